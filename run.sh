@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# ./run.sh        installs what is missing, builds and starts velarin
+# ./run.sh test   installs what is missing, builds and runs every test:
+#                 the plain build, the sanitizer build and the results-file fuzzer
+set -euo pipefail
+cd "$(dirname "$0")"
+mode=${1:-run}
+
+packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libjpeg62-turbo-dev libgtest-dev
+          libbenchmark-dev fonts-liberation xvfb xauth xdotool faketime imagemagick
+          clang libclang-rt-14-dev)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+fi
+
+jobs=$(nproc)
+build() {  # build DIR [cmake options...]
+    local dir=$1; shift
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$dir" -j"$jobs"
+}
+
+case "$mode" in
+run)
+    build build
+    exec ./build/velarin
+    ;;
+test)
+    build build
+    ctest --test-dir build --output-on-failure -j"$jobs"
+    build build-asan -DVELARIN_SANITIZE=ON -DVELARIN_BENCH=OFF
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --test-dir build-asan --output-on-failure -j"$jobs"
+    if [ -x tests/fuzz/run-fuzz.sh ] && command -v clang++ >/dev/null; then
+        tests/fuzz/run-fuzz.sh 60
+    fi
+    ;;
+*)
+    echo "usage: ./run.sh [test]" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,4 @@
+#include "pictures.h"
+
+// Placeholder until the pictures are drawn.
+void AddFigurePictures(TPictureSet&) {}

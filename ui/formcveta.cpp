@@ -1,0 +1,4 @@
+#include "openers.h"
+
+// Placeholder until the window is built.
+TChildForm* OpenFormCveta() { return nullptr; }
