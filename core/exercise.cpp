@@ -11,12 +11,12 @@ std::array<TExerciseCounters, ExerciseKindCount> CountersByKind;
 TAnswerResult AnswerCard(TExerciseKind kind, std::int32_t chosen)
 {
     auto& c = CountersByKind[static_cast<std::size_t>(kind)];
-    ++c.Cards;
+    c.Cards = SaturatingAdd(c.Cards, 1);
     TAnswerResult r;
     r.Drawn = DrawCard(KindInfo(kind).Options);
     r.Hit = chosen == r.Drawn;
     if (r.Hit)
-        ++c.Hits;
+        c.Hits = SaturatingAdd(c.Hits, 1);
     r.Hits = c.Hits;
     r.Cards = c.Cards;
     r.Percent = c.Cards ? static_cast<std::int32_t>(std::int64_t{c.Hits} * 100 / c.Cards) : 0;

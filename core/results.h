@@ -29,6 +29,14 @@ std::string FormatResults(const TResultsTable& table);
 
 // Zeros for whatever could not be read; never fails.
 TResultsTable LoadResults(const std::string& path);
+// The same reading, telling why it failed: 0 when the file was read or does not
+// exist (an empty table), otherwise the errno; `table` is then all zeros.
+int ReadResultsFile(const std::string& path, TResultsTable& table);
+
+// a + b held at the 32-bit limits instead of wrapping.
+std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b);
+// One run merged into a table: last run replaced, totals added (saturating).
+TResultsTable MergeRun(TResultsTable table, int kind, std::int32_t hits, std::int32_t cards);
 
 struct TSaveStatus {
     bool Ok = true;
@@ -40,7 +48,11 @@ struct TSaveOptions {
     bool Sync = true;           // fsync file and directory; off only for measuring its cost
 };
 
-// Merges one run into the file: last run replaced, totals added.
+// Merges one run into the file: last run replaced, totals added. Holds an advisory
+// lock on the directory across the read-modify-write and replaces the file
+// atomically; refuses to overwrite a file that exists but could not be read.
+// Steps named in a failure: "kind", "open directory", "read", "create", "write",
+// "sync", "link", "rename".
 TSaveStatus SaveRun(const std::string& path, int kind, std::int32_t hits, std::int32_t cards,
                     TSaveOptions options = {});
 
