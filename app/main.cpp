@@ -1,14 +1,29 @@
-#include <QApplication>
-#include <QMainWindow>
+// Start-up: the application, the frame, the title page, the card draw, the loop.
 
 #include "cards.h"
+#include "formreclama.h"
+#include "mainform.h"
+#include "velarinapp.h"
+
+#include <exception>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("Веларин"));
-    frame.show();
-    velarin::SeedCards();
-    return app.exec();
+    TVelarinApp app(argc, argv);
+    try {
+        TMainForm frame;
+        MainForm = &frame;
+        frame.ShowChild(OpenFormReclama());
+        velarin::SeedCards();
+        frame.show();
+        const int code = app.exec();
+        MainForm = nullptr;
+        return code;
+    } catch (const std::exception& error) {
+        app.ShowException(error);
+    } catch (...) {
+        app.ShowException();
+    }
+    MainForm = nullptr;
+    return 1;
 }

@@ -1,0 +1,79 @@
+#include "formreclama.h"
+
+#include "jpegimage.h"
+#include "look.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPixmap>
+
+TFormReclama* FormReclama = nullptr;
+
+namespace {
+
+const QColor Background{244, 248, 208};
+
+struct TLabelRow {
+    const char* Name;
+    QRect Geometry;
+};
+
+const TLabelRow Layout[] = {
+    {"Label1", {128, 32, 542, 37}},
+    {"Image1", {72, 96, 660, 423}},
+};
+
+} // namespace
+
+TFormReclama::TFormReclama(const QByteArray& picture, QWidget* parent)
+    : TChildForm(QStringLiteral("Главное окно"), QSize(792, 573), parent)
+{
+    setObjectName(QStringLiteral("FormReclama"));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Background);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    QLabel** members[] = {&Label1, &Image1};
+    for (std::size_t i = 0; i < std::size(Layout); ++i) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QString::fromLatin1(Layout[i].Name));
+        label->setGeometry(Layout[i].Geometry);
+        *members[i] = label;
+    }
+
+    Label1->setText(QStringLiteral("Программа Веларин"));
+    Label1->setFont(look::Sans(32, true, true));
+    QPalette text = Label1->palette();
+    text.setColor(QPalette::WindowText, look::Navy);
+    Label1->setPalette(text);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // A damaged picture leaves the page without it.
+    const QImage image = DecodeJpeg(picture);
+    if (!image.isNull())
+        Image1->setPixmap(QPixmap::fromImage(image));
+}
+
+TFormReclama::~TFormReclama()
+{
+    if (FormReclama == this)
+        FormReclama = nullptr;
+}
+
+void TFormReclama::FormDeactivate()
+{
+    Release();
+}
+
+QByteArray TFormReclama::PictureBytes()
+{
+    QFile file(QStringLiteral(":/title.jpg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TFormReclama* OpenFormReclama(const QByteArray& picture)
+{
+    FormReclama = new TFormReclama(picture);
+    return FormReclama;
+}

@@ -1,0 +1,212 @@
+#include "mainform.h"
+
+#include "childform.h"
+#include "formreclama.h"
+#include "look.h"
+#include "openers.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+// The holder of one child: no frame, no buttons, no system menu, and deaf to
+// close requests; it goes only when its child is released.
+class TChildHolder : public QMdiSubWindow
+{
+public:
+    explicit TChildHolder(QWidget* parent)
+        : QMdiSubWindow(parent, Qt::FramelessWindowHint)
+    {
+        setSystemMenu(nullptr);
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+// Also deaf to close requests sent to the child itself, so a child never
+// hides inside a holder that stays.
+class TCloseBlocker : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+enum class TItemKind { Submenu, Command, Separator };
+
+struct TMenuRow {
+    const char* Name;
+    const char* Caption;
+    const char* Parent;          // nullptr: the menu bar
+    TItemKind Kind;
+    void (TMainForm::*Command)();
+};
+
+// The frame's menu, in display order.
+const TMenuRow MenuRows[] = {
+    {"N1", "Работа", nullptr, TItemKind::Submenu, nullptr},
+    {"N2", "- с картами", "N1", TItemKind::Submenu, nullptr},
+    {"N6", "с чёрно - белыми", "N2", TItemKind::Command, &TMainForm::N6Click},
+    {"N7", "с серо - чёрно - белыми", "N2", TItemKind::Command, &TMainForm::N7Click},
+    {"N8", "с цветными", "N2", TItemKind::Command, &TMainForm::N8Click},
+    {"N3", "- с цифрами", "N1", TItemKind::Command, &TMainForm::N3Click},
+    {"N14", "- с фигурами", "N1", TItemKind::Command, &TMainForm::N14Click},
+    {"N15", "- с эмоциями", "N1", TItemKind::Command, &TMainForm::N15Click},
+    {"N4", "-", "N1", TItemKind::Separator, nullptr},
+    {"N5", "выход из программы", "N1", TItemKind::Command, &TMainForm::N5Click},
+    {"N9", "Статистика", nullptr, TItemKind::Command, &TMainForm::N9Click},
+    {"N10", "Выход из программы", nullptr, TItemKind::Command, &TMainForm::N5Click},
+};
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Веларин"));
+    setWindowIcon(QIcon(QStringLiteral(":/icon_frame.png")));
+    // A maximised child draws no title bar and hands nothing to the menu bar
+    // or to the frame's caption.
+    setAttribute(Qt::WA_CanHostQMdiSubWindowTitleBar);
+
+    FClient = new QMdiArea(this);
+    FClient->setObjectName(QStringLiteral("ClientArea"));
+    FClient->setBackground(look::BtnFace());
+    FClient->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FClient->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FClient->setFixedSize(ClientSize);
+    setCentralWidget(FClient);
+    connect(FClient, &QMdiArea::subWindowActivated, this, &TMainForm::SubWindowActivated);
+
+    BuildMenu();
+    setFixedSize(ClientSize.width(), ClientSize.height() + menuBar()->sizeHint().height());
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TMainForm::BuildMenu()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    QHash<QString, QMenu*> menus;
+    for (const TMenuRow& row : MenuRows) {
+        const QString name = QString::fromLatin1(row.Name);
+        const QString caption = QString::fromUtf8(row.Caption);
+        QMenu* parentMenu = row.Parent ? menus.value(QString::fromLatin1(row.Parent)) : nullptr;
+        QAction* action = nullptr;
+        switch (row.Kind) {
+        case TItemKind::Submenu: {
+            QMenu* menu = new QMenu(caption, this);
+            menu->setObjectName(name);
+            menus.insert(name, menu);
+            action = menu->menuAction();
+            break;
+        }
+        case TItemKind::Separator:
+            action = new QAction(this);
+            action->setSeparator(true);
+            break;
+        case TItemKind::Command:
+            action = new QAction(caption, this);
+            connect(action, &QAction::triggered, this, row.Command);
+            break;
+        }
+        action->setObjectName(name);
+        if (parentMenu)
+            parentMenu->addAction(action);
+        else
+            FFrameItems.append(action);
+    }
+    bar->addActions(FFrameItems);
+}
+
+void TMainForm::ShowChild(TChildForm* child)
+{
+    auto* holder = new TChildHolder(FClient);
+    holder->setWidget(child);
+    child->installEventFilter(new TCloseBlocker(child));
+    if (child->MenuItem()) {
+        FMerged.emplace_back(child);
+        connect(child, &QObject::destroyed, this, &TMainForm::ChildDestroyed);
+        ShowMenuOf(child);
+    }
+    holder->showMaximized();
+    FClient->setActiveSubWindow(holder);
+    child->setFocus(Qt::OtherFocusReason);
+}
+
+void TMainForm::ShowMenuOf(TChildForm* child)
+{
+    QMenuBar* bar = menuBar();
+    for (QAction* action : bar->actions())
+        bar->removeAction(action);
+    if (child)
+        bar->addAction(child->MenuItem());
+    else
+        bar->addActions(FFrameItems);
+}
+
+void TMainForm::ChildDestroyed(QObject* child)
+{
+    std::erase_if(FMerged, [child](const QPointer<TChildForm>& p) {
+        return p.isNull() || static_cast<QObject*>(p.data()) == child;
+    });
+    ShowMenuOf(FMerged.empty() ? nullptr : FMerged.back().data());
+}
+
+void TMainForm::SubWindowActivated(QMdiSubWindow* window)
+{
+    // Null means the frame itself lost the focus (another program): not a
+    // change of child.
+    if (!window)
+        return;
+    for (QMdiSubWindow* holder : FClient->subWindowList()) {
+        if (holder == window)
+            continue;
+        if (auto* title = qobject_cast<TFormReclama*>(holder->widget()))
+            title->FormDeactivate();
+    }
+}
+
+void TMainForm::Open(TChildForm* (*opener)())
+{
+    if (TChildForm* child = opener())
+        ShowChild(child);
+}
+
+void TMainForm::N6Click() { Open(OpenFormTemplate); }
+void TMainForm::N7Click() { Open(OpenFormSerajaCarta); }
+void TMainForm::N8Click() { Open(OpenFormCveta); }
+void TMainForm::N3Click() { Open(OpenFormCifra); }
+void TMainForm::N14Click() { Open(OpenFormFigura); }
+void TMainForm::N15Click() { Open(OpenFormImocii); }
+void TMainForm::N9Click() { Open(OpenFormStatistica); }
+void TMainForm::N5Click() { close(); }
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    // The program ends here: the children are destroyed with the frame, never
+    // closed, so no exercise run is saved.
+    event->accept();
+    QCoreApplication::exit(0);
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The frame: the program's one top-level window, an MDI frame whose client
+// area hosts every other window.
+//
+// Contract for the child windows:
+//  - ShowChild(child) wraps the child in a frameless subwindow (no system menu,
+//    no buttons), shows it maximised so it follows the client area, makes it
+//    the active child and gives it the keyboard focus.
+//  - If child->MenuItem() is set, the menu bar shows that single action and
+//    nothing else for as long as the child exists; the frame's items come back
+//    when the child is destroyed (not when it is merely deactivated). While the
+//    merge holds, the frame's items are not in the bar at all, so neither the
+//    mouse nor the keyboard (Alt, F10, arrows) can reach them.
+//  - A close request for a child (Ctrl+F4, Ctrl+W, a platform request) does
+//    nothing; a child goes only by TChildForm::Release().
+//  - The title page is released on the first activation of another child.
+//  - Closing the frame, by any route, ends the event loop at once with exit
+//    code 0; no child gets a close event and nothing is saved.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <vector>
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class TChildForm;
+
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // The client area below the menu bar never changes its size.
+    static constexpr QSize ClientSize{792, 554};
+
+    explicit TMainForm(QWidget* parent = nullptr);
+
+    void ShowChild(TChildForm* child);
+    QMdiArea* Client() const { return FClient; }
+
+public slots:
+    void N6Click();
+    void N7Click();
+    void N8Click();
+    void N3Click();
+    void N14Click();
+    void N15Click();
+    void N9Click();
+    void N5Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Open(TChildForm* (*opener)());
+    void BuildMenu();
+    void ShowMenuOf(TChildForm* child);
+    void ChildDestroyed(QObject* child);
+    void SubWindowActivated(QMdiSubWindow* window);
+
+    QMdiArea* FClient = nullptr;
+    QList<QAction*> FFrameItems;                 // the bar's own items, in order
+    std::vector<QPointer<TChildForm>> FMerged;   // children whose item holds the bar, oldest first
+};
+
+extern TMainForm* MainForm;

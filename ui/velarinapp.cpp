@@ -1,0 +1,49 @@
+#include "velarinapp.h"
+
+#include <QFileInfo>
+#include <QIcon>
+#include <QMessageBox>
+
+QString ApplicationTitle(const QString& executablePath)
+{
+    QString name = QFileInfo(executablePath).fileName();
+    name.truncate(name.indexOf(QLatin1Char('.')) < 0 ? name.size() : name.indexOf(QLatin1Char('.')));
+    return name.left(1) + name.mid(1).toLower();
+}
+
+TVelarinApp::TVelarinApp(int& argc, char** argv) : QApplication(argc, argv)
+{
+    FTitle = ApplicationTitle(applicationFilePath());
+    setApplicationName(FTitle);
+    setWindowIcon(QIcon(QStringLiteral(":/icon_app.png")));
+}
+
+bool TVelarinApp::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        ShowException(error);
+    } catch (...) {
+        ShowException();
+    }
+    return false;
+}
+
+void TVelarinApp::ShowException(const std::exception& error)
+{
+    Report(QString::fromUtf8(error.what()));
+}
+
+void TVelarinApp::ShowException()
+{
+    Report(QStringLiteral("Неизвестная ошибка."));
+}
+
+void TVelarinApp::Report(const QString& text)
+{
+    if (FReporter)
+        FReporter(FTitle, text);
+    else
+        QMessageBox::critical(activeWindow(), FTitle, text);
+}
