@@ -1,0 +1,182 @@
+#include "exerciseform.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <cerrno>
+#include <cstring>
+
+#include "captionpanel.h"
+#include "cardshape.h"
+#include "cgauge.h"
+#include "look.h"
+#include "picturebutton.h"
+#include "resultsfile.h"
+
+namespace {
+const char* const OptionProperty = "option";
+}
+
+TExerciseForm::TExerciseForm(velarin::TExerciseKind kind, const QString& caption,
+                             std::span<const TElement> layout, QWidget* parent)
+    : TChildForm(caption, QSize(792, 554), parent), FKind(kind)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, look::Navy);
+    pal.setColor(QPalette::ButtonText, look::Navy);
+    setPalette(pal);
+
+    Build(layout);
+    Label3 = Element<QLabel>("Label3");
+    Label6 = Element<QLabel>("Label6");
+    Label4 = Element<QLabel>("Label4");
+    CGauge1 = Element<TCGauge>("CGauge1");
+    Q_ASSERT(Label3 && Label6 && Label4 && CGauge1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(velarin::KindInfo(kind).RevealMs);
+    connect(Timer1, &QTimer::timeout, this, &TExerciseForm::Timer1Timer);
+
+    N1 = SetMenuItem(QStringLiteral("Завершение упражнения"));
+    connect(N1, &QAction::triggered, this, &TExerciseForm::N1Click);
+}
+
+QFont TExerciseForm::LabelFont() { return look::Sans(16, true, true); }
+
+void TExerciseForm::Build(std::span<const TElement> layout)
+{
+    for (const TElement& e : layout) {
+        QWidget* parent = e.Parent ? Element(e.Parent) : this;
+        Q_ASSERT(parent);
+        const QString text = QString::fromUtf8(e.Text ? e.Text : "");
+        QWidget* w = nullptr;
+        switch (e.Kind) {
+        case TElementKind::Label:
+        case TElementKind::Value:
+            w = new QLabel(e.Kind == TElementKind::Label ? text : QString(), parent);
+            break;
+        case TElementKind::Gauge:
+            w = new TCGauge(parent);
+            break;
+        case TElementKind::Panel: {
+            auto* f = new QFrame(parent);
+            f->setFrameStyle(QFrame::Panel | QFrame::Raised);
+            f->setLineWidth(1);
+            w = f;
+            break;
+        }
+        case TElementKind::CaptionPanel: {
+            auto* c = new TCaptionPanel(parent);
+            c->SetCaption(text);
+            w = c;
+            break;
+        }
+        case TElementKind::Shape:
+            w = new TCardShape(parent);
+            break;
+        case TElementKind::Picture: {
+            auto* l = new QLabel(parent);
+            l->setPixmap(QPixmap(text));
+            l->hide();
+            w = l;
+            break;
+        }
+        case TElementKind::PictureButton:
+            w = new TPictureButton(QPixmap(text), parent);
+            break;
+        case TElementKind::TextButton:
+            w = new QPushButton(text, parent);
+            break;
+        }
+        w->setObjectName(QString::fromLatin1(e.Name));
+        w->setFont(e.Font ? e.Font() : LabelFont());
+        if (e.Width > 0 && e.Height > 0) {
+            w->setGeometry(e.Left, e.Top, e.Width, e.Height);
+        } else { // sized by its content
+            w->move(e.Left, e.Top);
+            w->adjustSize();
+        }
+        if (e.Option >= 0) {
+            w->setProperty(OptionProperty, e.Option);
+            if (auto* b = qobject_cast<QAbstractButton*>(w))
+                FOptionButtons.append(b);
+        }
+    }
+}
+
+int TExerciseForm::OptionOf(const QObject* button)
+{
+    const QVariant v = button ? button->property(OptionProperty) : QVariant();
+    return v.isValid() ? v.toInt() : -1;
+}
+
+void TExerciseForm::ShowValue(QLabel* label, int value)
+{
+    // The left edge stays; the width follows the text.
+    label->setText(QString::number(value));
+    label->adjustSize();
+}
+
+void TExerciseForm::Answer(int option)
+{
+    const velarin::TAnswerResult r = velarin::AnswerCard(FKind, option);
+    ShowFaceUp(r.Drawn);
+    ShowValue(Label3, r.Cards);
+    ShowValue(Label4, r.Hits);
+    ShowValue(Label6, r.Cards - r.Hits);
+    if (r.Hits > 0)
+        CGauge1->SetProgress(r.Percent);
+    // An earlier card still face up keeps its countdown; the new card goes
+    // face down with it.
+    if (!Timer1->isActive())
+        Timer1->start();
+}
+
+void TExerciseForm::Timer1Timer()
+{
+    Timer1->stop();
+    velarin::EndReveal(FKind);
+    ShowFaceDown();
+}
+
+void TExerciseForm::N1Click()
+{
+    if (Releasing())
+        return;
+    const std::string path = ResultsFilePath();
+    const velarin::TEndResult r = velarin::EndExercise(FKind, path);
+    if (r.SaveAttempted && !r.Save.Ok) {
+        QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                        QStringLiteral("Результаты упражнения не сохранены в файле\n%1\n\n%2.")
+                            .arg(QString::fromStdString(path), SaveErrorText(r.Save.Error)),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("SaveErrorBox"));
+        box.exec();
+    }
+    Release();
+}
+
+QString SaveErrorText(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM: return QStringLiteral("Нет прав на запись в этот файл или папку");
+    case EROFS: return QStringLiteral("Диск доступен только для чтения");
+    case ENOSPC: return QStringLiteral("На диске нет свободного места");
+    case EDQUOT: return QStringLiteral("Превышена дисковая квота");
+    case EISDIR: return QStringLiteral("На месте файла находится папка");
+    case ENOENT:
+    case ENOTDIR: return QStringLiteral("Папка файла не существует");
+    case EIO: return QStringLiteral("Ошибка ввода-вывода при работе с диском");
+    case ENAMETOOLONG: return QStringLiteral("Слишком длинное имя файла");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("Открыто слишком много файлов");
+    case EFBIG: return QStringLiteral("Файл слишком велик");
+    case 0: return QStringLiteral("Причина неизвестна");
+    default: return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
