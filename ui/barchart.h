@@ -1,0 +1,43 @@
+#pragma once
+// The 3-D cylinder bar chart of the statistics window: a gradient background,
+// an oblique box of walls, a fixed left axis, cylinders side by side per
+// category, value marks and a legend. The geometry comes from LayoutChart for
+// the widget's current size; painting only draws it.
+
+#include <QWidget>
+
+#include "barchartlayout.h"
+
+class TBarChart : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TBarChart(QWidget* parent = nullptr);
+
+    const TChartData& Data() const { return FData; }
+    const TChartSettings& Settings() const { return FSettings; }
+
+    void SetTitle(const QStringList& lines);
+    // Adds an empty series and returns its index.
+    int AddSeries(const QString& title, const QColor& colour, bool shaded);
+    void ClearSeries(int series);
+    void AddPoint(int series, double value, const QString& label, const QColor& colour);
+
+    // The fonts' sizes as this widget measures them.
+    static TChartMetrics Metrics();
+    // The geometry for the current size.
+    const TChartGeometry& Geometry() const;
+    void Render(QPainter& painter) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Changed();
+
+    TChartData FData;
+    TChartSettings FSettings;
+    mutable TChartGeometry FGeometry;
+    mutable bool FGeometryValid = false;
+};

@@ -1,0 +1,226 @@
+#include "barchartlayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace {
+
+int Round(double v) { return static_cast<int>(std::lround(v)); }
+
+// Labels 0, step, 2·step … up to `range`.
+int LabelCount(double range, double step) { return static_cast<int>(std::floor(range / step + 1e-9)) + 1; }
+
+TPlacedText Place(const QString& text, int left, int top, int width, int height)
+{
+    return {text, QRect(left, top, width, height)};
+}
+
+TPlacedText CentredAt(const QString& text, int centreX, int top, int width, int height)
+{
+    return Place(text, centreX - width / 2, top, width, height);
+}
+
+// A vertical cylinder standing on the floor, seen in the oblique view where
+// depth z goes up and to the right at 45°: (x, y, z) is drawn at (x + z, y − z).
+void BuildCylinder(TBarGeometry& bar, int depth, const QColor& colour, bool shaded,
+                   const TChartSettings& s)
+{
+    const int n = std::max(3, s.CylinderSides);
+    const double rx = bar.Width / 2.0, cx = bar.Left + rx;
+    const double rz = depth / 2.0, cz = depth / 2.0;
+
+    std::vector<QPointF> ring(n + 1); // (x, z) round the cylinder, first vertex repeated
+    for (int k = 0; k <= n; ++k) {
+        const double a = 2 * std::numbers::pi * k / n;
+        ring[k] = {cx + rx * std::cos(a), cz + rz * std::sin(a)};
+    }
+    auto at = [](QPointF xz, int y) { return QPointF(xz.x() + xz.y(), y - xz.y()); };
+
+    QPolygonF cap;
+    for (int k = 0; k < n; ++k)
+        cap << at(ring[k], bar.Top);
+    bar.Cap = {cap, shaded ? Darker(colour, s.TopShade) : colour};
+
+    if (bar.Top < bar.Floor) {
+        // A side faces the viewer (right, above, in front) when its outward
+        // normal (Δz, −Δx) leans towards (1, −1) in the (x, z) plane.
+        for (int k = 0; k < n; ++k) {
+            const QPointF d = ring[k + 1] - ring[k];
+            if (d.x() + d.y() <= 1e-9)
+                continue;
+            QPolygonF side;
+            side << at(ring[k], bar.Top) << at(ring[k + 1], bar.Top)
+                 << at(ring[k + 1], bar.Floor) << at(ring[k], bar.Floor);
+            bar.Sides.push_back({side, colour});
+        }
+        std::sort(bar.Sides.begin(), bar.Sides.end(), [](const TFacet& a, const TFacet& b) {
+            return a.Shape.boundingRect().center().x() < b.Shape.boundingRect().center().x();
+        });
+        if (shaded)
+            for (std::size_t i = 0; i < bar.Sides.size(); ++i)
+                bar.Sides[i].Colour = Darker(colour, s.ShadeStep * static_cast<int>(i));
+    }
+
+    bar.MarkFrom = at({cx, cz}, bar.Top);
+    bar.MarkTo = bar.MarkFrom - QPointF(0, s.MarkLine);
+}
+
+} // namespace
+
+double ChooseAxisStep(double range, int axisLength, int labelHeight, double spacing)
+{
+    // Steps run 1, 2, 5 in every decade. At the design size the left axis is
+    // about 420 pixels long and a label 13 high, so 29 labels fit: step 2 would
+    // want 51 of them and step 5 wants 21, which gives 100, 95, …, 5, 0. The 5
+    // stays in the list for that reason; without it the axis would jump to 10.
+    const double perLabel = spacing * std::max(1, labelHeight);
+    const int fit = static_cast<int>(std::floor(axisLength / perLabel));
+    const double factors[] = {1, 2, 5};
+    for (double decade = 1;; decade *= 10)
+        for (double f : factors) {
+            const double step = f * decade;
+            // Beyond the range only the minimum is labelled; no axis needs more.
+            if (LabelCount(range, step) <= fit || step > range)
+                return step;
+        }
+}
+
+QColor Darker(const QColor& colour, int amount)
+{
+    return QColor(std::max(0, colour.red() - amount), std::max(0, colour.green() - amount),
+                  std::max(0, colour.blue() - amount));
+}
+
+TChartGeometry LayoutChart(const TChartData& data, const TChartSettings& s,
+                           const TChartMetrics& m, QSize size)
+{
+    TChartGeometry g;
+    const int w = size.width(), h = size.height();
+    const int lh = m.LabelHeight;
+    g.Chart = QRect(0, 0, w, h);
+
+    const int marginLeft = Round(w * s.MarginLeft), marginRight = Round(w * s.MarginRight);
+    const int marginTop = Round(h * s.MarginTop), marginBottom = Round(h * s.MarginBottom);
+
+    // Legend, right-aligned in the right margin.
+    int widest = 0;
+    for (const TBarSeries& series : data.Series)
+        widest = std::max(widest, m.LabelWidth(series.Title));
+    const int colourBox = Round(s.LegendBoxFraction * (widest + 10));
+    const int rowHeight = lh + 2;
+    const int legendWidth = s.LegendPad * 3 + colourBox + widest;
+    const int legendHeight = s.LegendPad * 2 + rowHeight * static_cast<int>(data.Series.size());
+    g.Legend = QRect(w - marginRight - legendWidth, Round(h * s.LegendTop), legendWidth, legendHeight);
+    g.LegendShadow = g.Legend.translated(s.LegendShadow, s.LegendShadow);
+    for (std::size_t i = 0; i < data.Series.size(); ++i) {
+        const TBarSeries& series = data.Series[i];
+        const int top = g.Legend.top() + s.LegendPad + rowHeight * static_cast<int>(i);
+        const int boxHeight = std::max(2, lh - 4);
+        TLegendRow row;
+        row.ColourBox = QRect(g.Legend.left() + s.LegendPad, top + (rowHeight - boxHeight) / 2,
+                              colourBox, boxHeight);
+        row.Colour = series.Colour;
+        row.Text = Place(series.Title, row.ColourBox.right() + 1 + s.LegendPad, top + 1,
+                         m.LabelWidth(series.Title), lh);
+        g.LegendRows.push_back(row);
+    }
+
+    // Plot area: below the title and the top labels, right of the left axis
+    // labels, above the bottom labels, left of the legend. Labels never have
+    // more than three digits, so "100" is the widest.
+    const int titleBottom = marginTop + m.TitleHeight * static_cast<int>(data.Title.size());
+    const int leftLabels = std::max(m.LabelWidth(QStringLiteral("100")), m.LabelWidth(QStringLiteral("0")));
+    const int plotLeft = marginLeft + leftLabels + s.LabelGap + s.TickLength + s.AxisLineWidth;
+    const int plotTop = titleBottom + s.TitleGap + lh + s.LabelGap;
+    const int plotRight = g.Legend.left() - Round(w * s.LegendGap);
+    const int plotBottom = h - marginBottom - lh - s.LabelGap;
+    g.Plot = QRect(plotLeft, plotTop, std::max(1, plotRight - plotLeft), std::max(1, plotBottom - plotTop));
+
+    const int titleCentre = g.Plot.left() + g.Plot.width() / 2;
+    for (int i = 0; i < data.Title.size(); ++i)
+        g.Title.push_back(CentredAt(data.Title[i], titleCentre, marginTop + m.TitleHeight * i,
+                                    m.TitleWidth(data.Title[i]), m.TitleHeight));
+
+    // Depth taken off the front plane's right and top.
+    g.Depth = Round(g.Plot.width() * s.DepthFraction);
+    const int d = g.Depth;
+    g.Front = QRect(g.Plot.left(), g.Plot.top() + d, std::max(1, g.Plot.width() - d),
+                    std::max(1, g.Plot.height() - d));
+    g.Back = g.Front.translated(d, -d);
+    const int floorY = g.Front.bottom(), topY = g.Front.top();
+    const int axisLength = floorY - topY;
+    g.LeftWall = QPolygon({QPoint(g.Front.left(), floorY), QPoint(g.Front.left(), topY),
+                           QPoint(g.Back.left(), g.Back.top()), QPoint(g.Back.left(), g.Back.bottom())});
+    g.Floor = QPolygon({QPoint(g.Front.left(), floorY), QPoint(g.Front.right(), floorY),
+                        QPoint(g.Back.right(), g.Back.bottom()), QPoint(g.Back.left(), g.Back.bottom())});
+
+    const double range = s.AxisMax - s.AxisMin;
+    auto yOf = [&](double v) { return floorY - Round((v - s.AxisMin) * axisLength / range); };
+
+    // Left axis, from the top down.
+    g.Step = ChooseAxisStep(range, axisLength, lh, s.LabelSpacing);
+    const int labelRight = g.Front.left() - s.AxisLineWidth - s.TickLength - s.LabelGap;
+    for (int i = LabelCount(range, g.Step) - 1; i >= 0; --i) {
+        const double v = s.AxisMin + i * g.Step;
+        const QString text = QString::number(v, 'f', 0);
+        const int tw = m.LabelWidth(text);
+        g.LeftAxis.push_back({v, yOf(v), Place(text, labelRight - tw, yOf(v) - lh / 2, tw, lh)});
+    }
+
+    // Categories and their bars.
+    std::size_t categories = 0;
+    for (const TBarSeries& series : data.Series)
+        categories = std::max(categories, series.Points.size());
+    if (categories == 0)
+        return g;
+    const int seriesCount = static_cast<int>(data.Series.size());
+    const double categoryWidth = static_cast<double>(g.Front.width()) / categories;
+    const int barWidth = std::max(2, static_cast<int>(s.BarFraction * categoryWidth / seriesCount) / 2 * 2);
+
+    int lastRight = std::numeric_limits<int>::min();
+    for (std::size_t i = 0; i < categories; ++i) {
+        const int centre = g.Front.left() + Round((i + 0.5) * categoryWidth);
+
+        const std::vector<TBarPoint>& bottom = data.Series.back().Points;
+        if (i < bottom.size()) {
+            const QString& text = bottom[i].Label;
+            TPlacedText label = CentredAt(text, centre, floorY + 1 + s.LabelGap, m.LabelWidth(text), lh);
+            // A label that would overlap the one shown before it is left out.
+            if (label.Box.left() > lastRight) {
+                lastRight = label.Box.right();
+                g.BottomLabels.push_back(label);
+            }
+        }
+        const std::vector<TBarPoint>& top = data.Series.front().Points;
+        if (i < top.size()) {
+            const QString& text = top[i].Label;
+            g.TopLabels.push_back(CentredAt(text, centre + d, g.Back.top() - s.LabelGap - lh,
+                                            m.LabelWidth(text), lh));
+        }
+
+        for (int k = 0; k < seriesCount; ++k) {
+            const TBarSeries& series = data.Series[k];
+            if (i >= series.Points.size())
+                continue;
+            const TBarPoint& p = series.Points[i];
+            TBarGeometry bar;
+            bar.Series = k;
+            bar.Index = static_cast<int>(i);
+            bar.Value = p.Value;
+            // A hand-edited file may give any value; the bar stays inside the axis.
+            bar.Shown = std::isnan(p.Value) ? s.AxisMin : std::clamp(p.Value, s.AxisMin, s.AxisMax);
+            bar.Left = centre - barWidth * seriesCount / 2 + k * barWidth;
+            bar.Width = barWidth;
+            bar.Top = yOf(bar.Shown);
+            bar.Floor = floorY;
+            BuildCylinder(bar, d, p.Colour, series.Shaded, s);
+            const QString text = QString::number(p.Value, 'f', 0);
+            const int bw = m.LabelWidth(text) + 2 * s.MarkPadX, bh = lh + 2 * s.MarkPadY;
+            bar.Mark = Place(text, Round(bar.MarkTo.x() - bw / 2.0), Round(bar.MarkTo.y()) - bh, bw, bh);
+            g.Bars.push_back(std::move(bar));
+        }
+    }
+    return g;
+}

@@ -1,0 +1,128 @@
+#pragma once
+// The geometry of the 3-D cylinder bar chart, worked out without painting:
+// the chart's settings, its data, the fonts' metrics and the widget's size go
+// in; rectangles, polygons, colours and texts come out. The widget only draws
+// what this returns, so the rules can be checked with fixed metrics.
+
+#include <functional>
+#include <vector>
+
+#include <QColor>
+#include <QPoint>
+#include <QPolygonF>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+struct TBarPoint {
+    QString Label;
+    double Value = 0;
+    QColor Colour;
+};
+
+struct TBarSeries {
+    QString Title;
+    QColor Colour;                 // legend box
+    bool Shaded = false;           // sides darken facet by facet, top by 64
+    std::vector<TBarPoint> Points; // x position = index
+};
+
+// Everything the chart shows. The first series labels the top axis, the last
+// one the bottom axis; the series stand side by side in each category.
+struct TChartData {
+    QStringList Title;
+    std::vector<TBarSeries> Series;
+};
+
+// The fixed look of the chart, as fractions of the chart's size and pixels.
+struct TChartSettings {
+    double MarginLeft = 0.03, MarginRight = 0.03;  // of the width
+    double MarginTop = 0.05, MarginBottom = 0.04;  // of the height
+    int TitleGap = 5;            // title's last line to the plot area
+    double DepthFraction = 0.03; // of the plot area's width
+    double AxisMin = 0, AxisMax = 101;
+    double LabelSpacing = 1.1;   // label heights per left-axis label
+    int TickLength = 4;
+    int AxisLineWidth = 2;
+    int LabelGap = 2;            // between a label and what it names
+    double BarFraction = 0.70;   // of a category, all series together
+    int CylinderSides = 16;
+    int ShadeStep = 16, TopShade = 64;
+    int MarkLine = 20;
+    int MarkPadX = 2, MarkPadY = 1;
+    double LegendTop = 0.10;     // of the height
+    double LegendGap = 0.03;     // of the width, between plot area and legend
+    double LegendBoxFraction = 0.15; // of (widest text + 10)
+    int LegendPad = 4;
+    int LegendShadow = 3;
+};
+
+// The fonts' sizes, measured by the caller (the widget from QFontMetrics,
+// tests with fixed numbers).
+struct TChartMetrics {
+    int LabelHeight = 0;  // axis labels, marks, legend
+    int TitleHeight = 0;  // one title line
+    std::function<int(const QString&)> LabelWidth;
+    std::function<int(const QString&)> TitleWidth;
+};
+
+struct TPlacedText {
+    QString Text;
+    QRect Box;
+};
+
+struct TAxisMark {
+    double Value = 0;
+    int Y = 0;            // on the front plane; the back wall is Depth higher
+    TPlacedText Label;
+};
+
+struct TFacet {
+    QPolygonF Shape;
+    QColor Colour;
+};
+
+struct TBarGeometry {
+    int Series = 0, Index = 0;
+    double Value = 0;        // as given; the mark shows it
+    double Shown = 0;        // clipped to the axis range; the bar rises to it
+    int Left = 0, Width = 0; // on the front plane, Width even
+    int Top = 0, Floor = 0;  // the height of the shown value and of the axis minimum
+    std::vector<TFacet> Sides; // visible sides only, left to right
+    TFacet Cap;               // the flat elliptic top
+    QPointF MarkFrom, MarkTo; // the mark's line, from the centre of the top upwards
+    TPlacedText Mark;         // box with frame
+};
+
+struct TLegendRow {
+    QRect ColourBox;
+    QColor Colour;
+    TPlacedText Text;
+};
+
+struct TChartGeometry {
+    QRect Chart;
+    std::vector<TPlacedText> Title;
+    QRect Plot;   // the plot area: front and back planes together, axis labels outside it
+    int Depth = 0;
+    QRect Front;  // the front plane: the left axis at its left edge, the floor's front edge at its bottom
+    QRect Back;   // the back wall: Front moved Depth right and Depth up
+    QPolygon LeftWall, Floor;
+    double Step = 0;
+    std::vector<TAxisMark> LeftAxis; // from the top down
+    std::vector<TPlacedText> BottomLabels, TopLabels;
+    std::vector<TBarGeometry> Bars;  // in painting order
+    QRect Legend, LegendShadow;
+    std::vector<TLegendRow> LegendRows;
+};
+
+// The smallest step of 1, 2, 5, 10, 20, 50 … whose labels over `range` fit
+// `axisLength` pixels at `spacing` label heights each.
+double ChooseAxisStep(double range, int axisLength, int labelHeight, double spacing);
+
+// Each channel darker by `amount`, not below 0.
+QColor Darker(const QColor& colour, int amount);
+
+TChartGeometry LayoutChart(const TChartData& data, const TChartSettings& settings,
+                           const TChartMetrics& metrics, QSize size);
