@@ -1,4 +1,48 @@
+#include "formtemplate.h"
+
 #include "openers.h"
 
-// Placeholder until the window is built.
-TChildForm* OpenFormTemplate() { return nullptr; }
+TFormTemplate* FormTemplate = nullptr;
+
+namespace {
+using K = TElementKind;
+
+const TElement Layout[] = {
+    {K::Label, "Label2", nullptr, 96, 96, 80, 20, "карта №"},
+    {K::Value, "Label3", nullptr, 193, 94},
+    {K::Shape, "Shape1", nullptr, 72, 136, 185, 273},
+    {K::Panel, "Panel1", nullptr, 384, 128, 249, 121},
+    {K::PictureButton, "ButtonWhite", "Panel1", 24, 32, 89, 65, tiles::White, 0},
+    {K::PictureButton, "ButtonBlack", "Panel1", 136, 32, 89, 65, tiles::Black, 1},
+    {K::Label, "Label5", nullptr, 304, 344, 170, 20, "неверных ответов:"},
+    {K::Value, "Label6", nullptr, 480, 344},
+    {K::Label, "Label1", nullptr, 560, 344, 150, 20, "верных ответов:"},
+    {K::Value, "Label4", nullptr, 720, 344},
+    {K::Gauge, "CGauge1", nullptr, 464, 392, 100, 100},
+};
+
+const TCardOption Options[] = {
+    {QColor(255, 255, 255)},
+    {QColor(0, 0, 0)},
+};
+} // namespace
+
+TFormTemplate::TFormTemplate(QWidget* parent)
+    : TCardForm(velarin::ekBlackWhite, QStringLiteral("Черно-белые карты"), Layout, Options, parent)
+{
+    WireOptions(&TFormTemplate::SpeedButtons);
+}
+
+TFormTemplate::~TFormTemplate()
+{
+    if (FormTemplate == this)
+        FormTemplate = nullptr;
+}
+
+void TFormTemplate::SpeedButtons() { Answer(OptionOf(sender())); }
+
+TChildForm* OpenFormTemplate()
+{
+    FormTemplate = new TFormTemplate;
+    return FormTemplate;
+}

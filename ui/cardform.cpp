@@ -1,0 +1,23 @@
+#include "cardform.h"
+
+#include "cardshape.h"
+
+TCardForm::TCardForm(velarin::TExerciseKind kind, const QString& caption, std::span<const TElement> layout,
+                     std::span<const TCardOption> options, QWidget* parent)
+    : TExerciseForm(kind, caption, layout, parent), FOptions(options), Shape1(Element<TCardShape>("Shape1"))
+{
+    Q_ASSERT(Shape1);
+}
+
+void TCardForm::ShowFaceUp(int card)
+{
+    if (card < 0 || static_cast<std::size_t>(card) >= FOptions.size())
+        return;
+    const TCardOption& o = FOptions[static_cast<std::size_t>(card)];
+    if (o.Highlight)
+        Shape1->ShowHighlight();
+    else
+        Shape1->ShowColour(o.Fill);
+}
+
+void TCardForm::ShowFaceDown() { Shape1->ShowFaceDown(); }

@@ -1,0 +1,45 @@
+#pragma once
+// The three card windows: one rounded card Shape1 that shows the drawn
+// option's colour face up and a white hatch face down.
+
+#include <QColor>
+
+#include "exerciseform.h"
+
+class TCardShape;
+
+struct TCardOption {
+    QColor Fill;              // the face-up colour
+    bool Highlight = false;   // instead: the active title bar's colour, read when painted
+};
+
+class TCardForm : public TExerciseForm
+{
+    Q_OBJECT
+public:
+    TCardForm(velarin::TExerciseKind kind, const QString& caption, std::span<const TElement> layout,
+              std::span<const TCardOption> options, QWidget* parent = nullptr);
+
+    TCardShape* Card() const { return Shape1; }
+
+protected:
+    void ShowFaceUp(int card) override;
+    void ShowFaceDown() override;
+
+private:
+    std::span<const TCardOption> FOptions;
+    TCardShape* Shape1 = nullptr;
+};
+
+// The tile pictures of the option buttons.
+namespace tiles {
+inline constexpr const char* White = ":/tile_white.png";
+inline constexpr const char* Black = ":/tile_black.png";             // highlight on top and left only
+inline constexpr const char* BlackFramed = ":/tile_black_framed.png"; // grey frame on all sides
+inline constexpr const char* Gray = ":/tile_gray.png";
+inline constexpr const char* Green = ":/tile_green.png";
+inline constexpr const char* Yellow = ":/tile_yellow.png";
+inline constexpr const char* Red = ":/tile_red.png";
+inline constexpr const char* Violet = ":/tile_violet.png";
+inline constexpr const char* Blue = ":/tile_blue.png";
+} // namespace tiles

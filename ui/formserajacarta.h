@@ -1,0 +1,18 @@
+#pragma once
+// The grey-black-white cards.
+
+#include "cardform.h"
+
+class TFormSerajaCarta : public TCardForm
+{
+    Q_OBJECT
+public:
+    explicit TFormSerajaCarta(QWidget* parent = nullptr);
+    ~TFormSerajaCarta() override;
+
+public Q_SLOTS:
+    // Every option button: answers with the button's option.
+    void SpeedButton();
+};
+
+extern TFormSerajaCarta* FormSerajaCarta;

@@ -1,0 +1,18 @@
+#pragma once
+// The black-and-white cards.
+
+#include "cardform.h"
+
+class TFormTemplate : public TCardForm
+{
+    Q_OBJECT
+public:
+    explicit TFormTemplate(QWidget* parent = nullptr);
+    ~TFormTemplate() override;
+
+public Q_SLOTS:
+    // Every option button: answers with the button's option.
+    void SpeedButtons();
+};
+
+extern TFormTemplate* FormTemplate;
