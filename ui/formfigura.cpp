@@ -1,4 +1,55 @@
+#include "formfigura.h"
+
 #include "openers.h"
 
-// Placeholder until the window is built.
-TChildForm* OpenFormFigura() { return nullptr; }
+TFormFigura* FormFigura = nullptr;
+
+namespace {
+using K = TElementKind;
+
+// Image1 … Image6 lie at one place inside the card frame; created in order,
+// so a higher number is drawn on top.
+const TElement Layout[] = {
+    {K::Panel, "Panel1", nullptr, 40, 16, 297, 353},
+    {K::Picture, "Image1", "Panel1", 24, 24, 240, 300, ":/figure1.png"},
+    {K::Picture, "Image2", "Panel1", 24, 24, 240, 300, ":/figure2.png"},
+    {K::Picture, "Image3", "Panel1", 24, 24, 240, 300, ":/figure3.png"},
+    {K::Picture, "Image4", "Panel1", 24, 24, 240, 300, ":/figure4.png"},
+    {K::Picture, "Image5", "Panel1", 24, 24, 240, 300, ":/figure5.png"},
+    {K::Picture, "Image6", "Panel1", 24, 24, 240, 300, ":/figure6.png"},
+    {K::Label, "Label2", nullptr, 416, 16, 85, 20, "карта №:"},
+    {K::Value, "Label3", nullptr, 512, 16},
+    {K::Panel, "Panel2", nullptr, 408, 48, 369, 449},
+    {K::PictureButton, "SpeedButton1", "Panel2", 32, 32, 120, 120, ":/figurebutton1.png", 0},
+    {K::PictureButton, "SpeedButton2", "Panel2", 216, 32, 120, 120, ":/figurebutton2.png", 1},
+    {K::PictureButton, "SpeedButton3", "Panel2", 32, 168, 120, 120, ":/figurebutton3.png", 2},
+    {K::PictureButton, "SpeedButton4", "Panel2", 216, 168, 120, 120, ":/figurebutton4.png", 3},
+    {K::PictureButton, "SpeedButton5", "Panel2", 32, 304, 120, 120, ":/figurebutton5.png", 4},
+    {K::PictureButton, "SpeedButton6", "Panel2", 216, 304, 120, 120, ":/figurebutton6.png", 5},
+    {K::Label, "Label5", nullptr, 16, 400, 170, 20, "неверных ответов:"},
+    {K::Value, "Label6", nullptr, 88, 440},
+    {K::Label, "Label1", nullptr, 240, 400, 150, 20, "верных ответов:"},
+    {K::Value, "Label4", nullptr, 304, 440},
+    {K::Gauge, "CGauge1", nullptr, 160, 440, 100, 100},
+};
+} // namespace
+
+TFormFigura::TFormFigura(QWidget* parent)
+    : TPictureForm(velarin::ekFigures, QStringLiteral("Фигуры"), Layout, parent)
+{
+    WireOptions(&TFormFigura::SpeedButtonsClick);
+}
+
+TFormFigura::~TFormFigura()
+{
+    if (FormFigura == this)
+        FormFigura = nullptr;
+}
+
+void TFormFigura::SpeedButtonsClick() { Answer(OptionOf(sender())); }
+
+TChildForm* OpenFormFigura()
+{
+    FormFigura = new TFormFigura;
+    return FormFigura;
+}

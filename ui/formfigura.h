@@ -1,0 +1,18 @@
+#pragma once
+// The figures: six black figures on white, 1000 ms reveal.
+
+#include "pictureform.h"
+
+class TFormFigura : public TPictureForm
+{
+    Q_OBJECT
+public:
+    explicit TFormFigura(QWidget* parent = nullptr);
+    ~TFormFigura() override;
+
+public Q_SLOTS:
+    // Every figure button: answers with the button's option.
+    void SpeedButtonsClick();
+};
+
+extern TFormFigura* FormFigura;
