@@ -1,5 +1,6 @@
 #include "cardshape.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 
 TCardShape::TCardShape(QWidget* parent) : QWidget(parent) {}
@@ -27,7 +28,7 @@ QColor TCardShape::FaceColour() const
 {
     switch (FFace) {
     case TFace::Colour: return FColour;
-    case TFace::Highlight: return palette().color(QPalette::Active, QPalette::Highlight);
+    case TFace::Highlight: return QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
     case TFace::Down: break;
     }
     return {};

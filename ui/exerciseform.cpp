@@ -38,6 +38,8 @@ TExerciseForm::TExerciseForm(velarin::TExerciseKind kind, const QString& caption
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setSingleShot(true);
+    // A coarse timer may end a 500 ms reveal up to 25 ms early or late.
+    Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(velarin::KindInfo(kind).RevealMs);
     connect(Timer1, &QTimer::timeout, this, &TExerciseForm::Timer1Timer);
 
