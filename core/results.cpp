@@ -21,10 +21,11 @@ bool IsBlank(char c)
 // One whole token as a signed 32-bit decimal: optional sign, digits, nothing else.
 bool ParseToken(std::string_view token, std::int32_t& value)
 {
-    if (!token.empty() && token.front() == '+')
-        token.remove_prefix(1);   // from_chars knows no "+", and "+-5" must fail
-    if (token.empty() || token.front() == '+')
-        return false;
+    if (!token.empty() && token.front() == '+') {
+        token.remove_prefix(1);   // from_chars knows no "+"; what follows must be digits
+        if (token.empty() || token.front() < '0' || token.front() > '9')
+            return false;
+    }
     const char* end = token.data() + token.size();
     std::int32_t v = 0;
     const auto [ptr, ec] = std::from_chars(token.data(), end, v);
