@@ -1,0 +1,429 @@
+// The chart's geometry, worked out without painting, with fixed font metrics
+// (a label 13 pixels high, 7 pixels a character; a title line 19 high) unless
+// a case says it uses the real fonts.
+
+#include <QtTest>
+
+#include <cmath>
+
+#include "barchart.h"
+#include "barchartlayout.h"
+
+namespace {
+
+constexpr QSize DesignSize{792, 554};
+
+TChartMetrics FixedMetrics()
+{
+    TChartMetrics m;
+    m.LabelHeight = 13;
+    m.TitleHeight = 19;
+    m.LabelWidth = [](const QString& s) { return 7 * static_cast<int>(s.size()); };
+    m.TitleWidth = [](const QString& s) { return 10 * static_cast<int>(s.size()); };
+    return m;
+}
+
+const QStringList CategoryLabels = {"ч/б карты", "с/ч/б карты", "цвета", "цифры",
+                                    "фигуры", "эмоции", "общий результат"};
+
+// The statistics chart with the given last and average values.
+TChartData StatisticsData(const std::vector<double>& last, const std::vector<double>& average)
+{
+    TChartData d;
+    d.Title = {"Статистика по всем упражнениям", "(процент правильных ответов)"};
+    d.Series.push_back({"Последнее ", QColor(128, 0, 128), false, {}});
+    d.Series.push_back({"Среднее", QColor(255, 0, 255), true, {}});
+    for (std::size_t i = 0; i < last.size(); ++i) {
+        d.Series[0].Points.push_back({"%", last[i], QColor(128, 0, 128)});
+        d.Series[1].Points.push_back({CategoryLabels[static_cast<int>(i)], average[i], QColor(255, 0, 255)});
+    }
+    return d;
+}
+
+TChartData Zeros() { return StatisticsData(std::vector<double>(7, 0), std::vector<double>(7, 0)); }
+
+const TBarGeometry& BarOf(const TChartGeometry& g, int series, int index)
+{
+    for (const TBarGeometry& b : g.Bars)
+        if (b.Series == series && b.Index == index)
+            return b;
+    qFatal("no bar %d/%d", series, index);
+}
+
+int AxisLength(const TChartGeometry& g) { return g.Front.bottom() - g.Front.top(); }
+
+// Each category label is shown unless it would overlap the last one shown.
+void CheckBottomLabels(const TChartGeometry& g, QSize size)
+{
+    const double category = g.Front.width() / 7.0;
+
+    QVERIFY(!g.BottomLabels.empty());
+    QCOMPARE(g.BottomLabels.front().Text, CategoryLabels.front());
+    // Walk the categories: each label is shown unless it would overlap the last one shown.
+    std::size_t shown = 0;
+    int lastRight = INT_MIN;
+    for (int i = 0; i < 7; ++i) {
+        const int centre = g.Front.left() + static_cast<int>(std::lround((i + 0.5) * category));
+        const int labelWidth = 7 * static_cast<int>(CategoryLabels[i].size());
+        const QRect box(centre - labelWidth / 2, g.Front.bottom() + 3, labelWidth, 13);
+        const bool overlaps = box.left() <= lastRight;
+        const bool isShown = shown < g.BottomLabels.size() && g.BottomLabels[shown].Text == CategoryLabels[i];
+        QCOMPARE(isShown, !overlaps);
+        if (isShown) {
+            QCOMPARE(g.BottomLabels[shown].Box, box);
+            lastRight = box.right();
+            ++shown;
+        }
+    }
+    QCOMPARE(shown, g.BottomLabels.size());
+    // And they end inside the bottom margin.
+    QVERIFY(g.BottomLabels.front().Box.bottom() < size.height() - std::lround(0.04 * size.height()));
+}
+
+} // namespace
+
+class ChartLayoutTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void axisStepIsSmallestThatFits_data();
+    void axisStepIsSmallestThatFits();
+    void leftAxisLabelsFollowTheStep_data();
+    void leftAxisLabelsFollowTheStep();
+    void barsRiseToTheirValueClippedToTheAxis_data();
+    void barsRiseToTheirValueClippedToTheAxis();
+    void barsStandSideBySideInSeventyPercentOfTheCategory_data();
+    void barsStandSideBySideInSeventyPercentOfTheCategory();
+    void shadedBarsDarkenFacetByFacet();
+    void sidesTurnedToTheViewerAreTheOnesKept();
+    void bottomLabelsSkipOnlyWhatWouldOverlap_data();
+    void bottomLabelsSkipOnlyWhatWouldOverlap();
+    void bottomLabelsSkipOnlyWhatWouldOverlapAtEveryWidth();
+    void topLabelsSitAboveTheBackWall();
+    void legendAndMarginsFollowTheSize_data();
+    void legendAndMarginsFollowTheSize();
+    void depthIsThreePercentUpAndRight();
+    void marksRiseTwentyPixelsFromTheTopCentre();
+};
+
+void ChartLayoutTest::axisStepIsSmallestThatFits_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("labelHeight");
+    QTest::addColumn<double>("step");
+    // 1.1 × 13 = 14.3 pixels a label; 0 … 101 takes 102, 51, 21, 11, 6, 3, 2 labels.
+    QTest::newRow("design-size axis") << 426 << 13 << 5.0;
+    QTest::newRow("51 labels just fit") << 730 << 13 << 2.0;
+    QTest::newRow("one pixel short of 51") << 729 << 13 << 5.0;
+    QTest::newRow("102 labels fit") << 1500 << 13 << 1.0;
+    QTest::newRow("11 labels just fit") << 158 << 13 << 10.0;
+    QTest::newRow("one pixel short of 11") << 157 << 13 << 20.0;
+    QTest::newRow("3 labels") << 43 << 13 << 50.0;
+    QTest::newRow("2 labels") << 29 << 13 << 100.0;
+    QTest::newRow("not even two: only the minimum") << 20 << 13 << 200.0;
+    QTest::newRow("no room at all") << 0 << 13 << 200.0;
+    QTest::newRow("no label height") << 60 << 0 << 2.0;
+}
+
+void ChartLayoutTest::axisStepIsSmallestThatFits()
+{
+    QFETCH(int, length);
+    QFETCH(int, labelHeight);
+    QFETCH(double, step);
+    QCOMPARE(ChooseAxisStep(101, length, labelHeight, 1.1), step);
+}
+
+void ChartLayoutTest::leftAxisLabelsFollowTheStep_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("realFonts");
+    QTest::addColumn<double>("expectedStep"); // 0: whatever fits, checked by the rule
+    QTest::newRow("design size") << DesignSize << false << 5.0;
+    QTest::newRow("design size, real fonts") << DesignSize << true << 5.0;
+    QTest::newRow("tall") << QSize(792, 1200) << false << 2.0;
+    QTest::newRow("low") << QSize(792, 300) << false << 0.0;
+    QTest::newRow("very low") << QSize(792, 150) << false << 0.0;
+    QTest::newRow("tiny") << QSize(60, 40) << false << 0.0;
+}
+
+void ChartLayoutTest::leftAxisLabelsFollowTheStep()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, realFonts);
+    QFETCH(double, expectedStep);
+    const TChartMetrics m = realFonts ? TBarChart::Metrics() : FixedMetrics();
+    const TChartGeometry g = LayoutChart(Zeros(), {}, m, size);
+    if (expectedStep > 0)
+        QCOMPARE(g.Step, expectedStep);
+
+    // From the top down: every multiple of the step up to 101, ending at 0.
+    const int count = static_cast<int>(101 / g.Step) + 1;
+    QCOMPARE(static_cast<int>(g.LeftAxis.size()), count);
+    for (int i = 0; i < count; ++i) {
+        const TAxisMark& mark = g.LeftAxis[i];
+        QCOMPARE(mark.Value, (count - 1 - i) * g.Step);
+        QCOMPARE(mark.Label.Text, QString::number((count - 1 - i) * g.Step));
+        QCOMPARE(mark.Y, g.Front.bottom() - static_cast<int>(std::lround(mark.Value * AxisLength(g) / 101)));
+        QCOMPARE(mark.Label.Box.center().y(), mark.Y - (mark.Label.Box.height() % 2 == 0 ? 1 : 0));
+        QVERIFY(mark.Label.Box.right() < g.Front.left() - 4 - 2); // left of the tick and the axis line
+    }
+    // The labels fit at 1.1 label heights each, and the next smaller step would not.
+    const double perLabel = 1.1 * m.LabelHeight;
+    if (g.Step <= 101)
+        QVERIFY(count <= AxisLength(g) / perLabel);
+    const double smaller[] = {1, 2, 5, 10, 20, 50, 100};
+    for (double s : smaller)
+        if (s < g.Step)
+            QVERIFY(static_cast<int>(101 / s) + 1 > std::floor(AxisLength(g) / perLabel));
+}
+
+void ChartLayoutTest::barsRiseToTheirValueClippedToTheAxis_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("shown");
+    QTest::addColumn<QString>("mark");
+    QTest::newRow("0: a flat top on the floor") << 0.0 << 0.0 << "0";
+    QTest::newRow("70") << 70.0 << 70.0 << "70";
+    QTest::newRow("100: 100/101 of the axis") << 100.0 << 100.0 << "100";
+    QTest::newRow("negative stays on the floor") << -30.0 << 0.0 << "-30";
+    QTest::newRow("above the axis stops at its top") << 250.0 << 101.0 << "250";
+    QTest::newRow("huge") << 2e11 << 101.0 << "200000000000";
+    QTest::newRow("not a number stays on the floor") << std::nan("") << 0.0 << "";
+}
+
+void ChartLayoutTest::barsRiseToTheirValueClippedToTheAxis()
+{
+    QFETCH(double, value);
+    QFETCH(double, shown);
+    QFETCH(QString, mark);
+    std::vector<double> values(7, 0);
+    values[3] = value;
+    const TChartGeometry g = LayoutChart(StatisticsData(values, values), {}, FixedMetrics(), DesignSize);
+    for (int series : {0, 1}) {
+        const TBarGeometry& bar = BarOf(g, series, 3);
+        QCOMPARE(bar.Shown, shown);
+        QCOMPARE(bar.Floor, g.Front.bottom());
+        QCOMPARE(bar.Floor - bar.Top, static_cast<int>(std::lround(shown * AxisLength(g) / 101)));
+        QVERIFY(bar.Top >= g.Front.top());
+        if (!mark.isEmpty())
+            QCOMPARE(bar.Mark.Text, mark);
+        // Only the flat top is left of a bar with nothing to show.
+        QCOMPARE(bar.Sides.empty(), shown == 0);
+        QCOMPARE(bar.Cap.Shape.size(), 16);
+        // The top is a ring in the floor's plane, drawn up to the depth higher.
+        for (const QPointF& p : bar.Cap.Shape)
+            QVERIFY(p.y() <= bar.Top + 1e-9 && p.y() >= bar.Top - g.Depth - 1e-9);
+    }
+}
+
+void ChartLayoutTest::barsStandSideBySideInSeventyPercentOfTheCategory_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("design size") << DesignSize;
+    QTest::newRow("wide") << QSize(1280, 554);
+    QTest::newRow("odd width") << QSize(801, 600);
+    QTest::newRow("narrow") << QSize(300, 400);
+}
+
+void ChartLayoutTest::barsStandSideBySideInSeventyPercentOfTheCategory()
+{
+    QFETCH(QSize, size);
+    const TChartGeometry g = LayoutChart(Zeros(), {}, FixedMetrics(), size);
+    QCOMPARE(static_cast<int>(g.Bars.size()), 14);
+    const double category = g.Front.width() / 7.0;
+    int previousRight = g.Front.left() - 1;
+    for (int i = 0; i < 7; ++i) {
+        const TBarGeometry& last = BarOf(g, 0, i);
+        const TBarGeometry& average = BarOf(g, 1, i);
+        QCOMPARE(last.Width % 2, 0);
+        QCOMPARE(average.Width, last.Width);
+        // Purple on the left, fuchsia on the right, touching at the centre.
+        const int centre = g.Front.left() + static_cast<int>(std::lround((i + 0.5) * category));
+        QCOMPARE(last.Left + last.Width, centre);
+        QCOMPARE(average.Left, centre);
+        // Together as much of 70 % of the category as even widths allow.
+        QVERIFY(2 * last.Width <= 0.7 * category + 1e-9);
+        QVERIFY(2 * last.Width + 4 > 0.7 * category);
+        QVERIFY(last.Left > previousRight);
+        previousRight = average.Left + average.Width - 1;
+    }
+    QVERIFY(previousRight <= g.Front.right());
+}
+
+void ChartLayoutTest::shadedBarsDarkenFacetByFacet()
+{
+    const std::vector<double> values(7, 50);
+    const TChartGeometry g = LayoutChart(StatisticsData(values, values), {}, FixedMetrics(), DesignSize);
+    const TBarGeometry& plain = BarOf(g, 0, 2);
+    const TBarGeometry& shaded = BarOf(g, 1, 2);
+
+    QCOMPARE(plain.Cap.Colour, QColor(128, 0, 128));
+    for (const TFacet& side : plain.Sides)
+        QCOMPARE(side.Colour, QColor(128, 0, 128));
+
+    QCOMPARE(shaded.Cap.Colour, QColor(191, 0, 191));
+    // Of 16 sides, the half turned to the viewer, ordered left to right.
+    QVERIFY(shaded.Sides.size() >= 7 && shaded.Sides.size() <= 9);
+    double previousX = -1e9;
+    for (std::size_t i = 0; i < shaded.Sides.size(); ++i) {
+        const int c = std::max(0, 255 - 16 * static_cast<int>(i));
+        QCOMPARE(shaded.Sides[i].Colour, QColor(c, 0, c));
+        const double x = shaded.Sides[i].Shape.boundingRect().center().x();
+        QVERIFY(x > previousX);
+        previousX = x;
+    }
+    // The visible sides cover the bar's front: from its left edge to its right edge plus the depth.
+    QRectF span;
+    for (const TFacet& side : shaded.Sides)
+        span = span.united(side.Shape.boundingRect());
+    QVERIFY(span.left() >= shaded.Left - 1e-9);
+    QVERIFY(span.right() <= shaded.Left + shaded.Width + g.Depth + 0.001);
+    QVERIFY(span.bottom() <= shaded.Floor + 0.001);
+    QVERIFY(span.top() >= shaded.Top - g.Depth - 0.001);
+}
+
+void ChartLayoutTest::sidesTurnedToTheViewerAreTheOnesKept()
+{
+    // The viewer looks from the front, above and the right: the front of the
+    // ring on the floor and the cylinder's right flank are on kept sides, the
+    // back of the ring is not.
+    const std::vector<double> values(7, 60);
+    const TChartGeometry g = LayoutChart(StatisticsData(values, values), {}, FixedMetrics(), DesignSize);
+    const TBarGeometry& bar = BarOf(g, 1, 4);
+    const double cx = bar.Left + bar.Width / 2.0, r = g.Depth / 2.0;
+    const double middle = (bar.Top + bar.Floor) / 2.0;
+    auto onKeptSide = [&](QPointF p) {
+        for (const TFacet& side : bar.Sides)
+            if (side.Shape.containsPoint(p, Qt::OddEvenFill))
+                return true;
+        return false;
+    };
+    QVERIFY(onKeptSide({cx, bar.Floor - 0.5}));                          // front of the floor ring
+    QVERIFY(onKeptSide({bar.Left + bar.Width + r - 0.5, middle - r}));   // right flank
+    QVERIFY(!onKeptSide({cx + 2 * r, bar.Top - 2 * r + 0.5}));           // back edge of the top
+}
+
+void ChartLayoutTest::bottomLabelsSkipOnlyWhatWouldOverlap_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("allShown");
+    QTest::newRow("design width: all seven") << 792 << true;
+    QTest::newRow("narrow: some left out") << 420 << false;
+    QTest::newRow("very narrow") << 200 << false;
+}
+
+void ChartLayoutTest::bottomLabelsSkipOnlyWhatWouldOverlap()
+{
+    QFETCH(int, width);
+    QFETCH(bool, allShown);
+    const TChartGeometry g = LayoutChart(Zeros(), {}, FixedMetrics(), QSize(width, 554));
+    QCOMPARE(g.BottomLabels.size() == 7, allShown);
+    CheckBottomLabels(g, QSize(width, 554));
+}
+
+void ChartLayoutTest::bottomLabelsSkipOnlyWhatWouldOverlapAtEveryWidth()
+{
+    // Sweeps through the widths where two labels just touch or share a pixel.
+    for (int width = 200; width <= 800; ++width) {
+        const TChartGeometry g = LayoutChart(Zeros(), {}, FixedMetrics(), QSize(width, 554));
+        CheckBottomLabels(g, QSize(width, 554));
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QString("at width %1").arg(width)));
+    }
+}
+
+void ChartLayoutTest::topLabelsSitAboveTheBackWall()
+{
+    const TChartGeometry g = LayoutChart(Zeros(), {}, FixedMetrics(), DesignSize);
+    QCOMPARE(static_cast<int>(g.TopLabels.size()), 7);
+    for (int i = 0; i < 7; ++i) {
+        const TPlacedText& label = g.TopLabels[i];
+        QCOMPARE(label.Text, QString("%"));
+        QVERIFY(label.Box.bottom() < g.Back.top());
+        QVERIFY(label.Box.bottom() >= g.Back.top() - 4);
+        // Over its category's centre on the back wall.
+        const TBarGeometry& bar = BarOf(g, 1, i);
+        QVERIFY(std::abs(label.Box.center().x() - (bar.Left + g.Depth)) <= 1);
+    }
+    // Below the title's last line, with the 5-pixel gap.
+    QVERIFY(g.TopLabels.front().Box.top() >= g.Title.back().Box.bottom() + 1 + 5);
+}
+
+void ChartLayoutTest::legendAndMarginsFollowTheSize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("design size") << DesignSize;
+    QTest::newRow("larger client area") << QSize(1016, 700);
+    QTest::newRow("small") << QSize(500, 300);
+}
+
+void ChartLayoutTest::legendAndMarginsFollowTheSize()
+{
+    QFETCH(QSize, size);
+    const int w = size.width(), h = size.height();
+    const TChartGeometry g = LayoutChart(Zeros(), {}, FixedMetrics(), size);
+    const int marginX = static_cast<int>(std::lround(0.03 * w));
+
+    // "Последнее " is the wider text: 10 characters, 70 pixels; the box is 15 % of 80.
+    QCOMPARE(static_cast<int>(g.LegendRows.size()), 2);
+    QCOMPARE(g.LegendRows[0].Text.Text, QString("Последнее "));
+    QCOMPARE(g.LegendRows[1].Text.Text, QString("Среднее"));
+    QCOMPARE(g.LegendRows[0].Colour, QColor(128, 0, 128));
+    QCOMPARE(g.LegendRows[1].Colour, QColor(255, 0, 255));
+    for (const TLegendRow& row : g.LegendRows) {
+        QCOMPARE(row.ColourBox.width(), 12);
+        QVERIFY(g.Legend.contains(row.ColourBox));
+        QVERIFY(g.Legend.contains(row.Text.Box));
+        QVERIFY(row.Text.Box.left() > row.ColourBox.right());
+    }
+    QVERIFY(g.LegendRows[1].Text.Box.top() > g.LegendRows[0].Text.Box.bottom());
+    QCOMPARE(g.Legend.top(), static_cast<int>(std::lround(0.10 * h)));
+    QCOMPARE(g.Legend.right(), w - marginX - 1);
+    QCOMPARE(g.LegendShadow, g.Legend.translated(3, 3));
+    QCOMPARE(g.Plot.right() + 1, g.Legend.left() - marginX);
+
+    // Margins: 3 % at the sides, 5 % above the title, 4 % below the bottom labels.
+    QCOMPARE(g.Title.front().Box.top(), static_cast<int>(std::lround(0.05 * h)));
+    QCOMPARE(g.LeftAxis.front().Label.Box.left(), marginX);
+    QCOMPARE(g.BottomLabels.front().Box.bottom() + 1, h - static_cast<int>(std::lround(0.04 * h)));
+    // The title is centred over the plot area, the second line under the first.
+    for (const TPlacedText& line : g.Title)
+        QVERIFY(std::abs(line.Box.center().x() - g.Plot.center().x()) <= 1);
+    QCOMPARE(g.Title[1].Box.top(), g.Title[0].Box.bottom() + 1);
+}
+
+void ChartLayoutTest::depthIsThreePercentUpAndRight()
+{
+    const TChartGeometry g = LayoutChart(Zeros(), {}, FixedMetrics(), DesignSize);
+    QCOMPARE(g.Depth, static_cast<int>(std::lround(0.03 * g.Plot.width())));
+    QVERIFY(g.Depth > 0);
+    QCOMPARE(g.Back, g.Front.translated(g.Depth, -g.Depth));
+    QCOMPARE(g.Front.left(), g.Plot.left());
+    QCOMPARE(g.Front.bottom(), g.Plot.bottom());
+    QCOMPARE(g.Back.right(), g.Plot.right());
+    QCOMPARE(g.Back.top(), g.Plot.top());
+    // The left wall joins the axis to the back wall, the floor the front edge to it.
+    QVERIFY(g.LeftWall.contains(g.Front.topLeft()) && g.LeftWall.contains(g.Back.bottomLeft()));
+    QVERIFY(g.Floor.contains(g.Front.bottomRight()) && g.Floor.contains(g.Back.bottomRight()));
+}
+
+void ChartLayoutTest::marksRiseTwentyPixelsFromTheTopCentre()
+{
+    std::vector<double> values = {0, 5, 50, 70, 99, 100, 37};
+    const TChartGeometry g = LayoutChart(StatisticsData(values, values), {}, FixedMetrics(), DesignSize);
+    for (const TBarGeometry& bar : g.Bars) {
+        const QPointF centre(bar.Left + bar.Width / 2.0 + g.Depth / 2.0, bar.Top - g.Depth / 2.0);
+        QCOMPARE(bar.MarkFrom, centre);
+        QCOMPARE(bar.MarkTo, centre - QPointF(0, 20));
+        QCOMPARE(bar.Mark.Box.bottom() + 1, qRound(bar.MarkTo.y()));
+        QVERIFY(std::abs(bar.Mark.Box.center().x() - bar.MarkTo.x()) <= 1);
+        // Wide enough for its text.
+        QVERIFY(bar.Mark.Box.width() > 7 * bar.Mark.Text.size());
+        QVERIFY(bar.Mark.Box.height() > 13);
+    }
+    // Near 100 the mark may rise above the plot area: nothing pulls it back in.
+    QVERIFY(BarOf(g, 0, 5).Mark.Box.top() < g.Back.top());
+}
+
+QTEST_MAIN(ChartLayoutTest)
+#include "ui_chart_layout.moc"
