@@ -132,18 +132,25 @@ TPathParts SplitPath(const std::string& path)
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-void LockDirectory(int dirfd)
+// Where flock is not supported the save goes ahead unlocked, as it always did.
+bool LockDirectory(int dirfd)
 {
-    // Where flock is not supported the save goes ahead unlocked, as it always did.
-    while (::flock(dirfd, LOCK_EX) != 0 && errno == EINTR) {
+    for (;;) {
+        if (::flock(dirfd, LOCK_EX) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
     }
 }
 
 // The new contents go to a file that has no name until it is complete and synced,
-// so a kill at any moment leaves either the old file or the new one, and nothing else.
+// so a kill at any moment leaves either the old file or the new one. Only a kill
+// between naming it and the rename (the naming can wait on the journal) leaves the
+// temporary name behind; under the lock that name is fixed and the next save
+// clears it, so at most one such file ever lingers.
 class TReplacement {
 public:
-    TReplacement(int dirfd, std::string name) : Dir(dirfd), Name(std::move(name)) {}
+    TReplacement(int dirfd, std::string name, bool locked) : Dir(dirfd), Name(std::move(name)), Locked(locked) {}
     ~TReplacement()
     {
         if (!TempName.empty())
@@ -184,11 +191,20 @@ public:
 private:
     std::string MakeTempName(unsigned attempt) const
     {
+        if (Locked && attempt == 0)
+            return "." + Name + ".tmp";   // no other saver can be using it now
         return "." + Name + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
+    }
+
+    void ClearStale() const
+    {
+        if (Locked)
+            ::unlinkat(Dir, MakeTempName(0).c_str(), 0);
     }
 
     int CreateNamed()
     {
+        ClearStale();
         for (unsigned attempt = 0; attempt < 100; ++attempt) {
             std::string candidate = MakeTempName(attempt);
             const int fd = ::openat(Dir, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -205,6 +221,7 @@ private:
 
     int LinkAnonymous()
     {
+        ClearStale();
         const std::string self = "/proc/self/fd/" + std::to_string(Fd.Get());
         for (unsigned attempt = 0; attempt < 100; ++attempt) {
             std::string candidate = MakeTempName(attempt);
@@ -221,6 +238,7 @@ private:
 
     int Dir;
     std::string Name;
+    bool Locked;
     std::string TempName;
     TFd Fd;
 };
@@ -318,14 +336,14 @@ TSaveStatus SaveRun(const std::string& path, int kind, std::int32_t hits, std::i
     TFd dir(::open(parts.Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.Valid())
         return {false, errno, "open directory"};
-    LockDirectory(dir.Get());
+    const bool locked = LockDirectory(dir.Get());
 
     TResultsTable table{};
     const TReadOutcome read = ReadAt(dir.Get(), parts.Name.c_str(), table);
     if (read.Error != 0)
         return {false, read.Error, "read"};   // never replace totals we could not see
 
-    TReplacement replacement(dir.Get(), parts.Name);
+    TReplacement replacement(dir.Get(), parts.Name, locked);
     TSaveStatus status = replacement.Write(FormatResults(MergeRun(table, kind, hits, cards)),
                                            read.Exists, read.Mode, options.Sync);
     if (status.Ok && options.Sync)
