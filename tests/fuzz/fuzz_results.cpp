@@ -1,0 +1,103 @@
+// Any bytes as a results file: the reader must not crash, must agree with a plain
+// reference reading, must read the same through the file as from memory, and what
+// it read must survive a write and a second read unchanged.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "exercise.h"
+#include "results.h"
+#include "statistics.h"
+
+using namespace velarin;
+
+namespace {
+
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Whitespace-separated tokens, each an optional sign and decimal digits within
+// the signed 32-bit range; the first other token ends the reading.
+TResultsTable Reference(std::string_view text)
+{
+    TResultsTable t{};
+    std::size_t i = 0;
+    for (int slot = 0; slot < ResultSlots; ++slot) {
+        while (i < text.size() && Blank(text[i]))
+            ++i;
+        std::size_t end = i;
+        while (end < text.size() && !Blank(text[end]))
+            ++end;
+        std::string_view token = text.substr(i, end - i);
+        i = end;
+        if (token.empty())
+            break;
+        bool negative = false;
+        if (token[0] == '+' || token[0] == '-') {
+            negative = token[0] == '-';
+            token.remove_prefix(1);
+        }
+        if (token.empty())
+            break;
+        long long value = 0;
+        bool ok = true;
+        for (char c : token) {
+            if (c < '0' || c > '9') {
+                ok = false;
+                break;
+            }
+            value = value * 10 + (c - '0');
+            if (value > 2147483648LL) {
+                ok = false;
+                break;
+            }
+        }
+        if (negative)
+            value = -value;
+        if (!ok || value > 2147483647LL)
+            break;
+        t[slot] = static_cast<std::int32_t>(value);
+    }
+    return t;
+}
+
+void Fail(const char* what)
+{
+    std::fprintf(stderr, "check failed: %s\n", what);
+    std::abort();
+}
+#define CHECK(condition) ((condition) ? void() : Fail(#condition))
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const TResultsTable table = ParseResults(text);
+    CHECK(table == Reference(text));
+    CHECK(ParseResults(FormatResults(table)) == table);
+
+    // The same bytes through the file reader, from an in-memory file.
+    static const int fd = ::memfd_create("Rezult.rzt", 0);
+    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    CHECK(fd >= 0 && ::ftruncate(fd, 0) == 0);
+    CHECK(::pwrite(fd, data, size, 0) == static_cast<ssize_t>(size));
+    CHECK(LoadResults(path) == table);
+
+    // What the windows do with such a table must stay defined too.
+    const TStatistics stats = ComputeStatistics(table);
+    // Whole percentages; the pooled ones at most six full slots × 100 in size.
+    constexpr double Bound = 6 * 2147483648.0 * 100;
+    for (const auto& points : {stats.Last, stats.Average})
+        for (const auto& p : points)
+            CHECK(p.Value == std::trunc(p.Value) && p.Value >= -Bound && p.Value <= Bound);
+    const int kind = size ? data[0] % ExerciseKindCount : 0;
+    const TResultsTable merged = MergeRun(table, kind, table[0], table[1]);
+    CHECK(ParseResults(FormatResults(merged)) == merged);
+    return 0;
+}
