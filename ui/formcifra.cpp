@@ -20,7 +20,8 @@ QFont CardFont() { return look::Serif(211, true, true); }
 QFont DigitFont() { return look::Serif(27, true, true); }
 
 // The card starts empty; the ring runs clockwise from 1 at the top, 0 in the
-// middle. Buttons are created 1 … 9, 0, which is also their tab order.
+// middle. Buttons are created 1 … 9, 0, which makes that the order in which
+// Tab and the arrow keys run round them (nothing else in the window takes focus).
 const TElement Layout[] = {
     {K::Label, "Label2", nullptr, 80, 104, 85, 20, "карта №:"},
     {K::Value, "Label3", nullptr, 176, 104},
@@ -95,7 +96,9 @@ TFormCifra::TFormCifra(QWidget* parent)
         b->installEventFilter(this);
     }
     WireOptions(&TFormCifra::BitBtnsClick);
-    // Focus goes to "1" whenever the window is activated for the first time.
+    // Whoever gives this window the focus (the frame, when it shows the
+    // window) gives it to "1".
+    setFocusProxy(OptionButtons().first());
     OptionButtons().first()->setFocus();
 }
 
@@ -115,17 +118,6 @@ void TFormCifra::BitBtnsClick() { Answer(OptionOf(sender())); }
 void TFormCifra::ShowFaceUp(int card) { Panel2->SetCaption(Digit(card)); }
 
 void TFormCifra::ShowFaceDown() { Panel2->SetCaption(QStringLiteral(" ")); }
-
-bool TFormCifra::focusNextPrevChild(bool next)
-{
-    const QList<QAbstractButton*>& ring = OptionButtons();
-    const int at = ring.indexOf(qobject_cast<QAbstractButton*>(focusWidget()));
-    if (at < 0)
-        return TExerciseForm::focusNextPrevChild(next);
-    const int count = static_cast<int>(ring.size());
-    ring[(at + (next ? 1 : count - 1)) % count]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
-}
 
 bool TFormCifra::eventFilter(QObject* watched, QEvent* event)
 {

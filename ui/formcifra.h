@@ -23,8 +23,6 @@ public Q_SLOTS:
 protected:
     void ShowFaceUp(int card) override;
     void ShowFaceDown() override;
-    // Tab, Shift+Tab and the arrow keys run round the ten buttons only.
-    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
