@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShowEvent>
 
 TMainForm* MainForm = nullptr;
 
@@ -100,8 +101,29 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 
     BuildMenu();
     setFixedSize(ClientSize.width(), ClientSize.height() + menuBar()->sizeHint().height());
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Centred once, when the window system has told us its frame.
+    if (FCentred)
+        return;
+    FCentred = true;
+    if (const QScreen* screen = this->screen()) {
+        QRect outer = frameGeometry();
+        outer.moveCenter(screen->availableGeometry().center());
+        move(outer.topLeft());
+    }
+}
+
+TMainForm::~TMainForm()
+{
+    // The children die after this object's members: they must not call back.
+    for (const QPointer<TChildForm>& child : FMerged)
+        if (child)
+            disconnect(child, nullptr, this, nullptr);
+    disconnect(FClient, nullptr, this, nullptr);
 }
 
 void TMainForm::BuildMenu()

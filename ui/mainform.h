@@ -35,6 +35,7 @@ public:
     static constexpr QSize ClientSize{792, 554};
 
     explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
 
     void ShowChild(TChildForm* child);
     QMdiArea* Client() const { return FClient; }
@@ -51,6 +52,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Open(TChildForm* (*opener)());
@@ -62,6 +64,7 @@ private:
     QMdiArea* FClient = nullptr;
     QList<QAction*> FFrameItems;                 // the bar's own items, in order
     std::vector<QPointer<TChildForm>> FMerged;   // children whose item holds the bar, oldest first
+    bool FCentred = false;
 };
 
 extern TMainForm* MainForm;
