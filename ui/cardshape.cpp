@@ -1,5 +1,6 @@
 #include "cardshape.h"
 
+#include <QBitmap>
 #include <QGuiApplication>
 #include <QPainter>
 
@@ -34,6 +35,27 @@ QColor TCardShape::FaceColour() const
     return {};
 }
 
+namespace {
+// The classic 8 × 8 diagonal cross-hatch, one-pixel lines; Qt's own pattern
+// is twice as dense and reads as a flat grey.
+const QBitmap& DiagCross()
+{
+    static const QBitmap bitmap = [] {
+        QImage image(8, 8, QImage::Format_MonoLSB);
+        image.setColorCount(2);
+        image.setColor(0, qRgb(255, 255, 255));
+        image.setColor(1, qRgb(0, 0, 0));
+        image.fill(0);
+        for (int i = 0; i < 8; ++i) {
+            image.setPixel(i, i, 1);
+            image.setPixel(7 - i, i, 1);
+        }
+        return QBitmap::fromImage(image);
+    }();
+    return bitmap;
+}
+} // namespace
+
 void TCardShape::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -41,7 +63,7 @@ void TCardShape::paintEvent(QPaintEvent*)
     // Pattern brushes leave the gaps between their lines untouched, so the
     // window's background shows through the hatch.
     p.setBackgroundMode(Qt::TransparentMode);
-    p.setBrush(FaceUp() ? QBrush(FaceColour()) : QBrush(Qt::white, Qt::DiagCrossPattern));
+    p.setBrush(FaceUp() ? QBrush(FaceColour()) : QBrush(Qt::white, DiagCross()));
     // Corners rounded by an ellipse a quarter of the shorter side across.
     const qreal radius = std::min(width(), height()) / 8.0;
     p.drawRoundedRect(QRectF(0, 0, width() - 1, height() - 1), radius, radius);
