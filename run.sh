@@ -8,7 +8,7 @@ mode=${1:-run}
 
 packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libjpeg62-turbo-dev libgtest-dev
           libbenchmark-dev fonts-liberation xvfb xauth xdotool faketime imagemagick
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev libx11-dev python3)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

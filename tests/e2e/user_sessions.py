@@ -1,0 +1,234 @@
+"""The program a user starts, driven only by mouse and keyboard under a real X
+server, with the clock fixed so that every drawn card is known in advance.
+
+Run under xvfb-run with VELARIN (the built executable) and VELARIN_XCLOSE set.
+"""
+
+import os
+import shutil
+import tempfile
+import time
+import unittest
+
+from velarin_driver import (BLACK_WHITE, CARD, COLOURS, DIGITS, EMOTIONS, FIGURES, FIXED_SECOND,
+                            GREY_BLACK_WHITE, OPTIONS, CardDraw, Velarin, format_results,
+                            make_read_only, visible_point)
+
+TITLE_BACKGROUND = (244, 248, 208)
+SHOTS = os.environ.get("VELARIN_SHOTS")
+
+
+class Player:
+    """Answers cards as planned ("R" the drawn card, "W" another one) and keeps
+    the score the program must come to, from an independent model of the draw."""
+
+    def __init__(self, app):
+        self.app = app
+        self.draw = CardDraw(FIXED_SECOND)
+        self.counters = [[0, 0] for _ in range(6)]   # hits, cards per kind
+        self.table = [0] * 24
+        self.digit_focus = 0
+
+    def answer(self, kind, plan, by_keyboard=False, double=False):
+        for pick in plan:
+            drawn = self._peek(kind)
+            chosen = drawn if pick == "R" else (drawn + 1) % OPTIONS[kind]
+            if by_keyboard:
+                self._press_digit(chosen, "space" if self.counters[kind][1] % 2 else "Return")
+            else:
+                self.app.click(*visible_point(kind, chosen), count=2 if double else 1)
+            for _ in range(2 if double else 1):
+                drawn = self.draw.draw(OPTIONS[kind])
+                self.counters[kind][0] += chosen == drawn
+                self.counters[kind][1] += 1
+            self.app.settle()
+
+    def _peek(self, kind):
+        copy = CardDraw(0)
+        copy.state = self.draw.state
+        return copy.draw(OPTIONS[kind])
+
+    def _press_digit(self, option, key):
+        # The focus runs 1, 2, …, 9, 0 with Tab; it starts on "1".
+        steps = (option - self.digit_focus) % 10
+        self.app.key(*["Tab"] * steps, key)
+        self.digit_focus = option
+
+    def end(self, kind):
+        """"Завершение упражнения": the run is saved only with a correct answer."""
+        self.app.child_menu_item()
+        hits, cards = self.counters[kind]
+        if hits:
+            base = 4 * kind
+            self.table[base:base + 2] = [hits, cards]
+            self.table[base + 2] += hits
+            self.table[base + 3] += cards
+            self.counters[kind] = [0, 0]
+        self.digit_focus = 0
+
+
+def btn_face(app, screen):
+    # The frame's own background shows at the client area's corner once no child covers it.
+    return app.client_pixel(screen, 2, 2)
+
+
+class UserSessions(unittest.TestCase):
+    def setUp(self):
+        self.exe = os.environ["VELARIN"]
+        self.dir = tempfile.mkdtemp(prefix="velarin-e2e-")
+        self.shots = os.path.join(SHOTS, self._testMethodName) if SHOTS else None
+        if self.shots:
+            os.makedirs(self.shots, exist_ok=True)
+        self.app = None
+
+    def tearDown(self):
+        if self.app:
+            self.app.kill()
+        os.chmod(self.dir, 0o755)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def start(self, **kw):
+        self.app = Velarin(self.exe, self.dir, shots=self.shots or self.dir, **kw).start()
+        return self.app
+
+    def assert_frame_menu(self, screen, shown):
+        # The frame's bar reaches past 250 px ("Статистика", "Выход из программы");
+        # a merged child's single item does not.
+        ink = self.app.menu_bar_ink(screen, 250, 400)
+        if shown:
+            self.assertGreater(ink, 0, f"frame menu missing in {screen.path}")
+        else:
+            self.assertEqual(ink, 0, f"frame menu still reachable in {screen.path}")
+
+    def test_every_exercise_played_saved_and_charted(self):
+        app = self.start()
+        player = Player(app)
+
+        s = app.shot("title")
+        self.assertEqual(app.client_pixel(s, 10, 10), TITLE_BACKGROUND)
+        self.assert_frame_menu(s, shown=True)
+
+        # Two wrong answers and the end: nothing saved, the count goes on.
+        app.open_exercise(BLACK_WHITE)
+        s = app.shot("black-white-open")
+        self.assertNotEqual(app.client_pixel(s, 10, 10), TITLE_BACKGROUND, "title page still shown")
+        self.assert_frame_menu(s, shown=False)
+        player.answer(BLACK_WHITE, "WW")
+        player.end(BLACK_WHITE)
+        self.assertFalse(os.path.exists(app.results))
+        s = app.shot("after-unsaved-end")
+        self.assert_frame_menu(s, shown=True)
+        self.assertNotEqual(btn_face(app, s), TITLE_BACKGROUND, "the title page came back")
+
+        app.open_exercise(BLACK_WHITE)
+        player.answer(BLACK_WHITE, "RW")
+        player.end(BLACK_WHITE)
+        self.assertEqual(app.read_results(), format_results(player.table))
+
+        app.open_exercise(GREY_BLACK_WHITE)
+        player.answer(GREY_BLACK_WHITE, "RRW")
+        player.end(GREY_BLACK_WHITE)
+
+        app.open_exercise(COLOURS)
+        player.answer(COLOURS, "W")
+        time.sleep(1.0)
+        down = app.shot("colours-face-down")
+        card = CARD[COLOURS]
+        inner = (card[0] + 30, card[1] + 40, card[2] - 60, card[3] - 80)
+        face_down = app.client_colours(down, inner)
+        self.assertEqual(face_down, {(255, 255, 255), btn_face(app, down)},
+                         "face down is a white hatch over the window's background")
+        player.answer(COLOURS, "R", double=True)
+        player.answer(COLOURS, "RW")
+        player.end(COLOURS)
+
+        app.open_exercise(DIGITS)
+        player.answer(DIGITS, "RWRR", by_keyboard=True)
+        player.end(DIGITS)
+
+        app.open_exercise(FIGURES)
+        player.answer(FIGURES, "R")
+        up = app.shot("figure-face-up")
+        figure = app.client_colours(up, CARD[FIGURES], step=2)
+        self.assertIn((0, 0, 0), figure, "the drawn figure is shown")
+        time.sleep(1.3)
+        down = app.shot("figure-face-down")
+        self.assertNotIn((0, 0, 0), app.client_colours(down, CARD[FIGURES], step=2),
+                         "the figure is hidden after the reveal")
+        player.answer(FIGURES, "WR")
+        player.end(FIGURES)
+
+        app.open_exercise(EMOTIONS)
+        player.answer(EMOTIONS, "WRRW")
+        time.sleep(1.2)
+        player.end(EMOTIONS)
+
+        self.assertEqual(app.read_results(), format_results(player.table))
+
+        app.open_statistics()
+        s = app.shot("statistics")
+        self.assert_frame_menu(s, shown=False)
+        self.assertEqual(app.client_pixel(s, 400, 3), (255, 128, 255), "chart gradient starts fuchsia")
+        app.child_menu_item()
+        s = app.shot("after-statistics")
+        self.assert_frame_menu(s, shown=True)
+
+        app.exit_by_bar()
+        self.assertEqual(app.wait_exit(), 0)
+        self.assertEqual(app.read_results(), format_results(player.table))
+
+    def test_closing_the_frame_mid_run_leaves_the_file_untouched(self):
+        before = format_results([1, 2, 1, 2] + [0] * 20)
+        with open(os.path.join(self.dir, "Rezult.rzt"), "wb") as f:
+            f.write(before)
+        app = self.start()
+        player = Player(app)
+        app.open_exercise(COLOURS)
+        player.answer(COLOURS, "RRW")
+        app.close_frame()
+        self.assertEqual(app.wait_exit(), 0)
+        self.assertEqual(app.read_results(), before)
+
+    def test_hand_edited_file_is_merged_and_rewritten_on_one_line(self):
+        numbers = list(range(100, 130))          # 30 numbers: the first 24 count
+        text = "\r\n".join(("+" if i % 5 == 0 else "") + str(n) + ("\t" if i % 3 else "")
+                           for i, n in enumerate(numbers)) + "\n"
+        with open(os.path.join(self.dir, "Rezult.rzt"), "w") as f:
+            f.write(text)
+        app = self.start()
+        player = Player(app)
+        player.table = numbers[:24]
+        app.open_exercise(FIGURES)
+        player.answer(FIGURES, "RWW")
+        time.sleep(1.2)
+        player.end(FIGURES)
+        app.exit_by_work_menu()
+        self.assertEqual(app.wait_exit(), 0)
+        self.assertEqual(app.read_results(), format_results(player.table))
+
+    def test_read_only_directory_reports_the_lost_save_and_carries_on(self):
+        app = Velarin(self.exe, self.dir, as_nobody=True, shots=self.shots or self.dir)
+        self.app = app
+        make_read_only(self.dir)
+        app.start()
+        player = Player(app)
+        for kind in (BLACK_WHITE, DIGITS):
+            app.open_exercise(kind)
+            player.answer(kind, "R", by_keyboard=kind == DIGITS)
+            app.child_menu_item()
+            box = app.wait_window("^velarin$")
+            app.shot(f"save-failed-{kind}")
+            app.key("Return")
+            time.sleep(0.5)
+            self.assertFalse(app.window_exists("^velarin$"), "the message box went away")
+            s = app.shot(f"after-save-failed-{kind}")
+            self.assert_frame_menu(s, shown=True)
+            player.digit_focus = 0
+            del box
+        self.assertFalse(os.path.exists(app.results))
+        app.exit_by_bar()
+        self.assertEqual(app.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
