@@ -17,8 +17,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // QPushButton treats the second press of a double click as no press at
-    // all, which would lose an answer; here it is an ordinary press.
+    // The second press of a double click can reach the button as a
+    // double-click event alone; it is an ordinary press here, so the release
+    // that follows is a second answer.
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
