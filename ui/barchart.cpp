@@ -134,13 +134,13 @@ void TBarChart::Render(QPainter& p) const
     const int d = g.Depth;
     p.save();
 
-    DrawGradient(p, g.Chart);
+    DrawGradient(p, g.Chart.adjusted(1, 1, -1, -1)); // the bevel covers the outermost pixels
     DrawRaisedBevel(p, g.Chart);
 
     // Walls: the back one only outlined, so the gradient shows through it.
     p.setBrush(Qt::NoBrush);
     p.setPen(Qt::black);
-    p.drawRect(g.Back);
+    p.drawRect(g.Back.adjusted(0, 0, -1, -1));
     p.setPen(QPen(QColor(128, 128, 128), 1, Qt::DotLine));
     for (const TAxisMark& mark : g.LeftAxis)
         p.drawLine(g.Back.left() + 1, mark.Y - d, g.Back.right() - 1, mark.Y - d);
