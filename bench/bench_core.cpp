@@ -1,0 +1,100 @@
+// Cost of the exercise core: one draw, reading the results file, saving a run with
+// and without the syncs that make it crash-safe, and the statistics values.
+// Run with --benchmark_format=json; each is repeated so that medians are reported.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "cards.h"
+#include "results.h"
+#include "statistics.h"
+
+using namespace velarin;
+
+namespace {
+
+class TScratch {
+public:
+    TScratch()
+    {
+        char name[] = "/tmp/velarin-bench-XXXXXX";
+        Dir = ::mkdtemp(name) ? name : "/tmp";
+    }
+    ~TScratch()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(Dir, ec);
+    }
+    std::string File() const { return Dir + "/" + ResultsFileName; }
+    std::string Dir;
+};
+
+TResultsTable Typical()
+{
+    TResultsTable t{};
+    for (int k = 0; k < 6; ++k) {
+        t[Slot(k, LastHits)] = 17 + k;
+        t[Slot(k, LastCards)] = 60 + k;
+        t[Slot(k, TotalHits)] = 12345 + k;
+        t[Slot(k, TotalCards)] = 56789 + k;
+    }
+    return t;
+}
+
+void BM_DrawCard(benchmark::State& state)
+{
+    SeedCardsFrom(0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DrawCard(12));
+}
+BENCHMARK(BM_DrawCard)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_ParseResults(benchmark::State& state)
+{
+    const std::string text = FormatResults(Typical());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ParseResults(text));
+}
+BENCHMARK(BM_ParseResults)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_LoadResults(benchmark::State& state)
+{
+    TScratch scratch;
+    std::FILE* f = std::fopen(scratch.File().c_str(), "wb");
+    const std::string text = FormatResults(Typical());
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LoadResults(scratch.File()));
+}
+BENCHMARK(BM_LoadResults)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Arg 1: fsync of the file and of the directory, as every real save does;
+// arg 0: the same locked, atomic replacement without them.
+void BM_SaveRun(benchmark::State& state)
+{
+    TScratch scratch;
+    const TSaveOptions options{state.range(0) != 0};
+    int i = 0;
+    for (auto _ : state) {
+        const TSaveStatus s = SaveRun(scratch.File(), i % 6, 1, 2, options);
+        if (!s.Ok)
+            state.SkipWithError(("save failed at " + s.Step).c_str());
+        ++i;
+    }
+}
+BENCHMARK(BM_SaveRun)->ArgName("sync")->Arg(1)->Arg(0)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+
+void BM_ComputeStatistics(benchmark::State& state)
+{
+    const TResultsTable table = Typical();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ComputeStatistics(table));
+}
+BENCHMARK(BM_ComputeStatistics)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+BENCHMARK_MAIN();
