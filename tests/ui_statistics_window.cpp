@@ -1,0 +1,210 @@
+// The statistics window built from a results file in a temporary directory:
+// which values reach the chart, its menu item, its release, its size.
+
+#include <QtTest>
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPointer>
+
+#include <fstream>
+
+#include "barchart.h"
+#include "formstatistica.h"
+#include "mainform.h"
+#include "openers.h"
+#include "results.h"
+#include "resultsfile.h"
+
+using Values = QList<double>;
+
+namespace {
+
+Values SeriesValues(const TBarChart& chart, int series)
+{
+    Values v;
+    for (const TBarPoint& p : chart.Data().Series.at(series).Points)
+        v << p.Value;
+    return v;
+}
+
+} // namespace
+
+class StatisticsWindowTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void chartShowsTheValuesOfTheFile_data();
+    void chartShowsTheValuesOfTheFile();
+    void windowCarriesItsCaptionMenuAndSeries();
+    void endingTheViewReleasesTheWindowOnce();
+    void contentIsFixedWhenTheWindowIsBuilt();
+    void chartFollowsTheWindowSize();
+    void chartFillsTheFramesClientArea();
+
+private:
+    void WriteFile(const QByteArray& text);
+    std::unique_ptr<QTemporaryDir> FDir;
+    QString FPath;
+};
+
+void StatisticsWindowTest::init()
+{
+    FDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(FDir->isValid());
+    FPath = FDir->filePath("Rezult.rzt");
+    SetResultsFilePath(FPath.toStdString());
+}
+
+void StatisticsWindowTest::cleanup()
+{
+    SetResultsFilePath({});
+    FDir.reset();
+}
+
+void StatisticsWindowTest::WriteFile(const QByteArray& text)
+{
+    QFile f(FPath);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+void StatisticsWindowTest::chartShowsTheValuesOfTheFile_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<Values>("last");
+    QTest::addColumn<Values>("average");
+    const Values zeros(7, 0.0);
+    QTest::newRow("no file") << false << QByteArray() << zeros << zeros;
+    QTest::newRow("one digits run, 7 of 10")
+        << true << QByteArray("0 0 0 0 0 0 0 0 0 0 0 0 7 10 7 10 0 0 0 0 0 0 0 0 ")
+        << Values{0, 0, 0, 70, 0, 0, 70} << Values{0, 0, 0, 70, 0, 0, 70};
+    QTest::newRow("every exercise, last run apart from the totals")
+        << true << QByteArray("5 10 30 60 12 20 40 100 3 20 50 400 7 10 7 10 10 10 25 40 0 0 9 36 ")
+        << Values{50, 60, 15, 70, 100, 0, 52} << Values{50, 40, 12, 70, 62, 25, 24};
+    // Values a hand-edited file can give: below 0 and above 100.
+    QTest::newRow("hand-edited, out of range")
+        << true << QByteArray("-3 10 -3 10\n30 10 30 10\n")
+        << Values{-30, 300, 0, 0, 0, 0, 135} << Values{-30, 300, 0, 0, 0, 0, 135};
+}
+
+void StatisticsWindowTest::chartShowsTheValuesOfTheFile()
+{
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, file);
+    QFETCH(Values, last);
+    QFETCH(Values, average);
+    if (exists)
+        WriteFile(file);
+
+    TFormStatistica window;
+    auto* chart = window.findChild<TBarChart*>("Chart1");
+    QVERIFY(chart);
+    QCOMPARE(SeriesValues(*chart, window.Series1), last);
+    QCOMPARE(SeriesValues(*chart, window.Series2), average);
+    // Every bar has its mark with the true value, whatever the bar shows.
+    const TChartGeometry& g = chart->Geometry();
+    QCOMPARE(static_cast<int>(g.Bars.size()), 14);
+    for (const TBarGeometry& bar : g.Bars) {
+        const Values& values = bar.Series == window.Series1 ? last : average;
+        QCOMPARE(bar.Mark.Text, QString::number(values[bar.Index]));
+        QVERIFY(bar.Top >= g.Front.top() && bar.Top <= bar.Floor);
+    }
+    // And it paints.
+    QVERIFY(!window.grab().isNull());
+    // Reading did not create or change the file.
+    QCOMPARE(QFile::exists(FPath), exists);
+}
+
+void StatisticsWindowTest::windowCarriesItsCaptionMenuAndSeries()
+{
+    TFormStatistica window;
+    QCOMPARE(FormStatistica, &window);
+    QCOMPARE(window.windowTitle(), QString("Статистика "));
+    QCOMPARE(window.DesignSize(), QSize(792, 554));
+    QCOMPARE(window.palette().color(QPalette::Window), QColor(128, 0, 128));
+    QVERIFY(window.MenuItem());
+    QCOMPARE(window.MenuItem()->objectName(), QString("N1"));
+    QCOMPARE(window.MenuItem()->text(), QString("Завершить просмотр"));
+
+    const TChartData& data = window.Chart1->Data();
+    QCOMPARE(data.Title, QStringList({"Статистика по всем упражнениям", "(процент правильных ответов)"}));
+    QCOMPARE(static_cast<int>(data.Series.size()), 2);
+    const TBarSeries& last = data.Series[window.Series1];
+    const TBarSeries& average = data.Series[window.Series2];
+    QCOMPARE(last.Title, QString("Последнее "));
+    QCOMPARE(average.Title, QString("Среднее"));
+    QCOMPARE(last.Colour, QColor(128, 0, 128));
+    QCOMPARE(average.Colour, QColor(255, 0, 255));
+    QVERIFY(!last.Shaded);
+    QVERIFY(average.Shaded);
+    const QStringList labels = {"ч/б карты", "с/ч/б карты", "цвета", "цифры", "фигуры", "эмоции", "общий результат"};
+    QCOMPARE(static_cast<int>(last.Points.size()), 7);
+    QCOMPARE(static_cast<int>(average.Points.size()), 7);
+    for (int i = 0; i < 7; ++i) {
+        QCOMPARE(last.Points[i].Label, QString("%"));
+        QCOMPARE(last.Points[i].Colour, QColor(128, 0, 128));
+        QCOMPARE(average.Points[i].Label, labels[i]);
+        QCOMPARE(average.Points[i].Colour, QColor(255, 0, 255));
+    }
+}
+
+void StatisticsWindowTest::endingTheViewReleasesTheWindowOnce()
+{
+    QPointer<TFormStatistica> window = new TFormStatistica;
+    window->MenuItem()->trigger();
+    window->MenuItem()->trigger(); // a second request before the release does nothing more
+    QVERIFY(window);               // not from inside its own handler
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!window);
+    QCOMPARE(FormStatistica, nullptr);
+}
+
+void StatisticsWindowTest::contentIsFixedWhenTheWindowIsBuilt()
+{
+    TFormStatistica window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(velarin::SaveRun(FPath.toStdString(), 3, 7, 10).Ok);
+    window.hide();
+    window.show();
+    window.repaint();
+    QCOMPARE(SeriesValues(*window.Chart1, window.Series1), Values(7, 0.0));
+    QCOMPARE(SeriesValues(*window.Chart1, window.Series2), Values(7, 0.0));
+}
+
+void StatisticsWindowTest::chartFollowsTheWindowSize()
+{
+    TFormStatistica window;
+    for (const QSize size : {QSize(792, 554), QSize(1000, 700), QSize(640, 400)}) {
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(window.Chart1->size(), size);
+        QCOMPARE(window.Chart1->Geometry().Chart, QRect(QPoint(0, 0), size));
+        QCOMPARE(window.Chart1->Geometry().Legend.top(), qRound(size.height() * 0.10));
+    }
+}
+
+void StatisticsWindowTest::chartFillsTheFramesClientArea()
+{
+    TMainForm frame;
+    frame.show();
+    TChildForm* child = OpenFormStatistica();
+    QVERIFY(child);
+    QCOMPARE(child, FormStatistica);
+    frame.ShowChild(child);
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    const QSize client = frame.Client()->viewport()->size();
+    QTRY_COMPARE(FormStatistica->Chart1->size(), client);
+    // The frame's bar shows only the window's own item.
+    QCOMPARE(frame.menuBar()->actions().size(), 1);
+    QCOMPARE(frame.menuBar()->actions().front()->text(), QString("Завершить просмотр"));
+}
+
+QTEST_MAIN(StatisticsWindowTest)
+#include "ui_statistics_window.moc"
