@@ -1,0 +1,104 @@
+// The application object: the title rule and exceptions escaping handlers.
+
+#include "velarinapp.h"
+
+#include <QtTest>
+#include <stdexcept>
+
+namespace {
+
+// Throws from its event handler for every user event, counts the rest.
+class TThrower : public QObject
+{
+public:
+    int Handled = 0;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::User)
+            throw std::runtime_error("Обращение по неверному адресу");
+        if (event->type() == QEvent::Type(QEvent::User + 1)) {
+            ++Handled;
+            return true;
+        }
+        if (event->type() == QEvent::Type(QEvent::User + 2))
+            throw 42;
+        return QObject::event(event);
+    }
+};
+
+} // namespace
+
+class TestApplication : public QObject
+{
+    Q_OBJECT
+private slots:
+    void titleIsTheFileNameCutAtTheFirstDotWithTheRestLowerCased_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("dos name") << "VELARIN.EXE" << "Velarin";
+        QTest::newRow("plain lower case") << "velarin" << "velarin";
+        QTest::newRow("several dots") << "my.App.tar" << "my";
+        QTest::newRow("cyrillic") << "ВЕЛАРИН.exe" << "Веларин";
+        QTest::newRow("with directory") << "/opt/Programs.d/VelArin" << "Velarin";
+        QTest::newRow("mixed case kept first") << "vELARIN.bin" << "velarin";
+        QTest::newRow("digits and signs untouched") << "V2-BETA_X.exe" << "V2-beta_x";
+        QTest::newRow("starts with a dot") << "/usr/bin/.hidden" << "";
+        QTest::newRow("single letter") << "Q" << "Q";
+    }
+    void titleIsTheFileNameCutAtTheFirstDotWithTheRestLowerCased()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QCOMPARE(ApplicationTitle(path), title);
+    }
+
+    void applicationUsesTheRuleForItsOwnName()
+    {
+        auto* app = qobject_cast<TVelarinApp*>(QCoreApplication::instance());
+        QVERIFY(app);
+        QCOMPARE(app->Title(), ApplicationTitle(QCoreApplication::applicationFilePath()));
+        QCOMPARE(QCoreApplication::applicationName(), app->Title());
+        QVERIFY(!QApplication::windowIcon().isNull());
+    }
+
+    void exceptionInAHandlerIsShownAndTheLoopCarriesOn_data()
+    {
+        QTest::addColumn<int>("throwing");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("standard exception") << int(QEvent::User) << QStringLiteral("Обращение по неверному адресу");
+        QTest::newRow("anything else") << int(QEvent::User + 2) << QStringLiteral("Неизвестная ошибка.");
+    }
+    void exceptionInAHandlerIsShownAndTheLoopCarriesOn()
+    {
+        QFETCH(int, throwing);
+        QFETCH(QString, message);
+        auto* app = qobject_cast<TVelarinApp*>(QCoreApplication::instance());
+        QList<QPair<QString, QString>> shown;
+        app->SetReporter([&](const QString& caption, const QString& text) { shown.append({caption, text}); });
+
+        TThrower target;
+        QCoreApplication::postEvent(&target, new QEvent(QEvent::Type(QEvent::User + 1)));
+        QCoreApplication::postEvent(&target, new QEvent(QEvent::Type(throwing)));
+        QCoreApplication::postEvent(&target, new QEvent(QEvent::Type(QEvent::User + 1)));
+        QCoreApplication::processEvents();
+        app->SetReporter({});
+
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().first, app->Title());
+        QCOMPARE(shown.first().second, message);
+        QCOMPARE(target.Handled, 2);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TVelarinApp app(argc, argv);
+    TestApplication test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ui_frame_app.moc"
