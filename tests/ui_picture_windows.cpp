@@ -1,0 +1,337 @@
+// The figures and emotions windows driven through their real buttons, with
+// the card draw seeded from a fixed second.
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+#include "cards.h"
+#include "exercise.h"
+#include "formfigura.h"
+#include "formimocii.h"
+#include "mainform.h"
+#include "picturebutton.h"
+#include "pictureform.h"
+#include "resultsfile.h"
+
+namespace {
+
+struct TWindowCase {
+    const char* Name;
+    void (TMainForm::*Open)();
+    TPictureForm* (*Current)();
+    velarin::TExerciseKind Kind;
+    const char* PicturePanel;   // the frame the hidden pictures lie in
+    const char* Picture;        // resource of card picture n
+    const char* ButtonPicture;  // resource of button picture n
+};
+
+const TWindowCase Windows[] = {
+    {"figures", &TMainForm::N14Click, [] { return static_cast<TPictureForm*>(FormFigura); }, velarin::ekFigures,
+     "Panel1", ":/figure%1.png", ":/figurebutton%1.png"},
+    {"emotions", &TMainForm::N15Click, [] { return static_cast<TPictureForm*>(FormImocii); }, velarin::ekEmotions,
+     "Panel2", ":/face%1.png", ":/facebutton%1.png"},
+};
+
+const TWindowCase& WindowCase(const QString& name)
+{
+    for (const TWindowCase& w : Windows)
+        if (name == QLatin1String(w.Name))
+            return w;
+    qFatal("no such window");
+}
+
+int Options(velarin::TExerciseKind kind) { return velarin::KindInfo(kind).Options; }
+
+// Draws and throws away cards until the next answer will draw `card`.
+void PrepareDraw(velarin::TExerciseKind kind, int card)
+{
+    for (int guard = 0; guard < 10000; ++guard) {
+        const velarin::TCardRandom saved = velarin::CardState();
+        if (velarin::DrawCard(Options(kind)) == card) {
+            velarin::SetCardState(saved);
+            return;
+        }
+    }
+    qFatal("the card draw never gives %d", card);
+}
+
+// The option numbers 1 … N of the pictures that are visible.
+QList<int> Visible(const TPictureForm* w)
+{
+    QList<int> shown;
+    for (int i = 0; i < w->Pictures().size(); ++i)
+        if (w->Pictures()[i]->isVisible())
+            shown << i + 1;
+    return shown;
+}
+
+} // namespace
+
+class TestPictureWindows : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+    QString FResults;
+    std::unique_ptr<TMainForm> FFrame;
+
+    // Opened by the frame's own command, as the user opens it.
+    TPictureForm* Open(const QString& name)
+    {
+        const TWindowCase& c = WindowCase(name);
+        FFrame = std::make_unique<TMainForm>();
+        FFrame->show();
+        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(FFrame.get());
+        (FFrame.get()->*c.Open)();
+        return c.Current();
+    }
+    static QString Text(const QWidget* w, const char* label) { return w->findChild<QLabel*>(QLatin1String(label))->text(); }
+    static QAbstractButton* Button(const QWidget* w, int n)
+    {
+        return w->findChild<QAbstractButton*>(QStringLiteral("SpeedButton%1").arg(n));
+    }
+    static void AddWindowRows()
+    {
+        QTest::addColumn<QString>("window");
+        for (const TWindowCase& w : Windows)
+            QTest::newRow(w.Name) << QString::fromLatin1(w.Name);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(FDir.isValid());
+        FResults = FDir.filePath(QStringLiteral("Rezult.rzt"));
+    }
+
+    void init()
+    {
+        velarin::SeedCardsFrom(86'400);
+        for (const TWindowCase& w : Windows)
+            velarin::SetCounters(w.Kind, {});
+        SetResultsFilePath(FResults.toStdString());
+        QFile::remove(FResults);
+    }
+
+    void cleanup() { FFrame.reset(); }
+
+    // Every element where its table puts it, with its text.
+    void layout_matches_the_design_tables_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QRect>("geometry");   // width -1: sized by its text or picture
+        QTest::addColumn<QString>("text");
+        struct R { const char* Window; const char* Caption; const char* Name; const char* Parent; QRect G; const char* Text; };
+        const R rows[] = {
+            {"figures", "Фигуры", "Panel1", "", {40, 16, 297, 353}, nullptr},
+            {"figures", "Фигуры", "Image1", "Panel1", {24, 24, 240, 300}, nullptr},
+            {"figures", "Фигуры", "Image6", "Panel1", {24, 24, 240, 300}, nullptr},
+            {"figures", "Фигуры", "Label2", "", {416, 16, 85, 20}, "карта №:"},
+            {"figures", "Фигуры", "Label3", "", {512, 16, -1, 0}, ""},
+            {"figures", "Фигуры", "Panel2", "", {408, 48, 369, 449}, nullptr},
+            {"figures", "Фигуры", "SpeedButton1", "Panel2", {32, 32, 120, 120}, nullptr},
+            {"figures", "Фигуры", "SpeedButton2", "Panel2", {216, 32, 120, 120}, nullptr},
+            {"figures", "Фигуры", "SpeedButton3", "Panel2", {32, 168, 120, 120}, nullptr},
+            {"figures", "Фигуры", "SpeedButton4", "Panel2", {216, 168, 120, 120}, nullptr},
+            {"figures", "Фигуры", "SpeedButton5", "Panel2", {32, 304, 120, 120}, nullptr},
+            {"figures", "Фигуры", "SpeedButton6", "Panel2", {216, 304, 120, 120}, nullptr},
+            {"figures", "Фигуры", "Label5", "", {16, 400, 170, 20}, "неверных ответов:"},
+            {"figures", "Фигуры", "Label6", "", {88, 440, -1, 0}, ""},
+            {"figures", "Фигуры", "Label1", "", {240, 400, 150, 20}, "верных ответов:"},
+            {"figures", "Фигуры", "Label4", "", {304, 440, -1, 0}, ""},
+            {"figures", "Фигуры", "CGauge1", "", {160, 440, 100, 100}, nullptr},
+            {"emotions", "Эмоции", "Label2", "", {88, 40, 85, 20}, "карта №:"},
+            {"emotions", "Эмоции", "Label3", "", {176, 40, -1, 0}, ""},
+            {"emotions", "Эмоции", "Panel2", "", {216, 8, 81, 81}, nullptr},
+            {"emotions", "Эмоции", "Image1", "Panel2", {16, 16, 48, 50}, nullptr},
+            {"emotions", "Эмоции", "Image3", "Panel2", {16, 16, 53, 51}, nullptr},
+            {"emotions", "Эмоции", "Image12", "Panel2", {16, 16, 48, 48}, nullptr},
+            {"emotions", "Эмоции", "Panel1", "", {352, 32, 417, 305}, nullptr},
+            {"emotions", "Эмоции", "SpeedButton1", "Panel1", {16, 25, 54, 54}, nullptr},
+            {"emotions", "Эмоции", "SpeedButton9", "Panel1", {125, 25, 54, 54}, nullptr},
+            {"emotions", "Эмоции", "SpeedButton3", "Panel1", {235, 25, 54, 54}, nullptr},
+            {"emotions", "Эмоции", "SpeedButton6", "Panel1", {344, 25, 54, 54}, nullptr},
+            {"emotions", "Эмоции", "SpeedButton4", "Panel1", {16, 124, 54, 54}, nullptr},
+            {"emotions", "Эмоции", "SpeedButton10", "Panel1", {125, 124, 54, 54}, nullptr},
+            {"emotions", "Эмоции", "SpeedButton12", "Panel1", {235, 124, 54, 54}, nullptr},
+            {"emotions", "Эмоции", "SpeedButton11", "Panel1", {344, 124, 54, 54}, nullptr},
+            {"emotions", "Эмоции", "SpeedButton2", "Panel1", {16, 223, 54, 54}, nullptr},
+            {"emotions", "Эмоции", "SpeedButton5", "Panel1", {125, 223, 54, 54}, nullptr},
+            {"emotions", "Эмоции", "SpeedButton7", "Panel1", {235, 223, 54, 54}, nullptr},
+            {"emotions", "Эмоции", "SpeedButton8", "Panel1", {344, 223, 54, 54}, nullptr},
+            {"emotions", "Эмоции", "Label11", "", {40, 119, -1, 0}, "Бурная радость"},
+            {"emotions", "Эмоции", "Label10", "", {40, 154, -1, 0}, "Веселье"},
+            {"emotions", "Эмоции", "Label9", "", {40, 188, -1, 0}, "Застенчивая радость"},
+            {"emotions", "Эмоции", "Label7", "", {40, 223, -1, 0}, "Безразличие"},
+            {"emotions", "Эмоции", "Label12", "", {40, 258, -1, 0}, "Плохое самочувствие"},
+            {"emotions", "Эмоции", "Label15", "", {40, 292, -1, 0}, "Скепсис"},
+            {"emotions", "Эмоции", "Label13", "", {40, 327, -1, 0}, "Скорбь"},
+            {"emotions", "Эмоции", "Label14", "", {40, 361, -1, 0}, "Грусть"},
+            {"emotions", "Эмоции", "Label16", "", {40, 396, -1, 0}, "Глубокая печаль"},
+            {"emotions", "Эмоции", "Label19", "", {40, 431, -1, 0}, "Злость"},
+            {"emotions", "Эмоции", "Label18", "", {40, 465, -1, 0}, "Сильная злость"},
+            {"emotions", "Эмоции", "Label17", "", {40, 500, -1, 0}, "Враждебность"},
+            {"emotions", "Эмоции", "Label5", "", {320, 400, 170, 20}, "неверных ответов:"},
+            {"emotions", "Эмоции", "Label6", "", {392, 440, -1, 0}, ""},
+            {"emotions", "Эмоции", "Label1", "", {608, 400, 150, 20}, "верных ответов:"},
+            {"emotions", "Эмоции", "Label4", "", {680, 440, -1, 0}, ""},
+            {"emotions", "Эмоции", "CGauge1", "", {504, 424, 100, 100}, nullptr},
+        };
+        for (const R& r : rows)
+            QTest::addRow("%s %s", r.Window, r.Name)
+                << QString::fromLatin1(r.Window) << QString::fromUtf8(r.Caption) << QString::fromLatin1(r.Name)
+                << QString::fromLatin1(r.Parent) << r.G << (r.Text ? QString::fromUtf8(r.Text) : QString());
+    }
+    void layout_matches_the_design_tables()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, caption);
+        QFETCH(QString, name);
+        QFETCH(QString, parent);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, text);
+        TPictureForm* w = Open(window);
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), caption);
+        QCOMPARE(w->DesignSize(), QSize(792, 554));
+        QWidget* e = w->findChild<QWidget*>(name);
+        QVERIFY(e);
+        QCOMPARE(e->parentWidget() == w, parent.isEmpty());
+        if (!parent.isEmpty())
+            QCOMPARE(e->parentWidget()->objectName(), parent);
+        QCOMPARE(e->pos(), geometry.topLeft());
+        if (geometry.width() >= 0)
+            QCOMPARE(e->size(), geometry.size());
+        if (auto* l = qobject_cast<QLabel*>(e); l && !text.isNull()) {
+            QCOMPARE(l->text(), text);
+            QCOMPARE(l->font().pixelSize(), 16);
+            QVERIFY(l->font().bold() && l->font().italic());
+            QCOMPARE(l->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+            if (!text.isEmpty())
+                QVERIFY2(l->width() >= l->sizeHint().width(), "the whole text shows");
+        }
+    }
+
+    // The hidden pictures lie at one place, in number order (a higher number
+    // on top), each showing its own picture, and all are hidden at the start.
+    void pictures_are_stacked_hidden_in_number_order_data() { AddWindowRows(); }
+    void pictures_are_stacked_hidden_in_number_order()
+    {
+        QFETCH(QString, window);
+        TPictureForm* w = Open(window);
+        const QList<QLabel*>& pictures = w->Pictures();
+        QCOMPARE(pictures.size(), Options(WindowCase(window).Kind));
+        const QWidget* frame = pictures.first()->parentWidget();
+        QCOMPARE(frame->objectName(), QLatin1String(WindowCase(window).PicturePanel));
+        int lastPlace = -1;
+        for (int i = 0; i < pictures.size(); ++i) {
+            QLabel* p = pictures[i];
+            QCOMPARE(p->objectName(), QStringLiteral("Image%1").arg(i + 1));
+            QCOMPARE(p->parentWidget(), frame);
+            QCOMPARE(p->pos(), pictures.first()->pos());
+            QVERIFY(!p->isVisible());
+            QVERIFY(!p->pixmap().isNull());
+            QCOMPARE(p->size(), p->pixmap().size());
+            const QString n = QString::number(i + 1);
+            const auto argb = [](const QImage& i) { return i.convertToFormat(QImage::Format_ARGB32_Premultiplied); };
+            QCOMPARE(argb(p->pixmap().toImage()), argb(QImage(QString::fromLatin1(WindowCase(window).Picture).arg(n))));
+            auto* button = qobject_cast<TPictureButton*>(Button(w, i + 1));
+            QVERIFY(button);
+            QCOMPARE(argb(button->Picture().toImage()),
+                     argb(QImage(QString::fromLatin1(WindowCase(window).ButtonPicture).arg(n))));
+            QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+            const int place = int(frame->children().indexOf(p));
+            QVERIFY2(place > lastPlace, "a higher number lies on top");
+            lastPlace = place;
+        }
+        QCOMPARE(Visible(w), QList<int>());
+    }
+
+    // For each drawn card its picture shows, and only its button scores.
+    void only_the_drawn_pictures_button_scores_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("card");
+        for (const TWindowCase& w : Windows)
+            for (int card = 0; card < Options(w.Kind); ++card)
+                QTest::addRow("%s card %d", w.Name, card) << QString::fromLatin1(w.Name) << card;
+    }
+    void only_the_drawn_pictures_button_scores()
+    {
+        QFETCH(QString, window);
+        QFETCH(int, card);
+        TPictureForm* w = Open(window);
+        const velarin::TExerciseKind kind = WindowCase(window).Kind;
+        for (int n = 1; n <= Options(kind); ++n) {
+            velarin::SetCounters(kind, {});
+            w->Timer1Timer();   // face down before each answer
+            PrepareDraw(kind, card);
+            QTest::mouseClick(Button(w, n), Qt::LeftButton);
+            QCOMPARE(Visible(w), QList<int>{card + 1});
+            const bool hit = n == card + 1;
+            QVERIFY2(Text(w, "Label4") == (hit ? "1" : "0"), qPrintable(QStringLiteral("SpeedButton%1").arg(n)));
+            QCOMPARE(Text(w, "Label3"), QStringLiteral("1"));
+            QCOMPARE(velarin::Counters(kind).Hits, hit ? 1 : 0);
+        }
+        // What one sees in the frame is the drawn card's own picture.
+        const QImage shown = w->Pictures()[card]->grab().toImage();
+        const QImage own(QString::fromLatin1(WindowCase(window).Picture).arg(card + 1));
+        QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), own.convertToFormat(QImage::Format_RGB32));
+    }
+
+    // A second answer while a card is up shows both pictures, the higher number
+    // on top, and both go when the first answer's countdown ends.
+    void two_quick_answers_show_both_until_the_first_countdown_ends_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::newRow("figures, lower first") << "figures" << 1 << 4;
+        QTest::newRow("figures, higher first") << "figures" << 5 << 0;
+        QTest::newRow("emotions, lower first") << "emotions" << 0 << 11;
+        QTest::newRow("emotions, higher first") << "emotions" << 8 << 2;
+    }
+    void two_quick_answers_show_both_until_the_first_countdown_ends()
+    {
+        QFETCH(QString, window);
+        QFETCH(int, first);
+        QFETCH(int, second);
+        TPictureForm* w = Open(window);
+        const velarin::TExerciseKind kind = WindowCase(window).Kind;
+        QCOMPARE(w->Timer()->interval(), 1000);
+        QVERIFY(w->Timer()->isSingleShot());
+
+        PrepareDraw(kind, first);
+        QTest::mouseClick(Button(w, 1), Qt::LeftButton);
+        const int firstRemaining = w->Timer()->remainingTime();
+        QTest::qWait(200);
+        PrepareDraw(kind, second);
+        QTest::mouseClick(Button(w, 1), Qt::LeftButton);
+        QCOMPARE(Visible(w), (QList<int>{std::min(first, second) + 1, std::max(first, second) + 1}));
+        // Not restarted: the countdown still runs from the first answer.
+        QVERIFY(w->Timer()->isActive());
+        QVERIFY2(w->Timer()->remainingTime() <= firstRemaining - 150,
+                 qPrintable(QStringLiteral("%1 left of %2").arg(w->Timer()->remainingTime()).arg(firstRemaining)));
+
+        // Where they overlap, the higher-numbered picture is what one sees.
+        QLabel* top = w->Pictures()[std::max(first, second)];
+        QWidget* frame = top->parentWidget();
+        const QImage seen = frame->grab(top->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(seen, top->pixmap().toImage().convertToFormat(QImage::Format_RGB32));
+
+        QTRY_COMPARE_WITH_TIMEOUT(Visible(w), QList<int>(), 5000);
+        QVERIFY(!w->Timer()->isActive());
+        QCOMPARE(Text(w, "Label3"), QStringLiteral("2"));
+    }
+};
+
+QTEST_MAIN(TestPictureWindows)
+#include "ui_picture_windows.moc"
