@@ -92,7 +92,7 @@ int WriteAll(int fd, std::string_view data)
 struct TReadOutcome {
     int Error = 0;          // 0 when read or when there is no file
     bool Exists = false;
-    mode_t Mode = 0;
+    struct stat Stat {};    // of the file read, when it exists
 };
 
 // A missing file is an empty table, not an error: the first save creates it.
@@ -107,9 +107,8 @@ TReadOutcome ReadAt(int dirfd, const char* name, TResultsTable& table)
         return outcome;
     }
     outcome.Exists = true;
-    struct stat st {};
-    if (::fstat(fd.Get(), &st) == 0)
-        outcome.Mode = st.st_mode & 07777;
+    if (::fstat(fd.Get(), &outcome.Stat) != 0)
+        return {errno, true, {}};
     std::string text;
     if (const int error = ReadAll(fd.Get(), text)) {
         outcome.Error = error;
@@ -159,7 +158,7 @@ public:
     TReplacement(const TReplacement&) = delete;
     TReplacement& operator=(const TReplacement&) = delete;
 
-    TSaveStatus Write(std::string_view contents, bool keepMode, mode_t mode, bool sync)
+    TSaveStatus Write(std::string_view contents, const struct stat* old, bool sync)
     {
         Fd.Reset(::openat(Dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
         const bool anonymous = Fd.Valid();
@@ -170,8 +169,13 @@ public:
             if (const int error = CreateNamed())
                 return {false, error, "create"};
         }
-        if (keepMode)
-            ::fchmod(Fd.Get(), mode);   // a mode we cannot copy is no reason to lose the run
+        if (old) {
+            // The replacement keeps the old file's owner and mode, as rewriting it in
+            // place did; what cannot be copied is no reason to lose the run.
+            if (old->st_uid != ::geteuid() || old->st_gid != ::getegid())
+                (void)!::fchown(Fd.Get(), old->st_uid, old->st_gid);
+            ::fchmod(Fd.Get(), old->st_mode & 07777);
+        }
         if (const int error = WriteAll(Fd.Get(), contents))
             return {false, error, "write"};
         if (sync && ::fsync(Fd.Get()) != 0)
@@ -345,7 +349,7 @@ TSaveStatus SaveRun(const std::string& path, int kind, std::int32_t hits, std::i
 
     TReplacement replacement(dir.Get(), parts.Name, locked);
     TSaveStatus status = replacement.Write(FormatResults(MergeRun(table, kind, hits, cards)),
-                                           read.Exists, read.Mode, options.Sync);
+                                           read.Exists ? &read.Stat : nullptr, options.Sync);
     if (status.Ok && options.Sync)
         ::fsync(dir.Get());   // the rename is done; a directory that cannot sync keeps it anyway
     return status;

@@ -254,6 +254,25 @@ TEST(ResultsFile, SaveKeepsTheOldModeOrUsesTheUmaskForANewFile)
     }
 }
 
+TEST(ResultsFile, SaveByRootKeepsTheOwnerOfTheFile)
+{
+    // The file is replaced, not rewritten: without care a run saved by root would
+    // leave the user a file they can no longer write.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another owner";
+    TScratchDir dir;
+    WriteFile(dir.File(), "1 2 1 2 ");
+    ASSERT_EQ(::chown(dir.File().c_str(), 65534, 65534), 0);
+    ::chmod(dir.File().c_str(), 0640);
+    ASSERT_TRUE(SaveRun(dir.File(), 0, 1, 1).Ok);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.File().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(LoadResults(dir.File()), Leading({1, 1, 2, 3}));
+}
+
 TEST(ResultsFile, RefusedSavesReportTheStepAndLeaveEverythingAsItWas)
 {
     struct TCase {
