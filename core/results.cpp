@@ -320,6 +320,8 @@ TResultsTable LoadResults(const std::string& path)
 
 TResultsTable MergeRun(TResultsTable table, int kind, std::int32_t hits, std::int32_t cards)
 {
+    if (kind < 0 || kind >= ResultSlots / 4)
+        return table;
     table[Slot(kind, LastHits)] = hits;
     table[Slot(kind, LastCards)] = cards;
     table[Slot(kind, TotalHits)] = SaturatingAdd(table[Slot(kind, TotalHits)], hits);
@@ -334,7 +336,7 @@ TSaveStatus SaveRun(const std::string& path, int kind, std::int32_t hits, std::i
         return {false, EINVAL, "kind"};
     const TPathParts parts = SplitPath(path);
     if (parts.Name.empty())
-        return {false, EISDIR, "open"};
+        return {false, EISDIR, "read"};
 
     // The directory itself carries the lock: no second file is left beside the program.
     TFd dir(::open(parts.Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
