@@ -14,4 +14,13 @@ if(X11_FOUND AND Python3_FOUND)
     set_tests_properties(e2e_user_sessions PROPERTIES
                          ENVIRONMENT "${VELARIN_E2E_ENV}" TIMEOUT 900 RUN_SERIAL TRUE)
   endif()
+
+  # Random use of the sanitizer build: a short run in CI; the long one on demand:
+  #   VELARIN=build-asan/velarin xvfb-run -a python3 tests/e2e/monkey.py --events 10000
+  if(VELARIN_SANITIZE)
+    add_test(NAME e2e_monkey_1000_events
+             COMMAND ${VELARIN_XVFB} ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/monkey.py --events 1000)
+    set_tests_properties(e2e_monkey_1000_events PROPERTIES
+                         ENVIRONMENT "${VELARIN_E2E_ENV}" TIMEOUT 1800 RUN_SERIAL TRUE)
+  endif()
 endif()

@@ -138,7 +138,7 @@ class Screen:
 class Velarin:
     """One velarin process in a directory of its own, seen through X."""
 
-    def __init__(self, executable, directory=None, as_nobody=False, extra_env=None, shots=None):
+    def __init__(self, executable, directory=None, as_nobody=False, extra_env=None, shots=None, stderr=None):
         self.dir = directory or tempfile.mkdtemp(prefix="velarin-e2e-")
         os.chmod(self.dir, 0o755)
         self.exe = os.path.join(self.dir, "velarin")
@@ -148,6 +148,7 @@ class Velarin:
         self.as_nobody = as_nobody
         self.extra_env = extra_env or {}
         self.shots = shots or self.dir
+        self.stderr = stderr
         self.proc = None
         self.window = None
         self.shot_count = 0
@@ -160,7 +161,7 @@ class Velarin:
             # Root writes into read-only directories; a plain user does not.
             command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
             env["HOME"] = self.dir
-        self.proc = subprocess.Popen(command, cwd=self.dir, env=env)
+        self.proc = subprocess.Popen(command, cwd=self.dir, env=env, stderr=self.stderr)
         self.window = self.wait_window(f"^{FRAME_CAPTION}$")
         geometry = xdo("getwindowgeometry", "--shell", self.window)
         g = dict(line.split("=", 1) for line in geometry.split())
