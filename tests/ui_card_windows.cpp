@@ -565,6 +565,23 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path));
     }
 
+    // The frame may go (taking the window) while the message is up.
+    void window_destroyed_under_the_message_is_not_touched_again()
+    {
+        SetResultsFilePath(FDir.filePath(QStringLiteral("missing/Rezult.rzt")).toStdString());
+        QPointer<TCardForm> w = Open(QStringLiteral("colour"));
+        QTest::mouseClick(Button(w, QStringLiteral("ButtonGray")), Qt::LeftButton);   // a hit
+        bool boxShown = false;
+        QTimer::singleShot(0, this, [this, &boxShown] {
+            boxShown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
+            FWindow.reset();
+        });
+        w->N1Click();
+        QVERIFY(boxShown);
+        QVERIFY(!w);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     void save_errors_read_as_russian_reasons_data()
     {
         QTest::addColumn<int>("error");

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
@@ -152,12 +153,20 @@ void TExerciseForm::N1Click()
     const std::string path = ResultsFilePath();
     const velarin::TEndResult r = velarin::EndExercise(FKind, path);
     if (r.SaveAttempted && !r.Save.Ok) {
-        QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
-                        QStringLiteral("Результаты упражнения не сохранены в файле\n%1\n\n%2.")
-                            .arg(QString::fromStdString(path), SaveErrorText(r.Save.Error)),
-                        QMessageBox::Ok, this);
-        box.setObjectName(QStringLiteral("SaveErrorBox"));
-        box.exec();
+        // The box is modal; the frame may be closed (and this window with it)
+        // while it is up, so neither the box nor this window is assumed to
+        // survive exec().
+        QPointer<TExerciseForm> self(this);
+        QPointer<QMessageBox> box = new QMessageBox(
+            QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+            QStringLiteral("Результаты упражнения не сохранены в файле\n%1\n\n%2.")
+                .arg(QString::fromStdString(path), SaveErrorText(r.Save.Error)),
+            QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("SaveErrorBox"));
+        box->exec();
+        delete box;
+        if (!self)
+            return;
     }
     Release();
 }
