@@ -40,6 +40,7 @@ std::string Zeros(int count)
 }
 
 struct TChildSave {
+    bool Ran = false;   // false: the child could not give up root's rights
     bool Ok = false;
     int Error = 0;
     char Step[32] = {};
@@ -62,8 +63,9 @@ TChildSave SaveAsNobody(const std::string& path, int kind, std::int32_t hits, st
         },
         true);
     if (code == ChildCouldNotDropRights)
-        ADD_FAILURE() << "could not drop root's rights in the child";
+        return {};
     EXPECT_EQ(code, 0);
+    shared->Ran = true;
     return *shared;
 }
 
@@ -320,6 +322,8 @@ TEST(ResultsFile, UnreadableFileIsNeverOverwritten)
     ::chmod(dir.Path.c_str(), 0777);   // the save could otherwise create and rename freely
 
     const TChildSave child = SaveAsNobody(dir.File(), 0, 1, 2);
+    if (!child.Ran)
+        GTEST_SKIP() << "root could not switch to uid 65534 here, and root reads any file";
     EXPECT_EQ(child.Loaded, TResultsTable{});
     EXPECT_FALSE(child.Ok);
     EXPECT_EQ(child.Error, EACCES) << std::strerror(child.Error);
@@ -343,6 +347,8 @@ TEST(ResultsFile, ReadOnlyDirectoryFailsTheSaveAndKeepsTheFile)
         ::chmod(dir.Path.c_str(), 0555);
 
         const TChildSave child = SaveAsNobody(dir.File(), 3, 7, 10);
+        if (!child.Ran)
+            GTEST_SKIP() << "root could not switch to uid 65534 here, and root writes any directory";
         EXPECT_EQ(child.Loaded, c.FileExists ? Counting() : TResultsTable{});
         EXPECT_FALSE(child.Ok);
         EXPECT_EQ(child.Error, EACCES) << std::strerror(child.Error);
