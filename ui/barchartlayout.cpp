@@ -72,7 +72,7 @@ void BuildCylinder(TBarGeometry& bar, int depth, const QColor& colour, bool shad
 double ChooseAxisStep(double range, int axisLength, int labelHeight, double spacing)
 {
     // Steps run 1, 2, 5 in every decade. At the design size the left axis is
-    // about 420 pixels long and a label 13 high, so 29 labels fit: step 2 would
+    // about 415 pixels long and a label 12 high, so 31 labels fit: step 2 would
     // want 51 of them and step 5 wants 21, which gives 100, 95, …, 5, 0. The 5
     // stays in the list for that reason; without it the axis would jump to 10.
     const double perLabel = spacing * std::max(1, labelHeight);
