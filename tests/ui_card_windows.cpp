@@ -37,12 +37,13 @@ struct TWindowCase {
     TChildForm* (*Open)();
     velarin::TExerciseKind Kind;
     int Options;
+    const char* Object;   // the window's own object name, as its global reference is called
 };
 
 const TWindowCase Windows[] = {
-    {"black-and-white", OpenFormTemplate, velarin::ekBlackWhite, 2},
-    {"grey-black-white", OpenFormSerajaCarta, velarin::ekGreyBlackWhite, 3},
-    {"colour", OpenFormCveta, velarin::ekColours, 8},
+    {"black-and-white", OpenFormTemplate, velarin::ekBlackWhite, 2, "FormTemplate"},
+    {"grey-black-white", OpenFormSerajaCarta, velarin::ekGreyBlackWhite, 3, "FormSerajaCarta"},
+    {"colour", OpenFormCveta, velarin::ekColours, 8, "FormCveta"},
 };
 
 // What each button stands for, and the colour of each option face up.
@@ -237,6 +238,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, window);
         TCardForm* w = Open(window);
+        QCOMPARE(WindowCase(window).Open == OpenFormCveta, FormCveta == w);
+        QCOMPARE(WindowCase(window).Open == OpenFormTemplate, FormTemplate == w);
         const int n = WindowCase(window).Options;
         QCOMPARE(w->OptionButtons().size(), n);
         QSet<int> seen;
@@ -247,6 +250,7 @@ private Q_SLOTS:
             seen.insert(option);
         }
         QCOMPARE(seen.size(), n);
+        QCOMPARE(w->objectName(), QString::fromLatin1(WindowCase(window).Object));
         QCOMPARE(w->findChild<QAction*>(QStringLiteral("N1"))->text(), QStringLiteral("Завершение упражнения"));
         QCOMPARE(w->MenuItem()->objectName(), QStringLiteral("N1"));
     }
@@ -523,6 +527,8 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w);
         FWindow.release();
+        // No global reference is left pointing at the released window.
+        QVERIFY(!FormTemplate && !FormSerajaCarta && !FormCveta);
         QFile f(FResults);
         if (file.isEmpty()) {
             QVERIFY(!f.exists());

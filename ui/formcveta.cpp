@@ -44,6 +44,7 @@ const TCardOption Options[] = {
 TFormCveta::TFormCveta(QWidget* parent)
     : TCardForm(velarin::ekColours, QStringLiteral("Цвета"), Layout, Options, parent)
 {
+    setObjectName(QStringLiteral("FormCveta"));
     WireOptions(&TFormCveta::ButtonBlueClick);
 }
 

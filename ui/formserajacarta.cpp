@@ -32,6 +32,7 @@ const TCardOption Options[] = {
 TFormSerajaCarta::TFormSerajaCarta(QWidget* parent)
     : TCardForm(velarin::ekGreyBlackWhite, QStringLiteral("Серо-черно-белые карты"), Layout, Options, parent)
 {
+    setObjectName(QStringLiteral("FormSerajaCarta"));
     WireOptions(&TFormSerajaCarta::SpeedButton);
 }
 

@@ -30,6 +30,7 @@ const TCardOption Options[] = {
 TFormTemplate::TFormTemplate(QWidget* parent)
     : TCardForm(velarin::ekBlackWhite, QStringLiteral("Черно-белые карты"), Layout, Options, parent)
 {
+    setObjectName(QStringLiteral("FormTemplate"));
     WireOptions(&TFormTemplate::SpeedButtons);
 }
 
