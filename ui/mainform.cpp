@@ -120,9 +120,8 @@ void TMainForm::showEvent(QShowEvent* event)
 TMainForm::~TMainForm()
 {
     // The children die after this object's members: they must not call back.
-    for (const QPointer<TChildForm>& child : FMerged)
-        if (child)
-            disconnect(child, nullptr, this, nullptr);
+    for (const TMerge& merge : FMerged)
+        disconnect(merge.Child, nullptr, this, nullptr);
     disconnect(FClient, nullptr, this, nullptr);
 }
 
@@ -168,32 +167,30 @@ void TMainForm::ShowChild(TChildForm* child)
     holder->setWidget(child);
     child->installEventFilter(new TCloseBlocker(child));
     if (child->MenuItem()) {
-        FMerged.emplace_back(child);
+        FMerged.push_back({child, child->MenuItem()});
         connect(child, &QObject::destroyed, this, &TMainForm::ChildDestroyed);
-        ShowMenuOf(child);
+        ShowMenuOf(child->MenuItem());
     }
     holder->showMaximized();
     FClient->setActiveSubWindow(holder);
     child->setFocus(Qt::OtherFocusReason);
 }
 
-void TMainForm::ShowMenuOf(TChildForm* child)
+void TMainForm::ShowMenuOf(QAction* item)
 {
     QMenuBar* bar = menuBar();
     for (QAction* action : bar->actions())
         bar->removeAction(action);
-    if (child)
-        bar->addAction(child->MenuItem());
+    if (item)
+        bar->addAction(item);
     else
         bar->addActions(FFrameItems);
 }
 
 void TMainForm::ChildDestroyed(QObject* child)
 {
-    std::erase_if(FMerged, [child](const QPointer<TChildForm>& p) {
-        return p.isNull() || static_cast<QObject*>(p.data()) == child;
-    });
-    ShowMenuOf(FMerged.empty() ? nullptr : FMerged.back().data());
+    std::erase_if(FMerged, [child](const TMerge& merge) { return merge.Child == child || !merge.Item; });
+    ShowMenuOf(FMerged.empty() ? nullptr : FMerged.back().Item.data());
 }
 
 void TMainForm::SubWindowActivated(QMdiSubWindow* window)

@@ -57,13 +57,19 @@ protected:
 private:
     void Open(TChildForm* (*opener)());
     void BuildMenu();
-    void ShowMenuOf(TChildForm* child);
+    void ShowMenuOf(QAction* item);
     void ChildDestroyed(QObject* child);
     void SubWindowActivated(QMdiSubWindow* window);
 
     QMdiArea* FClient = nullptr;
     QList<QAction*> FFrameItems;                 // the bar's own items, in order
-    std::vector<QPointer<TChildForm>> FMerged;   // children whose item holds the bar, oldest first
+    // Children whose item holds the bar, oldest first. The child is kept only
+    // as an identity: it is compared, never used, once its destruction begins.
+    struct TMerge {
+        const QObject* Child;
+        QPointer<QAction> Item;
+    };
+    std::vector<TMerge> FMerged;
     bool FCentred = false;
 };
 
