@@ -12,18 +12,14 @@ int main(int argc, char** argv)
     TVelarinApp app(argc, argv);
     try {
         TMainForm frame;
-        MainForm = &frame;
         frame.ShowChild(OpenFormReclama());
         velarin::SeedCards();
         frame.show();
-        const int code = app.exec();
-        MainForm = nullptr;
-        return code;
+        return app.exec();
     } catch (const std::exception& error) {
         app.ShowException(error);
     } catch (...) {
         app.ShowException();
     }
-    MainForm = nullptr;
     return 1;
 }

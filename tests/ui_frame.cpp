@@ -134,6 +134,16 @@ private slots:
         FlushDeletes();
     }
 
+    void globalReferenceFollowsTheFrame()
+    {
+        QVERIFY(!MainForm);
+        {
+            TMainForm frame;
+            QCOMPARE(MainForm, &frame);
+        }
+        QVERIFY(!MainForm);
+    }
+
     void clientAreaIsFixedCentredPlainAndHasNoScrollBars()
     {
         TMainForm frame;

@@ -83,6 +83,7 @@ const TMenuRow MenuRows[] = {
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 {
+    MainForm = this;
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Веларин"));
     setWindowIcon(QIcon(QStringLiteral(":/icon_frame.png")));
@@ -123,6 +124,8 @@ TMainForm::~TMainForm()
     for (const TMerge& merge : FMerged)
         disconnect(merge.Child, nullptr, this, nullptr);
     disconnect(FClient, nullptr, this, nullptr);
+    if (MainForm == this)
+        MainForm = nullptr;
 }
 
 void TMainForm::BuildMenu()

@@ -73,4 +73,5 @@ private:
     bool FCentred = false;
 };
 
+// The frame while it exists (set by its constructor, cleared by its destructor).
 extern TMainForm* MainForm;
