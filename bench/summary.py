@@ -49,6 +49,8 @@ def run_startup(build, runs):
 
 
 def fmt_ms(v):
+    if v < 0.001:
+        return f"{v * 1e6:.1f} ns"
     return f"{v * 1000:.2f} µs" if v < 1 else f"{v:.2f} ms"
 
 
@@ -63,7 +65,7 @@ def main():
 
     table = ["| benchmark | case | median (wall) | median (CPU) |", "|---|---|---|---|"]
     for exe, name, real, cpu in run_benchmarks(build, args.repetitions):
-        table.append(f"| {exe} | `{name.removesuffix('_median')}` | {fmt_ms(real)} | {fmt_ms(cpu)} |")
+        table.append(f"| {exe} | `{name.replace('/repeats:' + str(args.repetitions), '')}` | {fmt_ms(real)} | {fmt_ms(cpu)} |")
     table += ["", "| start-up (Xvfb, alternating runs) | velarin | minimal Qt program | ratio (median) |",
               "|---|---|---|---|"]
     for what, ours, floor, ratio in run_startup(build, args.startup_runs):
