@@ -136,6 +136,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, fontPixels);
         TFormCifra* w = Open();
+        QCOMPARE(w->objectName(), QStringLiteral("FormCifra"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Цифры"));
         QCOMPARE(w->DesignSize(), QSize(792, 554));
         QWidget* e = w->findChild<QWidget*>(name);

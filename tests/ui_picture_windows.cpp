@@ -28,13 +28,14 @@ struct TWindowCase {
     const char* PicturePanel;   // the frame the hidden pictures lie in
     const char* Picture;        // resource of card picture n
     const char* ButtonPicture;  // resource of button picture n
+    const char* Object;         // the window's object name: its global reference's name
 };
 
 const TWindowCase Windows[] = {
     {"figures", &TMainForm::N14Click, [] { return static_cast<TPictureForm*>(FormFigura); }, velarin::ekFigures,
-     "Panel1", ":/figure%1.png", ":/figurebutton%1.png"},
+     "Panel1", ":/figure%1.png", ":/figurebutton%1.png", "FormFigura"},
     {"emotions", &TMainForm::N15Click, [] { return static_cast<TPictureForm*>(FormImocii); }, velarin::ekEmotions,
-     "Panel2", ":/face%1.png", ":/facebutton%1.png"},
+     "Panel2", ":/face%1.png", ":/facebutton%1.png", "FormImocii"},
 };
 
 const TWindowCase& WindowCase(const QString& name)
@@ -200,6 +201,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         TPictureForm* w = Open(window);
         QVERIFY(w);
+        QCOMPARE(w->objectName(), QLatin1String(WindowCase(window).Object));
         QCOMPARE(w->windowTitle(), caption);
         QCOMPARE(w->DesignSize(), QSize(792, 554));
         QWidget* e = w->findChild<QWidget*>(name);

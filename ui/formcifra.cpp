@@ -89,6 +89,7 @@ QStyle* DottedFocusStyle()
 TFormCifra::TFormCifra(QWidget* parent)
     : TExerciseForm(velarin::ekDigits, QStringLiteral("Цифры"), Layout, parent)
 {
+    setObjectName(QStringLiteral("FormCifra"));
     Panel2 = Element<TCaptionPanel>("Panel2");
     for (QAbstractButton* b : OptionButtons()) {
         b->setFocusPolicy(Qt::StrongFocus);

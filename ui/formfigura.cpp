@@ -37,6 +37,7 @@ const TElement Layout[] = {
 TFormFigura::TFormFigura(QWidget* parent)
     : TPictureForm(velarin::ekFigures, QStringLiteral("Фигуры"), Layout, parent)
 {
+    setObjectName(QStringLiteral("FormFigura"));
     WireOptions(&TFormFigura::SpeedButtonsClick);
 }
 

@@ -65,6 +65,7 @@ const TElement Layout[] = {
 TFormImocii::TFormImocii(QWidget* parent)
     : TPictureForm(velarin::ekEmotions, QStringLiteral("Эмоции"), Layout, parent)
 {
+    setObjectName(QStringLiteral("FormImocii"));
     for (const TElement& e : Layout)
         if (e.Kind == K::Label && e.Width == 0)
             Element(e.Name)->adjustSize();
