@@ -348,6 +348,11 @@ TSaveStatus SaveRun(const std::string& path, int kind, std::int32_t hits, std::i
     const TReadOutcome read = ReadAt(dir.Get(), parts.Name.c_str(), table);
     if (read.Error != 0)
         return {false, read.Error, "read"};   // never replace totals we could not see
+    // Replacing goes by the directory's permission; the file's own must still
+    // hold, as it would for a rewrite in place: a file the user may not write
+    // (write-protected, or someone else's) is left as it is.
+    if (read.Exists && ::faccessat(dir.Get(), parts.Name.c_str(), W_OK, AT_EACCESS) != 0)
+        return {false, errno, "write"};
 
     TReplacement replacement(dir.Get(), parts.Name, locked);
     TSaveStatus status = replacement.Write(FormatResults(MergeRun(table, kind, hits, cards)),

@@ -342,8 +342,10 @@ TEST(ResultsFile, ReadOnlyDirectoryFailsTheSaveAndKeepsTheFile)
         SCOPED_TRACE(c.Name);
         TScratchDir dir;
         const std::string old = FormatResults(Counting());
-        if (c.FileExists)
+        if (c.FileExists) {
             WriteFile(dir.File(), old);
+            ::chmod(dir.File().c_str(), 0666);   // only the directory stands in the way
+        }
         ::chmod(dir.Path.c_str(), 0555);
 
         const TChildSave child = SaveAsNobody(dir.File(), 3, 7, 10);
@@ -357,6 +359,38 @@ TEST(ResultsFile, ReadOnlyDirectoryFailsTheSaveAndKeepsTheFile)
         if (c.FileExists) {
             EXPECT_EQ(ReadFile(dir.File()), old);
         }
+    }
+}
+
+TEST(ResultsFile, FileTheUserCannotWriteIsNotReplaced)
+{
+    // The directory is open to everyone, so only the file's own permission
+    // stands between the save and a replacement of the file.
+    struct TCase {
+        const char* Name;
+        mode_t Mode;
+    };
+    for (const TCase c : {TCase{"write-protected file", 0444}, TCase{"another user's file", 0644}}) {
+        SCOPED_TRACE(c.Name);
+        TScratchDir dir;
+        const std::string old = FormatResults(Counting());
+        WriteFile(dir.File(), old);
+        ::chmod(dir.File().c_str(), c.Mode);
+        ::chmod(dir.Path.c_str(), 0777);
+
+        const TChildSave child = SaveAsNobody(dir.File(), 3, 7, 10);
+        if (!child.Ran)
+            GTEST_SKIP() << "root could not switch to uid 65534 here, and root writes any file";
+        EXPECT_EQ(child.Loaded, Counting());
+        EXPECT_FALSE(child.Ok);
+        EXPECT_EQ(child.Error, EACCES) << std::strerror(child.Error);
+        EXPECT_STREQ(child.Step, "write");
+        EXPECT_EQ(ReadFile(dir.File()), old);
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"Rezult.rzt"});
+        struct stat st {};
+        ASSERT_EQ(::stat(dir.File().c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(st.st_mode & 07777, c.Mode);
     }
 }
 
