@@ -50,7 +50,8 @@ struct TSaveOptions {
 
 // Merges one run into the file: last run replaced, totals added. Holds an advisory
 // lock on the directory across the read-modify-write and replaces the file
-// atomically; refuses to overwrite a file that exists but could not be read.
+// atomically; refuses to overwrite a file that exists but could not be read, or
+// that the user may not write.
 // Steps named in a failure: "kind", "open directory", "read", "create", "write",
 // "sync", "link", "rename".
 TSaveStatus SaveRun(const std::string& path, int kind, std::int32_t hits, std::int32_t cards,
