@@ -28,6 +28,7 @@
 #include "look.h"
 #include "mainform.h"
 #include "openers.h"
+#include "picturebutton.h"
 #include "resultsfile.h"
 
 namespace {
@@ -253,6 +254,83 @@ private Q_SLOTS:
         QCOMPARE(w->objectName(), QString::fromLatin1(WindowCase(window).Object));
         QCOMPARE(w->findChild<QAction*>(QStringLiteral("N1"))->text(), QStringLiteral("Завершение упражнения"));
         QCOMPARE(w->MenuItem()->objectName(), QStringLiteral("N1"));
+    }
+
+    // Each option button shows, centred, an 85 × 62 raised tile of its own
+    // face colour: a 5-pixel bevel, light along the top and left, dark along
+    // the right and bottom. Black can only be lit (bevel on top and left), or
+    // framed in grey on all four sides in the colour window.
+    void buttons_show_raised_tiles_of_their_colour_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QColor>("face");
+        QTest::addColumn<QString>("edges");   // raised, lit (top and left only) or framed (grey all round)
+        const struct {
+            const char* Window;
+            const char* Button;
+            QColor Face;
+            const char* Edges;
+        } rows[] = {
+            {"black-and-white", "ButtonWhite", QColor(252, 252, 252), "raised"},
+            {"black-and-white", "ButtonBlack", QColor(0, 0, 0), "lit"},
+            {"grey-black-white", "ButtonWhite", QColor(252, 252, 252), "raised"},
+            {"grey-black-white", "ButtonBlack", QColor(0, 0, 0), "lit"},
+            {"grey-black-white", "ButtonGray", QColor(113, 113, 113), "raised"},
+            {"colour", "ButtonWhite", QColor(252, 252, 252), "raised"},
+            {"colour", "ButtonBlack", QColor(0, 0, 0), "framed"},
+            {"colour", "ButtonGray", QColor(113, 113, 113), "raised"},
+            {"colour", "ButtonGreen", QColor(2, 151, 49), "raised"},
+            {"colour", "ButtonYellow", QColor(255, 255, 51), "raised"},
+            {"colour", "ButtonRed", QColor(255, 2, 2), "raised"},
+            {"colour", "ButtonViolet", QColor(53, 2, 150), "raised"},
+            {"colour", "ButtonBlue", QColor(2, 5, 199), "raised"},
+        };
+        for (const auto& r : rows)
+            QTest::addRow("%s %s", r.Window, r.Button)
+                << QString::fromLatin1(r.Window) << QString::fromLatin1(r.Button) << r.Face
+                << QString::fromLatin1(r.Edges);
+    }
+    void buttons_show_raised_tiles_of_their_colour()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, button);
+        QFETCH(QColor, face);
+        QFETCH(QString, edges);
+        TCardForm* w = Open(window);
+        auto* b = qobject_cast<TPictureButton*>(Button(w, button));
+        QVERIFY(b);
+        QCOMPARE(b->size(), QSize(89, 65));
+        QVERIFY(b->text().isEmpty());
+        const QImage tile = b->Picture().toImage();
+        QCOMPARE(tile.size(), QSize(85, 62));
+        QCOMPARE(tile.pixelColor(42, 31), face);
+        // Centred on the button.
+        QCOMPARE(b->grab().toImage().pixelColor(44, 33), face);
+
+        const auto brightness = [](const QColor& c) { return c.red() + c.green() + c.blue(); };
+        const auto grey = [](const QColor& c) { return c.red() == c.green() && c.green() == c.blue() && c.red() > 0; };
+        const QColor top = tile.pixelColor(42, 0), left = tile.pixelColor(0, 31);
+        const QColor right = tile.pixelColor(84, 31), bottom = tile.pixelColor(42, 61);
+        if (edges == QLatin1String("framed")) {
+            for (const QColor& c : {top, left, right, bottom})
+                QVERIFY2(grey(c), qPrintable(c.name()));
+        } else {
+            QVERIFY(brightness(top) > brightness(face));
+            QVERIFY(brightness(left) > brightness(face));
+            if (edges == QLatin1String("lit")) {
+                QCOMPARE(right, face);
+                QCOMPARE(bottom, face);
+            } else {
+                QVERIFY(brightness(right) < brightness(face));
+                QVERIFY(brightness(bottom) < brightness(face));
+            }
+        }
+        // The bevel is five pixels deep.
+        QVERIFY(tile.pixelColor(42, 4) != face);
+        QVERIFY(tile.pixelColor(4, 31) != face);
+        QCOMPARE(tile.pixelColor(42, 5), face);
+        QCOMPARE(tile.pixelColor(5, 31), face);
     }
 
     // Seeded at second 0 the draws are: of 2 always 0; of 3: 1, 2, 2, 0, 1;
