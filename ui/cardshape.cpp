@@ -64,7 +64,8 @@ void TCardShape::paintEvent(QPaintEvent*)
     // window's background shows through the hatch.
     p.setBackgroundMode(Qt::TransparentMode);
     p.setBrush(FaceUp() ? QBrush(FaceColour()) : QBrush(Qt::white, DiagCross()));
-    // Corners rounded by an ellipse a quarter of the shorter side across.
-    const qreal radius = std::min(width(), height()) / 8.0;
+    // Corners rounded by an ellipse a quarter of the shorter side across, in
+    // whole pixels: 46 × 46 on the 185 × 273 card.
+    const qreal radius = std::min(width(), height()) / 4 / 2.0;
     p.drawRoundedRect(QRectF(0, 0, width() - 1, height() - 1), radius, radius);
 }
