@@ -670,7 +670,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("EACCES") << EACCES << QStringLiteral("Нет прав на запись в этот файл или папку");
+        QTest::newRow("EACCES") << EACCES << QStringLiteral("Нет прав доступа к этому файлу или папке");
         QTest::newRow("EROFS") << EROFS << QStringLiteral("Диск доступен только для чтения");
         QTest::newRow("ENOSPC") << ENOSPC << QStringLiteral("На диске нет свободного места");
         QTest::newRow("EDQUOT") << EDQUOT << QStringLiteral("Превышена дисковая квота");

@@ -175,7 +175,7 @@ QString SaveErrorText(int error)
 {
     switch (error) {
     case EACCES:
-    case EPERM: return QStringLiteral("Нет прав на запись в этот файл или папку");
+    case EPERM: return QStringLiteral("Нет прав доступа к этому файлу или папке");
     case EROFS: return QStringLiteral("Диск доступен только для чтения");
     case ENOSPC: return QStringLiteral("На диске нет свободного места");
     case EDQUOT: return QStringLiteral("Превышена дисковая квота");
