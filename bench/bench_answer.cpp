@@ -68,16 +68,3 @@ BENCHMARK(BM_AnswerGreyBlackWhite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnswerColour)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    SetResultsFilePath(dir.filePath(QStringLiteral("Rezult.rzt")).toStdString());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

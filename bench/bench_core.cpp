@@ -96,5 +96,3 @@ void BM_ComputeStatistics(benchmark::State& state)
 BENCHMARK(BM_ComputeStatistics)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
-
-BENCHMARK_MAIN();

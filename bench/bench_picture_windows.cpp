@@ -70,16 +70,3 @@ BENCHMARK_CAPTURE(BM_Answer, figures, OpenFormFigura, false)->Unit(benchmark::kM
 BENCHMARK_CAPTURE(BM_Answer, emotions, OpenFormImocii, false)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    SetResultsFilePath(dir.filePath(QStringLiteral("Rezult.rzt")).toStdString());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
