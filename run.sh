@@ -6,9 +6,14 @@ set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
 
-packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libjpeg62-turbo-dev libgtest-dev
-          libbenchmark-dev fonts-liberation xvfb xauth xdotool faketime imagemagick
-          clang libclang-rt-14-dev libx11-dev python3)
+# What building and running need; the tests need the rest as well.
+packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libjpeg62-turbo-dev libboost-dev
+          fonts-liberation)
+if [ "$mode" != run ]; then
+    packages+=(libgtest-dev libbenchmark-dev xvfb xauth xdotool faketime imagemagick
+               clang libclang-rt-14-dev libx11-dev python3 lintian appstream desktop-file-utils
+               at-spi2-core python3-pyatspi dbus qt6-gtk-platformtheme gnome-themes-extra)
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
