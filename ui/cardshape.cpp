@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include "look.h"
+
 TCardShape::TCardShape(QWidget* parent) : QWidget(parent) {}
 
 void TCardShape::ShowFaceDown()
@@ -59,7 +61,8 @@ const QBitmap& DiagCross()
 void TCardShape::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setPen(QPen(Qt::black, 1));
+    // Black, unless the window's face is too dark for it to show.
+    p.setPen(QPen(look::LineOn(palette().color(QPalette::Window), palette().color(QPalette::WindowText)), 1));
     // Pattern brushes leave the gaps between their lines untouched, so the
     // window's background shows through the hatch.
     p.setBackgroundMode(Qt::TransparentMode);

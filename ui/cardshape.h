@@ -1,6 +1,7 @@
 #pragma once
 // The card of the card windows: a rounded rectangle with a 1-pixel black
-// outline, hatched white face down and filled solid face up.
+// outline (the text colour on a dark face), hatched white face down and
+// filled solid face up.
 
 #include <QColor>
 #include <QWidget>

@@ -1,6 +1,7 @@
 #include "exerciseform.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
@@ -25,8 +26,7 @@ TExerciseForm::TExerciseForm(velarin::TExerciseKind kind, const QString& caption
     : TChildForm(caption, QSize(792, 554), parent), FKind(kind)
 {
     QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, look::Navy);
-    pal.setColor(QPalette::ButtonText, look::Navy);
+    look::SetTextColours(pal, style());
     setPalette(pal);
 
     Build(layout);
@@ -46,6 +46,19 @@ TExerciseForm::TExerciseForm(velarin::TExerciseKind kind, const QString& caption
 
     N1 = SetMenuItem(QStringLiteral("Завершение упражнения"));
     connect(N1, &QAction::triggered, this, &TExerciseForm::N1Click);
+}
+
+void TExerciseForm::changeEvent(QEvent* event)
+{
+    // The desktop's palette changed (say, to a dark one), or the window moved
+    // under another parent: the texts take their colours anew for the new
+    // face. Setting the palette sends one more change, which finds nothing to do.
+    if (event->type() == QEvent::PaletteChange) {
+        QPalette pal = palette();
+        if (look::SetTextColours(pal, style()))
+            setPalette(pal);
+    }
+    TChildForm::changeEvent(event);
 }
 
 QFont TExerciseForm::LabelFont() { return look::Sans(16, true, true); }

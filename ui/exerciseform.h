@@ -85,6 +85,8 @@ public Q_SLOTS:
     void N1Click();
 
 protected:
+    void changeEvent(QEvent* event) override;
+
     virtual void ShowFaceUp(int card) = 0;
     virtual void ShowFaceDown() = 0;
 

@@ -64,7 +64,8 @@ public:
         QProxyStyle::drawControl(element, &plain, painter, widget);
         const QRect edge = button->rect.adjusted(4, 4, -4, -4);
         painter->save();
-        QPen pen(Qt::black);
+        QPen pen(look::LineOn(button->palette.color(QPalette::Button),
+                              button->palette.color(QPalette::ButtonText)));
         pen.setDashPattern({1.0, 1.0});
         painter->setPen(pen);
         painter->setBrush(Qt::NoBrush);

@@ -104,6 +104,14 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     setFixedSize(ClientSize.width(), ClientSize.height() + menuBar()->sizeHint().height());
 }
 
+void TMainForm::changeEvent(QEvent* event)
+{
+    // The client area's background is a brush of its own, not the palette's.
+    if (event->type() == QEvent::PaletteChange && FClient)
+        FClient->setBackground(look::BtnFace());
+    QMainWindow::changeEvent(event);
+}
+
 void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
