@@ -4,6 +4,7 @@ server, with the clock fixed so that every drawn card is known in advance.
 Run under xvfb-run with VELARIN (the built executable) and VELARIN_XCLOSE set.
 """
 
+import glob
 import os
 import shutil
 import tempfile
@@ -11,11 +12,15 @@ import time
 import unittest
 
 from velarin_driver import (BLACK_WHITE, CARD, COLOURS, DIGITS, EMOTIONS, FIGURES, FIXED_SECOND,
-                            GREY_BLACK_WHITE, OPTIONS, CardDraw, Velarin, format_results,
-                            make_read_only, visible_point)
+                            GREY_BLACK_WHITE, OPTIONS, REVEAL_MS, TEXTS, CardDraw, Velarin, contrast,
+                            format_results, luminance, make_read_only, visible_point)
 
 TITLE_BACKGROUND = (244, 248, 208)
 SHOTS = os.environ.get("VELARIN_SHOTS")
+# GNOME's dark Adwaita through Qt's GTK platform theme.
+DARK_DESKTOP = {"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark"}
+GTK_THEME_PLUGIN = "/usr/lib/*/qt6/plugins/platformthemes/libqgtk3.so"
+KIND_NAMES = ["cards-bw", "cards-grey", "cards-colour", "digits", "figures", "emotions"]
 
 
 class Player:
@@ -175,6 +180,37 @@ class UserSessions(unittest.TestCase):
 
         app.exit_by_bar()
         self.assertEqual(app.wait_exit(), 0)
+        self.assertEqual(app.read_results(), format_results(player.table))
+
+    @unittest.skipUnless(glob.glob(GTK_THEME_PLUGIN), "Qt's GTK platform theme is not installed")
+    def test_dark_desktop_keeps_every_text_readable(self):
+        app = self.start(extra_env=DARK_DESKTOP)
+        player = Player(app)
+        s = app.shot("dark-title")
+        self.assertEqual(app.client_pixel(s, 10, 10), TITLE_BACKGROUND, "the title page keeps its own ground")
+
+        for kind in range(6):
+            app.open_exercise(kind)
+            player.answer(kind, "RW")
+            time.sleep(REVEAL_MS[kind] / 1000 + 0.3)
+            s = app.shot(f"dark-{KIND_NAMES[kind]}")
+            if SHOTS:
+                app.crop(s, os.path.join(self.shots, f"dark-{KIND_NAMES[kind]}.png"))
+            face = app.client_pixel(s, 2, 2)
+            self.assertLess(luminance(face), 0.2, f"the desktop is not dark: {face}")
+            for rect in TEXTS[kind]:
+                core, ground, ratio = app.text_contrast(s, rect)
+                self.assertGreaterEqual(ratio, 4.5, f"text at {rect}: {core} on {ground} in {s.path}")
+            if kind <= COLOURS:   # the card windows: the face-down card's outline
+                left, top, w, _ = CARD[kind]
+                outline = app.client_pixel(s, left + w // 2, top)
+                self.assertGreaterEqual(contrast(outline, face), 3, f"card outline {outline} on {face}")
+            player.end(kind)
+
+        app.open_statistics()
+        s = app.shot("dark-statistics")
+        self.assertEqual(app.client_pixel(s, 400, 3), (255, 128, 255), "the chart keeps its gradient")
+        app.child_menu_item()
         self.assertEqual(app.read_results(), format_results(player.table))
 
     def test_closing_the_frame_mid_run_leaves_the_file_untouched(self):

@@ -86,6 +86,42 @@ CARD = {
 }
 
 
+# The texts of each window, (left, top, width, height) in client coordinates:
+# the captions Label2, Label5, Label1 at their design size, the values Label3,
+# Label6, Label4 in a box that holds a number of one or two digits.
+def _texts():
+    def score(card, wrong, right, card_value, wrong_value, right_value):
+        captions = [(*card, 85, 20), (*wrong, 170, 20), (*right, 150, 20)]
+        values = [(*v, 24, 20) for v in (card_value, wrong_value, right_value)]
+        return captions + values
+    emotion_names = [(40, top, 190, 20) for top in (119, 154, 188, 223, 258, 292, 327, 361, 396, 431, 465, 500)]
+    return {
+        BLACK_WHITE: score((96, 96), (304, 344), (560, 344), (193, 94), (480, 344), (720, 344)),
+        GREY_BLACK_WHITE: score((120, 96), (336, 320), (560, 320), (224, 96), (512, 320), (712, 320)),
+        COLOURS: score((56, 48), (304, 384), (592, 384), (168, 48), (488, 384), (760, 384)),
+        DIGITS: score((80, 104), (296, 72), (584, 72), (176, 104), (472, 72), (736, 72)),
+        FIGURES: score((416, 16), (16, 400), (240, 400), (512, 16), (88, 440), (304, 440)),
+        EMOTIONS: score((88, 40), (320, 400), (608, 400), (176, 40), (392, 440), (680, 440)) + emotion_names,
+    }
+
+
+TEXTS = _texts()
+
+
+def luminance(rgb):
+    """Relative luminance as WCAG 2 defines it."""
+    def linear(c):
+        c /= 255
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)))
+    return (lb + 0.05) / (la + 0.05)
+
+
 def button_at(kind, x, y, margin=0):
     """The option whose button is topmost under client point (x, y), or None.
     With a margin, a point that close to any button's edge gives "unsure"."""
@@ -269,6 +305,28 @@ class Velarin:
 
     def client_pixel(self, screen, x, y):
         return screen.pixel(*self.client_point(x, y))
+
+    def text_contrast(self, screen, rect):
+        """A text as the eye finds it: the ground is the commonest colour of
+        its box, the text's core the commonest colour that clearly differs
+        from the ground. Returns (core, ground, contrast)."""
+        left, top, w, h = rect
+        counts = {}
+        for y in range(top, top + h):
+            for x in range(left, left + w):
+                p = self.client_pixel(screen, x, y)
+                counts[p] = counts.get(p, 0) + 1
+        ranked = sorted(counts, key=counts.get, reverse=True)
+        ground = ranked[0]
+        for colour in ranked[1:]:
+            if contrast(colour, ground) > 1.5:
+                return colour, ground, contrast(colour, ground)
+        return None, ground, 1.0
+
+    def crop(self, screen, path):
+        """The frame window alone, as the committed screenshots show it."""
+        subprocess.run(["convert", screen.path, "-crop", f"{self.w}x{self.h}+{self.x}+{self.y}", "+repage", path],
+                       check=True)
 
     def menu_bar_ink(self, screen, left, right):
         """Dark pixels (text) in a strip of the menu bar."""
