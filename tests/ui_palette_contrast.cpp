@@ -112,6 +112,8 @@ QRect BoxOf(const QWidget* window, const QWidget* w, int inset = 0)
 
 QString Describe(const QString& what, const TInk& ink)
 {
+    if (!ink.Core.isValid())
+        return QStringLiteral("%1: nothing stands out from %2").arg(what, ink.Ground.name());
     return QStringLiteral("%1: %2 on %3, %4:1")
         .arg(what, ink.Core.name(), ink.Ground.name())
         .arg(ink.Contrast, 0, 'f', 2);
