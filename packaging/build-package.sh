@@ -4,8 +4,10 @@
 # velarin_<version>_<arch>.deb in OUT_DIR (older ones there are removed).
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
-build=$1 out=$2
+build=$(realpath -m "$1") out=$(realpath -m "$2")
 shift 2
+# dpkg-buildflags maps the current folder to "." in the debugging paths.
+cd "$src"
 
 # Debian's hardening flags (stack protector, fortified calls, read-only
 # relocations, immediate binding); the compiler makes a PIE by default.
