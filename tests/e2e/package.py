@@ -109,7 +109,6 @@ class Package(unittest.TestCase):
         entry = self.entry()
         self.assertEqual(entry["Exec"], "/usr/games/velarin")
         self.assertEqual(entry["Icon"], APP_ID)
-        self.assertEqual(entry["StartupWMClass"], "Velarin")
 
     def test_user_plays_from_the_read_only_tree_and_the_results_go_to_the_home_data_folder(self):
         home = os.path.join(self.tmp, "home")
@@ -128,9 +127,10 @@ class Package(unittest.TestCase):
         app = Velarin(os.path.join(self.root, "usr/games/velarin"), home, as_nobody=True, in_place=True)
         self.addCleanup(app.kill)
         app.start()
-        # The window carries the class the menu entry pairs it by.
-        classes = run("xdotool", "search", "--onlyvisible", "--class", "^Velarin$").stdout.split()
-        self.assertIn(app.window, classes)
+        # The window carries the class the menu entry pairs it by (X11 desktops
+        # compare the class part of WM_CLASS with StartupWMClass).
+        wm_class = run("xprop", "-id", app.window, "WM_CLASS", check=True).stdout
+        self.assertEqual(re.findall(r'"([^"]*)"', wm_class)[-1], self.entry()["StartupWMClass"], wm_class)
         player = Player(app)
         app.open_exercise(BLACK_WHITE)
         player.answer(BLACK_WHITE, "WR")
