@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     AddTilePictures(set);
     AddFigurePictures(set);
     AddFacePictures(set);
+    AddHicolorIcons(set);
 
     int differences = 0;
     for (const TPictureFile& picture : set) {
@@ -43,7 +45,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "%s differs from what is drawn now\n", qPrintable(picture.Name));
                 ++differences;
             }
-        } else if (!file.open(QIODevice::WriteOnly) || file.write(picture.Bytes) != picture.Bytes.size()) {
+        } else if (!dir.mkpath(QFileInfo(file).path()) || !file.open(QIODevice::WriteOnly) || file.write(picture.Bytes) != picture.Bytes.size()) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
             return 1;
         }

@@ -21,3 +21,4 @@ void AddTitlePictures(TPictureSet& set);    // title photograph, icons
 void AddTilePictures(TPictureSet& set);     // colour tiles of the card windows
 void AddFigurePictures(TPictureSet& set);   // figures and their buttons
 void AddFacePictures(TPictureSet& set);     // faces and their buttons
+void AddHicolorIcons(TPictureSet& set);     // the desktop's icons, hicolor/<size>x<size>.png

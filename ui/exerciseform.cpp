@@ -164,7 +164,11 @@ void TExerciseForm::N1Click()
     if (Releasing())
         return;
     const std::string path = ResultsFilePath();
-    const velarin::TEndResult r = velarin::EndExercise(FKind, path);
+    // Only a run that will be saved makes the user's data folder.
+    const int folderError = velarin::Counters(FKind).Hits != 0 ? PrepareResultsFolder() : 0;
+    velarin::TEndResult r = velarin::EndExercise(FKind, path);
+    if (r.SaveAttempted && !r.Save.Ok && folderError != 0)
+        r.Save.Error = folderError;   // why the folder is missing, not that it is
     if (r.SaveAttempted && !r.Save.Ok) {
         // The box is modal; the frame may be closed (and this window with it)
         // while it is up, so neither the box nor this window is assumed to

@@ -3,18 +3,45 @@
 #include <QCoreApplication>
 
 #include "results.h"
+#include "resultslocation.h"
 
 namespace {
+
 std::string OverridePath;
+
+const velarin::TResultsLocation& Decided()
+{
+    static const velarin::TResultsLocation location = [] {
+        std::string dir = ".";
+        if (QCoreApplication::instance()) {
+            dir = QCoreApplication::applicationDirPath().toStdString();
+        } else {
+            const std::string beside = velarin::ResultsPathBesideExecutable();
+            if (const auto slash = beside.rfind('/'); slash != std::string::npos)
+                dir = beside.substr(0, slash + 1);
+        }
+        // VELARIN_INSTALL_BINDIR: the configured install folder of the executable.
+        return velarin::ChooseResultsLocation(velarin::ResultsPlaceInputs(dir, VELARIN_INSTALL_BINDIR));
+    }();
+    return location;
 }
+
+} // namespace
+
+void DecideResultsFile() { Decided(); }
 
 std::string ResultsFilePath()
 {
     if (!OverridePath.empty())
         return OverridePath;
-    if (QCoreApplication::instance())
-        return velarin::ResultsPathIn(QCoreApplication::applicationDirPath().toStdString());
-    return velarin::ResultsPathBesideExecutable();
+    return Decided().Path;
+}
+
+int PrepareResultsFolder()
+{
+    if (!OverridePath.empty() || Decided().BesideExecutable)
+        return 0;
+    return velarin::CreateResultsFolder(Decided().Path);
 }
 
 void SetResultsFilePath(const std::string& path) { OverridePath = path; }

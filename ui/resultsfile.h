@@ -1,10 +1,17 @@
 #pragma once
-// Where the windows read and write "Rezult.rzt": beside the executable, unless
-// a test points it elsewhere.
+// Where the windows read and write "Rezult.rzt": decided once at start-up
+// (beside the executable, or in the user's data folder for an installed copy),
+// unless a test points it elsewhere.
 
 #include <string>
 
+// Decides the place from the executable's folder and the environment; later
+// calls keep the first answer.
+void DecideResultsFile();
 // The full path of the results file.
 std::string ResultsFilePath();
+// Before a save: creates the user's data folder (mode 0700) when the file goes
+// there. 0, or the errno of the folder that could not be made.
+int PrepareResultsFolder();
 // Tests only: use `path` instead (an empty path restores the default).
 void SetResultsFilePath(const std::string& path);

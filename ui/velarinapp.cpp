@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QMessageBox>
 
+#include "resultsfile.h"
+
 QString ApplicationTitle(const QString& executablePath)
 {
     QString name = QFileInfo(executablePath).fileName();
@@ -16,6 +18,10 @@ TVelarinApp::TVelarinApp(int& argc, char** argv) : QApplication(argc, argv)
     FTitle = ApplicationTitle(applicationFilePath());
     setApplicationName(FTitle);
     setWindowIcon(QIcon(QStringLiteral(":/icon_app.png")));
+    // Pairs the windows with the installed menu entry and its icons (Wayland's
+    // app id; the X11 desktops match WM_CLASS against StartupWMClass).
+    setDesktopFileName(QStringLiteral(VELARIN_APP_ID));
+    DecideResultsFile();
 }
 
 bool TVelarinApp::notify(QObject* receiver, QEvent* event)

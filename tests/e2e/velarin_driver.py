@@ -174,12 +174,18 @@ class Screen:
 class Velarin:
     """One velarin process in a directory of its own, seen through X."""
 
-    def __init__(self, executable, directory=None, as_nobody=False, extra_env=None, shots=None, stderr=None):
+    def __init__(self, executable, directory=None, as_nobody=False, extra_env=None, shots=None, stderr=None,
+                 in_place=False):
+        """in_place: run `executable` where it is (an installed copy), with
+        `directory` as its working and home folder, instead of a copy in it."""
         self.dir = directory or tempfile.mkdtemp(prefix="velarin-e2e-")
         os.chmod(self.dir, 0o755)
-        self.exe = os.path.join(self.dir, "velarin")
-        shutil.copy2(executable, self.exe)
-        os.chmod(self.exe, 0o755)
+        if in_place:
+            self.exe = executable
+        else:
+            self.exe = os.path.join(self.dir, "velarin")
+            shutil.copy2(executable, self.exe)
+            os.chmod(self.exe, 0o755)
         self.results = os.path.join(self.dir, "Rezult.rzt")
         self.as_nobody = as_nobody
         self.extra_env = extra_env or {}
@@ -193,10 +199,14 @@ class Velarin:
     def start(self):
         env = dict(os.environ, TZ="UTC", FAKETIME_DONT_FAKE_MONOTONIC="1", **self.extra_env)
         command = ["faketime", "-f", FIXED_TIME, self.exe]   # -f: the clock stands still
+        if self.as_nobody:
+            # A results file that cannot go beside the program goes below HOME:
+            # keep it in the test's folder, never in the real home.
+            env["HOME"] = self.dir
+            env.pop("XDG_DATA_HOME", None)
         if self.as_nobody and os.geteuid() == 0:
             # Root writes into read-only directories; a plain user does not.
             command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
-            env["HOME"] = self.dir
         self.proc = subprocess.Popen(command, cwd=self.dir, env=env, stderr=self.stderr)
         self.window = self.wait_window(f"^{FRAME_CAPTION}$")
         geometry = xdo("getwindowgeometry", "--shell", self.window)
