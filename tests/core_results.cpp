@@ -96,6 +96,9 @@ TEST(ResultsReading, TokensAreReadLenientlyAndStopAtTheFirstBadOne)
         {"two signs", "1 +-2 3", Leading({1})},
         {"sign after digits", "1 2- 3", Leading({1})},
         {"leading zeros", "007 -0012", Leading({7, -12})},
+        {"eleven characters with leading zeros", "00000000007 -0000000012", Leading({7, -12})},
+        {"twelve characters are more than any 32-bit number", "1 000000000007 2", Leading({1})},
+        {"endless token", "1 " + std::string(100000, '7'), Leading({1})},
         {"tabs, CR and LF", "\t1\r\n2\n\n\t 3\r", Leading({1, 2, 3})},
         {"comma joins two numbers into one bad token", "1,2 3", {}},
         {"decimal point", "1 2.5 3", Leading({1})},
@@ -113,7 +116,31 @@ TEST(ResultsReading, TokensAreReadLenientlyAndStopAtTheFirstBadOne)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(ParseResults(c.Text), c.Expected);
+        // A file arrives in chunks that may end anywhere, even inside a number.
+        TResultsScanner scanner;
+        for (const char ch : c.Text)
+            if (!scanner.Feed(std::string_view(&ch, 1)))
+                break;
+        EXPECT_EQ(scanner.Finish(), c.Expected);
     }
+}
+
+TEST(ResultsReading, ScannerWantsNoMoreAfterThe24thNumberOrABadToken)
+{
+    // What lets a file of any size be read in a few bytes.
+    TResultsScanner full;
+    EXPECT_FALSE(full.Feed(FormatResults(Counting()) + "1 2 3"));
+    EXPECT_FALSE(full.Feed("4 "));
+    EXPECT_EQ(full.Finish(), Counting());
+
+    TResultsScanner endless;
+    EXPECT_TRUE(endless.Feed("5 77777777777"));
+    EXPECT_FALSE(endless.Feed("7"));
+    EXPECT_EQ(endless.Finish(), Leading({5}));
+
+    TResultsScanner padding;
+    EXPECT_TRUE(padding.Feed("5 " + std::string(1 << 20, ' ')));
+    EXPECT_EQ(padding.Finish(), Leading({5}));
 }
 
 TEST(ResultsWriting, BytesAreEachNumberFollowedByOneSpace)
