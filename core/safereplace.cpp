@@ -93,9 +93,9 @@ TPathParts SplitPath(const std::string& path)
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// Only a regular file is opened: a pipe would block, a device could be endless,
-// and even opening some devices does something. O_NONBLOCK covers a pipe that
-// takes the name between the look and the open; fstat then has the last word.
+// Only a regular file is read: O_NONBLOCK keeps the open itself from waiting
+// on a pipe, O_NOCTTY from taking a terminal, and fstat turns away anything
+// that is not a regular file before a byte is read.
 int OpenRegular(int dirfd, const char* name, int extraFlags, bool& notRegular)
 {
     notRegular = false;
@@ -372,24 +372,16 @@ private:
 TReadStatus ReadRegularFile(const std::string& path, const TChunkSink& sink)
 {
     TReadStatus status;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
+    bool notRegular = false;
+    TFd fd(OpenRegular(AT_FDCWD, path.c_str(), 0, notRegular));
+    if (!fd.Valid()) {
+        status.Exists = errno != ENOENT;
+        status.NotRegular = notRegular;
         if (errno != ENOENT)
             status.Error = errno;
         return status;
     }
     status.Exists = true;
-    if (!S_ISREG(st.st_mode)) {
-        status.NotRegular = true;
-        return status;
-    }
-    bool notRegular = false;
-    TFd fd(OpenRegular(AT_FDCWD, path.c_str(), 0, notRegular));
-    if (!fd.Valid()) {
-        status.NotRegular = notRegular;
-        status.Error = errno;
-        return status;
-    }
     status.Error = FeedAll(fd.Get(), sink);
     return status;
 }

@@ -40,7 +40,7 @@ struct TReadStatus {
 };
 
 // Feeds the regular file at `path` (links followed) to `sink` through a small
-// buffer. Never blocks on what is at the path and never opens anything but a
+// buffer. Never blocks on what is at the path and never reads anything but a
 // regular file.
 TReadStatus ReadRegularFile(const std::string& path, const TChunkSink& sink);
 
