@@ -364,16 +364,27 @@ TEST(ResultsFile, ReadOnlyDirectoryFailsTheSaveAndKeepsTheFile)
     struct TCase {
         const char* Name;
         bool FileExists;
+        bool ThroughLink;   // the link's folder is writable, its target's is not
     };
-    for (const TCase c : {TCase{"existing file", true}, TCase{"no file yet", false}}) {
+    for (const TCase c : {TCase{"existing file", true, false}, TCase{"no file yet", false, false},
+                          TCase{"link into a read-only folder", true, true}}) {
         SCOPED_TRACE(c.Name);
         TScratchDir dir;
+        std::string real = dir.File();
+        std::string folder = dir.Path;
+        if (c.ThroughLink) {
+            ASSERT_EQ(::mkdir(dir.File("data").c_str(), 0755), 0);
+            ASSERT_EQ(::symlink("data/real.rzt", dir.File().c_str()), 0);
+            real = dir.File("data/real.rzt");
+            folder = dir.File("data");
+            ::chmod(dir.Path.c_str(), 0777);
+        }
         const std::string old = FormatResults(Counting());
         if (c.FileExists) {
-            WriteFile(dir.File(), old);
-            ::chmod(dir.File().c_str(), 0666);   // only the directory stands in the way
+            WriteFile(real, old);
+            ::chmod(real.c_str(), 0666);   // only the folder stands in the way
         }
-        ::chmod(dir.Path.c_str(), 0555);
+        ::chmod(folder.c_str(), 0555);
 
         const TChildSave child = SaveAsNobody(dir.File(), 3, 7, 10);
         if (!child.Ran)
@@ -382,9 +393,14 @@ TEST(ResultsFile, ReadOnlyDirectoryFailsTheSaveAndKeepsTheFile)
         EXPECT_FALSE(child.Ok);
         EXPECT_EQ(child.Error, EACCES) << std::strerror(child.Error);
         EXPECT_STREQ(child.Step, "create");
-        EXPECT_EQ(dir.Names(), c.FileExists ? std::vector<std::string>{"Rezult.rzt"} : std::vector<std::string>{});
+        if (c.ThroughLink) {
+            EXPECT_EQ(dir.Names(), (std::vector<std::string>{"Rezult.rzt", "data"}));
+            EXPECT_EQ(std::filesystem::read_symlink(dir.File()), "data/real.rzt");
+        } else {
+            EXPECT_EQ(dir.Names(), c.FileExists ? std::vector<std::string>{"Rezult.rzt"} : std::vector<std::string>{});
+        }
         if (c.FileExists) {
-            EXPECT_EQ(ReadFile(dir.File()), old);
+            EXPECT_EQ(ReadFile(real), old);
         }
     }
 }
