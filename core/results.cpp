@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velarin {
@@ -122,11 +121,6 @@ int ReadResultsFile(const std::string& path, TResultsTable& table)
 {
     TResultsScanner scanner;
     const TReadStatus read = ReadRegularFile(path, [&scanner](std::string_view chunk) { return scanner.Feed(chunk); });
-    if (read.NotRegular) {
-        table = {};
-        struct stat st {};
-        return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    }
     table = read.Error == 0 ? scanner.Finish() : TResultsTable{};
     return read.Error;
 }

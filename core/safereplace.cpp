@@ -112,7 +112,7 @@ int OpenRegular(int dirfd, const char* name, int extraFlags, bool& notRegular)
     if (!S_ISREG(st.st_mode)) {
         notRegular = true;
         ::close(fd);
-        errno = 0;
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return -1;
     }
     return fd;
@@ -377,8 +377,7 @@ TReadStatus ReadRegularFile(const std::string& path, const TChunkSink& sink)
     if (!fd.Valid()) {
         status.Exists = errno != ENOENT;
         status.NotRegular = notRegular;
-        if (errno != ENOENT)
-            status.Error = errno;
+        status.Error = errno == ENOENT ? 0 : errno;
         return status;
     }
     status.Exists = true;
@@ -416,7 +415,8 @@ TSaveStatus ReplaceRegularFile(const std::string& path, const TChunkSink& sink,
         bool notRegular = false;
         TFd fd(OpenRegular(dir, name, O_NOFOLLOW, notRegular));
         if (!fd.Valid())
-            return notRegular ? TSaveStatus{false, 0, "read", TSaveFailure::NotRegularFile} : Failed(errno, "read");
+            return notRegular ? TSaveStatus{false, errno == EISDIR ? EISDIR : 0, "read", TSaveFailure::NotRegularFile}
+                              : Failed(errno, "read");
         // Never replace totals that could not be seen.
         if (const int error = FeedAll(fd.Get(), sink))
             return Failed(error, "read");

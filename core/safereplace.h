@@ -34,7 +34,8 @@ struct TSaveOptions {
 using TChunkSink = std::function<bool(std::string_view chunk)>;
 
 struct TReadStatus {
-    int Error = 0;              // errno; 0 when the file was read or does not exist
+    int Error = 0;              // errno (EISDIR for a folder, EINVAL for anything else
+                                // that is not a regular file); 0 when read or missing
     bool Exists = false;
     bool NotRegular = false;    // something else is at the path; nothing of it was read
 };

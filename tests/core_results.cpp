@@ -170,6 +170,7 @@ TEST(ResultsFile, LoadingGivesZerosForWhateverCannotBeRead)
     TScratchDir dir;
     WriteFile(dir.File("regular"), "1 2 3 ");
     ::mkdir(dir.File("Rezult.rzt").c_str(), 0755);
+    ::mkfifo(dir.File("pipe").c_str(), 0644);
 
     struct TCase {
         const char* Name;
@@ -179,6 +180,8 @@ TEST(ResultsFile, LoadingGivesZerosForWhateverCannotBeRead)
     const TCase cases[] = {
         {"missing file", dir.File("absent"), 0},
         {"directory at the path", dir.File("Rezult.rzt"), EISDIR},
+        {"named pipe at the path", dir.File("pipe"), EINVAL},
+        {"device at the path", "/dev/null", EINVAL},
         {"parent is a regular file", dir.File("regular") + "/Rezult.rzt", ENOTDIR},
         {"missing directory", dir.File("nowhere") + "/Rezult.rzt", 0},
     };
