@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "safereplace.h"
+
 namespace velarin {
 
 inline constexpr int ResultSlots = 24;
@@ -24,13 +26,38 @@ std::string ResultsPathIn(const std::string& directory);
 
 // Lenient reading: whitespace before each number, "+" or "-", stops at the first bad token.
 TResultsTable ParseResults(std::string_view text);
+
+// The same reading fed a chunk at a time, in constant memory whatever the size
+// of the file: it stops by itself after the 24th number or at the first bad
+// token, and a token longer than any 32-bit number can be written is bad.
+class TResultsScanner {
+public:
+    // False once nothing more is wanted.
+    bool Feed(std::string_view chunk);
+    // The table read, counting a number that the end of the file cut short.
+    TResultsTable Finish();
+
+    static constexpr std::size_t MaxToken = 11;   // "-2147483648"
+
+private:
+    bool EndToken();
+
+    TResultsTable Table{};
+    int Next = 0;
+    bool Done = false;
+    std::size_t Length = 0;
+    char Token[MaxToken] = {};
+};
+
 // The exact bytes written: every number followed by one space, no line break.
 std::string FormatResults(const TResultsTable& table);
 
-// Zeros for whatever could not be read; never fails.
+// Zeros for whatever could not be read, and for anything that is not a regular
+// file (a pipe, a device, a folder); never fails and never blocks.
 TResultsTable LoadResults(const std::string& path);
 // The same reading, telling why it failed: 0 when the file was read or does not
-// exist (an empty table), otherwise the errno; `table` is then all zeros.
+// exist (an empty table), EISDIR for a folder, EINVAL for a pipe or a device,
+// otherwise the errno (ENXIO for a socket); `table` is then all zeros.
 int ReadResultsFile(const std::string& path, TResultsTable& table);
 
 // a + b held at the 32-bit limits instead of wrapping.
@@ -38,22 +65,9 @@ std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b);
 // One run merged into a table: last run replaced, totals added (saturating).
 TResultsTable MergeRun(TResultsTable table, int kind, std::int32_t hits, std::int32_t cards);
 
-struct TSaveStatus {
-    bool Ok = true;
-    int Error = 0;              // errno of the step that failed
-    std::string Step;           // what was being done, for the message ("read", "write", …)
-};
-
-struct TSaveOptions {
-    bool Sync = true;           // fsync file and directory; off only for measuring its cost
-};
-
-// Merges one run into the file: last run replaced, totals added. Holds an advisory
-// lock on the directory across the read-modify-write and replaces the file
-// atomically; refuses to overwrite a file that exists but could not be read, or
-// that the user may not write.
-// Steps named in a failure: "kind", "open directory", "read", "create", "write",
-// "sync", "link", "rename".
+// Merges one run into the file: last run replaced, totals added, through
+// ReplaceRegularFile (safereplace.h): locked, atomic, links kept, only a regular
+// file replaced. Steps named in a failure: "kind" and those of ReplaceRegularFile.
 TSaveStatus SaveRun(const std::string& path, int kind, std::int32_t hits, std::int32_t cards,
                     TSaveOptions options = {});
 

@@ -96,6 +96,9 @@ TEST(ResultsReading, TokensAreReadLenientlyAndStopAtTheFirstBadOne)
         {"two signs", "1 +-2 3", Leading({1})},
         {"sign after digits", "1 2- 3", Leading({1})},
         {"leading zeros", "007 -0012", Leading({7, -12})},
+        {"eleven characters with leading zeros", "00000000007 -0000000012", Leading({7, -12})},
+        {"twelve characters are more than any 32-bit number", "1 000000000007 2", Leading({1})},
+        {"endless token", "1 " + std::string(100000, '7'), Leading({1})},
         {"tabs, CR and LF", "\t1\r\n2\n\n\t 3\r", Leading({1, 2, 3})},
         {"comma joins two numbers into one bad token", "1,2 3", {}},
         {"decimal point", "1 2.5 3", Leading({1})},
@@ -113,7 +116,31 @@ TEST(ResultsReading, TokensAreReadLenientlyAndStopAtTheFirstBadOne)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(ParseResults(c.Text), c.Expected);
+        // A file arrives in chunks that may end anywhere, even inside a number.
+        TResultsScanner scanner;
+        for (const char ch : c.Text)
+            if (!scanner.Feed(std::string_view(&ch, 1)))
+                break;
+        EXPECT_EQ(scanner.Finish(), c.Expected);
     }
+}
+
+TEST(ResultsReading, ScannerWantsNoMoreAfterThe24thNumberOrABadToken)
+{
+    // What lets a file of any size be read in a few bytes.
+    TResultsScanner full;
+    EXPECT_FALSE(full.Feed(FormatResults(Counting()) + "1 2 3"));
+    EXPECT_FALSE(full.Feed("4 "));
+    EXPECT_EQ(full.Finish(), Counting());
+
+    TResultsScanner endless;
+    EXPECT_TRUE(endless.Feed("5 77777777777"));
+    EXPECT_FALSE(endless.Feed("7"));
+    EXPECT_EQ(endless.Finish(), Leading({5}));
+
+    TResultsScanner padding;
+    EXPECT_TRUE(padding.Feed("5 " + std::string(1 << 20, ' ')));
+    EXPECT_EQ(padding.Finish(), Leading({5}));
 }
 
 TEST(ResultsWriting, BytesAreEachNumberFollowedByOneSpace)
@@ -143,6 +170,7 @@ TEST(ResultsFile, LoadingGivesZerosForWhateverCannotBeRead)
     TScratchDir dir;
     WriteFile(dir.File("regular"), "1 2 3 ");
     ::mkdir(dir.File("Rezult.rzt").c_str(), 0755);
+    ::mkfifo(dir.File("pipe").c_str(), 0644);
 
     struct TCase {
         const char* Name;
@@ -152,6 +180,8 @@ TEST(ResultsFile, LoadingGivesZerosForWhateverCannotBeRead)
     const TCase cases[] = {
         {"missing file", dir.File("absent"), 0},
         {"directory at the path", dir.File("Rezult.rzt"), EISDIR},
+        {"named pipe at the path", dir.File("pipe"), EINVAL},
+        {"device at the path", "/dev/null", EINVAL},
         {"parent is a regular file", dir.File("regular") + "/Rezult.rzt", ENOTDIR},
         {"missing directory", dir.File("nowhere") + "/Rezult.rzt", 0},
     };
@@ -337,16 +367,27 @@ TEST(ResultsFile, ReadOnlyDirectoryFailsTheSaveAndKeepsTheFile)
     struct TCase {
         const char* Name;
         bool FileExists;
+        bool ThroughLink;   // the link's folder is writable, its target's is not
     };
-    for (const TCase c : {TCase{"existing file", true}, TCase{"no file yet", false}}) {
+    for (const TCase c : {TCase{"existing file", true, false}, TCase{"no file yet", false, false},
+                          TCase{"link into a read-only folder", true, true}}) {
         SCOPED_TRACE(c.Name);
         TScratchDir dir;
+        std::string real = dir.File();
+        std::string folder = dir.Path;
+        if (c.ThroughLink) {
+            ASSERT_EQ(::mkdir(dir.File("data").c_str(), 0755), 0);
+            ASSERT_EQ(::symlink("data/real.rzt", dir.File().c_str()), 0);
+            real = dir.File("data/real.rzt");
+            folder = dir.File("data");
+            ::chmod(dir.Path.c_str(), 0777);
+        }
         const std::string old = FormatResults(Counting());
         if (c.FileExists) {
-            WriteFile(dir.File(), old);
-            ::chmod(dir.File().c_str(), 0666);   // only the directory stands in the way
+            WriteFile(real, old);
+            ::chmod(real.c_str(), 0666);   // only the folder stands in the way
         }
-        ::chmod(dir.Path.c_str(), 0555);
+        ::chmod(folder.c_str(), 0555);
 
         const TChildSave child = SaveAsNobody(dir.File(), 3, 7, 10);
         if (!child.Ran)
@@ -355,9 +396,14 @@ TEST(ResultsFile, ReadOnlyDirectoryFailsTheSaveAndKeepsTheFile)
         EXPECT_FALSE(child.Ok);
         EXPECT_EQ(child.Error, EACCES) << std::strerror(child.Error);
         EXPECT_STREQ(child.Step, "create");
-        EXPECT_EQ(dir.Names(), c.FileExists ? std::vector<std::string>{"Rezult.rzt"} : std::vector<std::string>{});
+        if (c.ThroughLink) {
+            EXPECT_EQ(dir.Names(), (std::vector<std::string>{"Rezult.rzt", "data"}));
+            EXPECT_EQ(std::filesystem::read_symlink(dir.File()), "data/real.rzt");
+        } else {
+            EXPECT_EQ(dir.Names(), c.FileExists ? std::vector<std::string>{"Rezult.rzt"} : std::vector<std::string>{});
+        }
         if (c.FileExists) {
-            EXPECT_EQ(ReadFile(dir.File()), old);
+            EXPECT_EQ(ReadFile(real), old);
         }
     }
 }

@@ -16,6 +16,7 @@
 #include <QtTest>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
 
 #include "cardform.h"
 #include "cardshape.h"
@@ -625,13 +626,31 @@ private Q_SLOTS:
         QCOMPARE(Text(next, "Label3"), QString::number(cardsAfter + 1));
     }
 
-    // A failed save is shown, naming the file and the reason; the window still goes.
+    // A failed save is shown, naming the file and the reason; the window still
+    // goes, and the run stays in the counters for the next save.
+    void failed_save_shows_a_message_and_closes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("pipe");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing folder") << QStringLiteral("missing/Rezult.rzt") << false
+                                        << QStringLiteral("Папка файла не существует");
+        QTest::newRow("named pipe") << QStringLiteral("Rezult.rzt") << true << QStringLiteral("Это не обычный файл.");
+    }
     void failed_save_shows_a_message_and_closes()
     {
-        const QString path = FDir.filePath(QStringLiteral("missing/Rezult.rzt"));
+        QFETCH(QString, name);
+        QFETCH(bool, pipe);
+        QFETCH(QString, reason);
+        const QString path = FDir.filePath(name);
+        QFile::remove(path);
+        if (pipe)
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
         SetResultsFilePath(path.toStdString());
+        velarin::SetCounters(velarin::ekBlackWhite, {});
         QPointer<TCardForm> w = Open(QStringLiteral("black-and-white"));
         QTest::mouseClick(Button(w, QStringLiteral("ButtonWhite")), Qt::LeftButton);
+        const velarin::TExerciseCounters run = velarin::Counters(velarin::ekBlackWhite);
         QString shown;
         QTimer::singleShot(0, this, [&shown] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -642,11 +661,14 @@ private Q_SLOTS:
         });
         w->N1Click();
         QVERIFY2(shown.contains(path), qPrintable(shown));
-        QVERIFY2(shown.contains(QStringLiteral("Папка файла не существует")), qPrintable(shown));
+        QVERIFY2(shown.contains(reason), qPrintable(shown));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w);
         FWindow.release();
-        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QFileInfo(path).isFile(), false);
+        QCOMPARE(velarin::Counters(velarin::ekBlackWhite).Cards, run.Cards);
+        QCOMPARE(velarin::Counters(velarin::ekBlackWhite).Hits, run.Hits);
+        QFile::remove(path);
     }
 
     // The frame may go (taking the window) while the message is up.
@@ -668,21 +690,34 @@ private Q_SLOTS:
 
     void save_errors_read_as_russian_reasons_data()
     {
+        QTest::addColumn<int>("failure");
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("EACCES") << EACCES << QStringLiteral("Нет прав доступа к этому файлу или папке");
-        QTest::newRow("EROFS") << EROFS << QStringLiteral("Диск доступен только для чтения");
-        QTest::newRow("ENOSPC") << ENOSPC << QStringLiteral("На диске нет свободного места");
-        QTest::newRow("EDQUOT") << EDQUOT << QStringLiteral("Превышена дисковая квота");
-        QTest::newRow("EISDIR") << EISDIR << QStringLiteral("На месте файла находится папка");
-        QTest::newRow("EIO") << EIO << QStringLiteral("Ошибка ввода-вывода при работе с диском");
-        QTest::newRow("other: the system's words") << EXDEV << QString::fromLocal8Bit(std::strerror(EXDEV));
+        const int system = int(velarin::TSaveFailure::SystemError);
+        QTest::newRow("EACCES") << system << EACCES << QStringLiteral("Нет прав доступа к этому файлу или папке");
+        QTest::newRow("EROFS") << system << EROFS << QStringLiteral("Диск доступен только для чтения");
+        QTest::newRow("ENOSPC") << system << ENOSPC << QStringLiteral("На диске нет свободного места");
+        QTest::newRow("EDQUOT") << system << EDQUOT << QStringLiteral("Превышена дисковая квота");
+        QTest::newRow("EISDIR") << system << EISDIR << QStringLiteral("На месте файла находится папка");
+        QTest::newRow("EIO") << system << EIO << QStringLiteral("Ошибка ввода-вывода при работе с диском");
+        QTest::newRow("ELOOP") << system << ELOOP
+                               << QStringLiteral("Символические ссылки на файл замкнуты в круг или их слишком много");
+        QTest::newRow("other: the number, never the system's English")
+            << system << EXDEV << QStringLiteral("Системная ошибка номер %1").arg(EXDEV);
+        QTest::newRow("folder") << int(velarin::TSaveFailure::NotRegularFile) << EISDIR
+                                << QStringLiteral("Это не обычный файл, а папка");
+        QTest::newRow("pipe, device or socket") << int(velarin::TSaveFailure::NotRegularFile) << 0
+                                                << QStringLiteral("Это не обычный файл");
+        QTest::newRow("in use") << int(velarin::TSaveFailure::InUse) << EWOULDBLOCK
+                                << QStringLiteral("Файлом сейчас пользуется другая копия программы. "
+                                                  "Результаты будут сохранены при следующем завершении этого упражнения");
     }
     void save_errors_read_as_russian_reasons()
     {
+        QFETCH(int, failure);
         QFETCH(int, error);
         QFETCH(QString, reason);
-        QCOMPARE(SaveErrorText(error), reason);
+        QCOMPARE(SaveFailureText({false, error, "step", velarin::TSaveFailure(failure)}), reason);
     }
 
     // In the frame: the window's single item replaces the frame's menu while

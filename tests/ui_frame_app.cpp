@@ -2,8 +2,14 @@
 
 #include "velarinapp.h"
 
+#include <QMdiArea>
+#include <QMenuBar>
 #include <QtTest>
+#include <new>
 #include <stdexcept>
+
+#include "childform.h"
+#include "mainform.h"
 
 namespace {
 
@@ -27,6 +33,16 @@ protected:
         return QObject::event(event);
     }
 };
+
+// An opener whose window throws while it is built: 0 runs out of memory,
+// 1 fails with an English text of its own.
+int OpenerFault = 0;
+TChildForm* ThrowingOpener()
+{
+    if (OpenerFault == 0)
+        throw std::bad_alloc();
+    throw std::runtime_error("std::bad_alloc");
+}
 
 } // namespace
 
@@ -90,6 +106,34 @@ private slots:
         QCOMPARE(shown.first().first, app->Title());
         QCOMPARE(shown.first().second, message);
         QCOMPARE(target.Handled, 2);
+    }
+
+    void windowThatThrowsWhileBuiltIsReportedInRussianAndNotShown_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("out of memory") << 0 << QStringLiteral("Окно не открыто: недостаточно памяти.");
+        QTest::newRow("any other exception")
+            << 1 << QStringLiteral("Окно не открыто из-за внутренней ошибки программы.");
+    }
+    void windowThatThrowsWhileBuiltIsReportedInRussianAndNotShown()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, message);
+        auto* app = qobject_cast<TVelarinApp*>(QCoreApplication::instance());
+        QList<QPair<QString, QString>> shown;
+        app->SetReporter([&](const QString& caption, const QString& text) { shown.append({caption, text}); });
+        TMainForm frame;
+        const QList<QAction*> items = frame.menuBar()->actions();
+        OpenerFault = fault;
+        frame.Open(ThrowingOpener);
+        app->SetReporter({});
+
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().first, app->Title());
+        QCOMPARE(shown.first().second, message);
+        QVERIFY(frame.Client()->subWindowList().isEmpty());
+        QCOMPARE(frame.menuBar()->actions(), items);   // the frame's menu stays usable
     }
 };
 

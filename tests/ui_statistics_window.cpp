@@ -9,6 +9,8 @@
 #include <QPointer>
 
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "barchart.h"
 #include "formstatistica.h"
@@ -39,6 +41,8 @@ private slots:
     void cleanup();
     void chartShowsTheValuesOfTheFile_data();
     void chartShowsTheValuesOfTheFile();
+    void oddFileAtThePathShowsZerosAtOnce_data();
+    void oddFileAtThePathShowsZerosAtOnce();
     void windowCarriesItsCaptionMenuAndSeries();
     void endingTheViewReleasesTheWindowOnce();
     void contentIsFixedWhenTheWindowIsBuilt();
@@ -118,6 +122,24 @@ void StatisticsWindowTest::chartShowsTheValuesOfTheFile()
     QVERIFY(!window.grab().isNull());
     // Reading did not create or change the file.
     QCOMPARE(QFile::exists(FPath), exists);
+}
+
+void StatisticsWindowTest::oddFileAtThePathShowsZerosAtOnce_data()
+{
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("named pipe: reading it would wait for a writer") << true;
+    QTest::newRow("link to /dev/zero: reading it would never end") << false;
+}
+
+void StatisticsWindowTest::oddFileAtThePathShowsZerosAtOnce()
+{
+    QFETCH(bool, pipe);
+    const QByteArray path = QFile::encodeName(FPath);
+    QCOMPARE(pipe ? ::mkfifo(path.constData(), 0644) : ::symlink("/dev/zero", path.constData()), 0);
+    TFormStatistica window;
+    QCOMPARE(SeriesValues(*window.Chart1, window.Series1), Values(7, 0.0));
+    QCOMPARE(SeriesValues(*window.Chart1, window.Series2), Values(7, 0.0));
+    QCOMPARE(FormStatistica, &window);
 }
 
 void StatisticsWindowTest::windowCarriesItsCaptionMenuAndSeries()

@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <cerrno>
-#include <cstring>
 
 #include "captionpanel.h"
 #include "cardshape.h"
@@ -177,7 +176,7 @@ void TExerciseForm::N1Click()
         QPointer<QMessageBox> box = new QMessageBox(
             QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
             QStringLiteral("Результаты упражнения не сохранены в файле\n%1\n\n%2.")
-                .arg(QString::fromStdString(path), SaveErrorText(r.Save.Error)),
+                .arg(QString::fromStdString(path), SaveFailureText(r.Save)),
             QMessageBox::Ok, this);
         box->setObjectName(QStringLiteral("SaveErrorBox"));
         box->exec();
@@ -204,7 +203,28 @@ QString SaveErrorText(int error)
     case EMFILE:
     case ENFILE: return QStringLiteral("Открыто слишком много файлов");
     case EFBIG: return QStringLiteral("Файл слишком велик");
+    case ELOOP: return QStringLiteral("Символические ссылки на файл замкнуты в круг или их слишком много");
+    case ENOMEM: return QStringLiteral("Недостаточно памяти");
+    case EBUSY:
+    case ETXTBSY: return QStringLiteral("Файл занят другой программой");
+    case ESTALE: return QStringLiteral("Файл на сетевом диске стал недоступен");
     case 0: return QStringLiteral("Причина неизвестна");
-    default: return QString::fromLocal8Bit(std::strerror(error));
+    // The system's own text would be English on most systems.
+    default: return QStringLiteral("Системная ошибка номер %1").arg(error);
     }
+}
+
+QString SaveFailureText(const velarin::TSaveStatus& status)
+{
+    switch (status.Failure) {
+    case velarin::TSaveFailure::NotRegularFile:
+        return status.Error == EISDIR ? QStringLiteral("Это не обычный файл, а папка")
+                                      : QStringLiteral("Это не обычный файл");
+    case velarin::TSaveFailure::InUse:
+        // The counters were kept: ending this exercise again saves the run.
+        return QStringLiteral("Файлом сейчас пользуется другая копия программы. "
+                              "Результаты будут сохранены при следующем завершении этого упражнения");
+    case velarin::TSaveFailure::SystemError: break;
+    }
+    return SaveErrorText(status.Error);
 }

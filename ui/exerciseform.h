@@ -114,5 +114,9 @@ private:
     QList<QAbstractButton*> FOptionButtons;
 };
 
-// The user's words for why a file could not be written.
+// The user's words for why a file could not be written: one sentence per
+// error number met in practice, the number itself for the rest.
 QString SaveErrorText(int error);
+// The same for a whole failed save, including the refusals that have no error
+// number (not a regular file, in use by another copy of the program).
+QString SaveFailureText(const velarin::TSaveStatus& status);

@@ -1,6 +1,7 @@
 #include "formstatistica.h"
 
 #include <QAction>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include "barchart.h"
@@ -22,6 +23,12 @@ TFormStatistica::TFormStatistica(QWidget* parent)
     : TChildForm(QStringLiteral("Статистика "), QSize(792, 554), parent)
 {
     FormStatistica = this;
+    // A window whose constructor throws gets no destructor call: the reference
+    // is cleared here instead, so that it never names a window that is gone.
+    auto clearReference = qScopeGuard([this] {
+        if (FormStatistica == this)
+            FormStatistica = nullptr;
+    });
     setObjectName(QStringLiteral("FormStatistica"));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Purple);
@@ -51,6 +58,7 @@ TFormStatistica::TFormStatistica(QWidget* parent)
         Chart1->AddPoint(Series1, last.Value, QString::fromStdString(last.Label), FromRgb(last.Colour));
         Chart1->AddPoint(Series2, average.Value, QString::fromStdString(average.Label), FromRgb(average.Colour));
     }
+    clearReference.dismiss();
 }
 
 TFormStatistica::~TFormStatistica()

@@ -4,6 +4,7 @@
 #include "formreclama.h"
 #include "look.h"
 #include "openers.h"
+#include "velarinapp.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -13,8 +14,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QShowEvent>
+#include <new>
 
 TMainForm* MainForm = nullptr;
 
@@ -220,7 +223,24 @@ void TMainForm::SubWindowActivated(QMdiSubWindow* window)
 
 void TMainForm::Open(TChildForm* (*opener)())
 {
-    if (TChildForm* child = opener())
+    TChildForm* child = nullptr;
+    QString failure;
+    try {
+        child = opener();
+    } catch (const std::bad_alloc&) {
+        failure = QStringLiteral("Окно не открыто: недостаточно памяти.");
+    } catch (...) {
+        // The exception's own text is English, and meant for the developer.
+        failure = QStringLiteral("Окно не открыто из-за внутренней ошибки программы.");
+    }
+    if (!failure.isEmpty()) {
+        if (auto* app = qobject_cast<TVelarinApp*>(QCoreApplication::instance()))
+            app->ShowError(failure);
+        else
+            QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), failure);
+        return;
+    }
+    if (child)
         ShowChild(child);
 }
 

@@ -39,6 +39,10 @@ public:
 
     void ShowChild(TChildForm* child);
     QMdiArea* Client() const { return FClient; }
+    // What every menu command that opens a window does: builds it with
+    // `opener` and shows it. A window that throws while it is built is not
+    // shown, leaves no global reference behind and is reported in Russian.
+    void Open(TChildForm* (*opener)());
 
 public slots:
     void N6Click();
@@ -56,7 +60,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void Open(TChildForm* (*opener)());
     void BuildMenu();
     void ShowMenuOf(QAction* item);
     void ChildDestroyed(QObject* child);

@@ -26,6 +26,8 @@ public:
     // Shows the error message box for `error` (or for an unknown exception).
     void ShowException(const std::exception& error);
     void ShowException();
+    // The same box for a message of the program's own.
+    void ShowError(const QString& text) { Report(text); }
 
     // Tests only: where the message goes instead of the modal box (caption, text).
     using TReporter = std::function<void(const QString&, const QString&)>;

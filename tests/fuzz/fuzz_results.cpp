@@ -22,7 +22,8 @@ namespace {
 bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 // Whitespace-separated tokens, each an optional sign and decimal digits within
-// the signed 32-bit range; the first other token ends the reading.
+// the signed 32-bit range and at most 11 characters long (no 32-bit number
+// needs more); the first other token ends the reading.
 TResultsTable Reference(std::string_view text)
 {
     TResultsTable t{};
@@ -35,7 +36,7 @@ TResultsTable Reference(std::string_view text)
             ++end;
         std::string_view token = text.substr(i, end - i);
         i = end;
-        if (token.empty())
+        if (token.empty() || token.size() > 11)
             break;
         bool negative = false;
         if (token[0] == '+' || token[0] == '-') {
@@ -81,6 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TResultsTable table = ParseResults(text);
     CHECK(table == Reference(text));
     CHECK(ParseResults(FormatResults(table)) == table);
+
+    // The same bytes in chunks, as a file arrives: the cuts must not matter.
+    TResultsScanner scanner;
+    const std::size_t step = size ? 1 + data[size - 1] % 7 : 1;
+    for (std::size_t at = 0; at < size; at += step)
+        if (!scanner.Feed(text.substr(at, step)))
+            break;
+    CHECK(scanner.Finish() == table);
 
     // The same bytes through the file reader, from an in-memory file.
     static const int fd = ::memfd_create("Rezult.rzt", 0);
