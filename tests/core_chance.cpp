@@ -189,8 +189,9 @@ TEST(Chance, HandEditedFilesGiveNoProbability)
         EXPECT_FALSE(kind.Probability.has_value());
         EXPECT_EQ(overall.Probability.has_value(), c.OverallStatus == TChanceStatus::Ok);
         for (const TChance& v : {kind, overall}) {
-            if (v.Level)
+            if (v.Level) {
                 EXPECT_TRUE(std::isfinite(*v.Level) && *v.Level > 0 && *v.Level < 1);
+            }
         }
     }
 }
