@@ -105,8 +105,8 @@ QString ChanceTip(const QString& heading, const velarin::TChance& c, const QStri
             lines << QStringLiteral("Простое угадывание даёт в среднем %1, то есть %2 из %3.")
                          .arg(ShareText(*c.Level), OneDecimal(c.Expected), cards);
         if (c.Probability) {
-            lines << QStringLiteral("Вероятность наугад угадать %1 или больше из %2: %3.")
-                         .arg(QString::number(c.Hits), cards, ProbabilityText(*c.Probability, c.Approximate));
+            lines << QStringLiteral("Вероятность наугад угадать %1 или больше из %2:").arg(QString::number(c.Hits), cards)
+                  << ProbabilityText(*c.Probability, c.Approximate) + QLatin1Char('.');
             if (*c.Probability < Unlikely)
                 lines << QStringLiteral("Вряд ли такой результат — просто везение.");
         }
