@@ -111,8 +111,8 @@ double PooledTailExact(std::span<const TGuessScore> parts, std::int64_t hits)
     if (hits <= 0)
         return 1.0;
     // Two halves of about equal cards, each convolved in full; the tail of
-    // their sum then needs one pass, not a third convolution. A third of the
-    // work of convolving everything at two thousand cards.
+    // their sum then needs one pass, not a last convolution. Less than half
+    // the work of convolving everything, at two thousand cards.
     auto groups = Groups(parts);
     std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<double> a{1.0}, b{1.0};
@@ -127,7 +127,9 @@ double PooledTailExact(std::span<const TGuessScore> parts, std::int64_t hits)
     double tail = 0;
     for (std::size_t i = a.size(); i-- > 0;) {
         const std::int64_t need = hits - static_cast<std::int64_t>(i);
-        const double rest = need <= 0 ? 1.0 : need >= static_cast<std::int64_t>(tailB.size()) ? 0.0 : tailB[static_cast<std::size_t>(need)];
+        const double rest = need <= 0                                          ? 1.0
+                            : need >= static_cast<std::int64_t>(tailB.size()) ? 0.0
+                                                                              : tailB[static_cast<std::size_t>(need)];
         tail += a[i] * rest;
     }
     return std::min(tail, 1.0);
