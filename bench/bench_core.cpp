@@ -1,5 +1,6 @@
 // Cost of the exercise core: one draw, reading the results file, saving a run with
-// and without the syncs that make it crash-safe, and the statistics values.
+// and without the syncs that make it crash-safe, the statistics values and
+// their probabilities by guessing.
 // Run with --benchmark_format=json; each is repeated so that medians are reported.
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "cards.h"
+#include "chance.h"
 #include "results.h"
 #include "statistics.h"
 
@@ -94,5 +96,28 @@ void BM_ComputeStatistics(benchmark::State& state)
         benchmark::DoNotOptimize(ComputeStatistics(table));
 }
 BENCHMARK(BM_ComputeStatistics)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Both tables' probabilities: the typical one pools tens of thousands of cards
+// (approximated) in its totals and a few hundred (convolved) in its last runs.
+void BM_ComputeChances(benchmark::State& state)
+{
+    const TResultsTable table = Typical();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ComputeChances(table));
+}
+BENCHMARK(BM_ComputeChances)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+// The dearest exact case: the most pooled cards still convolved, spread over
+// all six exercises.
+void BM_PooledChanceExactLimit(benchmark::State& state)
+{
+    std::vector<TGuessScore> parts;
+    for (std::int32_t options : {2, 3, 8, 10, 6, 12})
+        parts.push_back({100, ExactPoolLimit / 6, options});
+    parts.back().Cards += ExactPoolLimit % 6;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ScoreChance(parts));
+}
+BENCHMARK(BM_PooledChanceExactLimit)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 } // namespace

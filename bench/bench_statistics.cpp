@@ -1,6 +1,6 @@
-// Opening the statistics window: read the results file, compute, build the
-// window and paint its first frame to a pixmap; and the layout and painting
-// steps of the chart on their own.
+// Opening the statistics window: read the results file, compute the values and
+// their chances against guessing, build the window and paint its first frame
+// to a pixmap; and the layout and painting steps of the chart on their own.
 
 #include <benchmark/benchmark.h>
 
@@ -19,16 +19,11 @@ namespace {
 
 constexpr QSize ClientSize{792, 554};
 
-void WriteVariedResults(const std::string& path)
-{
-    std::ofstream(path) << "5 10 30 60 12 20 40 100 3 20 50 400 7 10 7 10 10 10 25 40 0 0 9 36 ";
-}
-
-void BM_OpenStatisticsWindow(benchmark::State& state)
+void OpenStatisticsWindow(benchmark::State& state, const char* results)
 {
     QTemporaryDir dir;
     const std::string path = dir.filePath("Rezult.rzt").toStdString();
-    WriteVariedResults(path);
+    std::ofstream(path) << results;
     SetResultsFilePath(path);
     QPixmap frame(ClientSize);
     for (auto _ : state) {
@@ -39,7 +34,21 @@ void BM_OpenStatisticsWindow(benchmark::State& state)
     }
     SetResultsFilePath({});
 }
+
+void BM_OpenStatisticsWindow(benchmark::State& state)
+{
+    OpenStatisticsWindow(state, "5 10 30 60 12 20 40 100 3 20 50 400 7 10 7 10 10 10 25 40 0 0 9 36 ");
+}
 BENCHMARK(BM_OpenStatisticsWindow)->Unit(benchmark::kMillisecond);
+
+// The dearest file for the probabilities: both overall values pool 1 998
+// cards over all six exercises, the most that are still convolved exactly.
+void BM_OpenStatisticsWindowExactLimit(benchmark::State& state)
+{
+    OpenStatisticsWindow(state, "100 333 100 333 100 333 100 333 100 333 100 333 "
+                                "100 333 100 333 100 333 100 333 100 333 100 333 ");
+}
+BENCHMARK(BM_OpenStatisticsWindowExactLimit)->Unit(benchmark::kMillisecond);
 
 TBarChart* FilledChart()
 {

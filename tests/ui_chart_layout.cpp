@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <optional>
 
 #include "barchart.h"
 #include "barchartlayout.h"
@@ -26,17 +27,34 @@ TChartMetrics FixedMetrics()
 const QStringList CategoryLabels = {"ч/б карты", "с/ч/б карты", "цвета", "цифры",
                                     "фигуры", "эмоции", "общий результат"};
 
-// The statistics chart with the given last and average values.
-TChartData StatisticsData(const std::vector<double>& last, const std::vector<double>& average)
+using Levels = std::vector<std::optional<double>>;
+
+// The statistics chart with the given last and average values and, when
+// given, chance levels and the legend row of the chance marks.
+TChartData StatisticsData(const std::vector<double>& last, const std::vector<double>& average,
+                          const Levels& lastChance = {}, const Levels& averageChance = {})
 {
     TChartData d;
     d.Title = {"Статистика по всем упражнениям", "(процент правильных ответов)"};
     d.Series.push_back({"Последнее ", QColor(128, 0, 128), false, {}});
     d.Series.push_back({"Среднее", QColor(255, 0, 255), true, {}});
     for (std::size_t i = 0; i < last.size(); ++i) {
-        d.Series[0].Points.push_back({"%", last[i], QColor(128, 0, 128)});
-        d.Series[1].Points.push_back({CategoryLabels[static_cast<int>(i)], average[i], QColor(255, 0, 255)});
+        TBarPoint l, a;
+        l.Label = "%";
+        l.Value = last[i];
+        l.Colour = QColor(128, 0, 128);
+        a.Label = CategoryLabels[static_cast<int>(i)];
+        a.Value = average[i];
+        a.Colour = QColor(255, 0, 255);
+        if (i < lastChance.size())
+            l.Chance = lastChance[i];
+        if (i < averageChance.size())
+            a.Chance = averageChance[i];
+        d.Series[0].Points.push_back(l);
+        d.Series[1].Points.push_back(a);
     }
+    if (!lastChance.empty() || !averageChance.empty())
+        d.ChanceTitle = "Случайное угадывание";
     return d;
 }
 
@@ -80,6 +98,25 @@ void CheckBottomLabels(const TChartGeometry& g, QSize size)
     QVERIFY(g.BottomLabels.front().Box.bottom() < size.height() - std::lround(0.04 * size.height()));
 }
 
+// Two rows, the lower on the level's row of the left axis; as wide as the bar,
+// half the depth right, across the cylinder's outline; dashes of 6 with gaps
+// of 4 from the left end, the last one cut.
+void CheckChanceMark(const TChartGeometry& g, const TBarGeometry& bar, double level)
+{
+    const int y = g.Front.bottom() - static_cast<int>(std::lround(level * AxisLength(g) / 101));
+    QCOMPARE(bar.Chance, QRect(bar.Left + g.Depth / 2, y - 1, bar.Width, 2));
+    QVERIFY(bar.ChanceDashes.size() >= 2);
+    int x = bar.Chance.left();
+    for (const QRect& dash : bar.ChanceDashes) {
+        QCOMPARE(dash.left(), x);
+        QCOMPARE(dash.top(), bar.Chance.top());
+        QCOMPARE(dash.height(), 2);
+        QCOMPARE(dash.width(), std::min(6, bar.Chance.right() + 1 - x));
+        x += 10;
+    }
+    QVERIFY(x > bar.Chance.right());
+}
+
 } // namespace
 
 class ChartLayoutTest : public QObject
@@ -104,6 +141,10 @@ private slots:
     void legendAndMarginsFollowTheSize();
     void depthIsThreePercentUpAndRight();
     void marksRiseTwentyPixelsFromTheTopCentre();
+    void chanceMarksStandAtTheirLevels_data();
+    void chanceMarksStandAtTheirLevels();
+    void legendGetsADashedChanceRow();
+    void barsAreFoundUnderThePointer();
 };
 
 void ChartLayoutTest::axisStepIsSmallestThatFits_data()
@@ -423,6 +464,95 @@ void ChartLayoutTest::marksRiseTwentyPixelsFromTheTopCentre()
     }
     // Near 100 the mark may rise above the plot area: nothing pulls it back in.
     QVERIFY(BarOf(g, 0, 5).Mark.Box.top() < g.Back.top());
+}
+
+void ChartLayoutTest::chanceMarksStandAtTheirLevels_data()
+{
+    QTest::addColumn<std::vector<double>>("values");
+    // The exercises' levels on both bars; overall, the pooled levels of the
+    // example file: 5.5 of 36 cards for the last runs, 15.5 of 87 for all runs.
+    QTest::newRow("below, at and above chance") << std::vector<double>{0, 33, 70, 10, 100, 5, 41};
+    QTest::newRow("all zero: marks hang above") << std::vector<double>(7, 0);
+}
+
+void ChartLayoutTest::chanceMarksStandAtTheirLevels()
+{
+    QFETCH(std::vector<double>, values);
+    const Levels exercises = {100.0 / 2, 100.0 / 3, 100.0 / 8, 100.0 / 10, 100.0 / 6, 100.0 / 12};
+    Levels last = exercises, average = exercises;
+    last.push_back(100 * 5.5 / 36);
+    average.push_back(100 * 15.5 / 87);
+    const TChartGeometry g = LayoutChart(StatisticsData(values, values, last, average), {}, FixedMetrics(), DesignSize);
+    for (const TBarGeometry& bar : g.Bars) {
+        const double level = *(bar.Series == 0 ? last : average)[bar.Index];
+        CheckChanceMark(g, bar, level);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QString("bar %1/%2 at %3").arg(bar.Series).arg(bar.Index).arg(level)));
+    }
+    // The values do not move the marks: the same level, the same row on both bars.
+    QCOMPARE(BarOf(g, 0, 2).Chance.top(), BarOf(g, 1, 2).Chance.top());
+    QVERIFY(BarOf(g, 0, 6).Chance.top() > BarOf(g, 1, 6).Chance.top()); // 15.3 % is below 17.8 %
+}
+
+void ChartLayoutTest::legendGetsADashedChanceRow()
+{
+    const std::vector<double> values(7, 40);
+    const Levels levels(7, 50.0);
+    const TChartGeometry g = LayoutChart(StatisticsData(values, values, levels, levels), {}, FixedMetrics(), DesignSize);
+    QCOMPARE(static_cast<int>(g.LegendRows.size()), 3);
+    const TLegendRow& row = g.LegendRows[2];
+    QCOMPARE(row.Text.Text, QString("Случайное угадывание"));
+    QCOMPARE(row.Colour, QColor(192, 0, 0));
+    // The widest text is now this one: 20 characters, 140 pixels; its sample is
+    // 15 % of 150 wide, like the colour boxes above it.
+    for (const TLegendRow& r : g.LegendRows)
+        QCOMPARE(r.ColourBox.width(), 23);
+    QVERIFY(g.LegendRows[0].Dashes.empty() && g.LegendRows[1].Dashes.empty());
+    QVERIFY(row.Dashes.size() >= 2);
+    for (const QRect& dash : row.Dashes) {
+        QVERIFY(row.ColourBox.contains(dash));
+        QCOMPARE(dash.height(), 2);
+        QCOMPARE(dash.top(), row.Dashes.front().top());
+    }
+    QVERIFY(g.Legend.contains(row.Text.Box));
+    QVERIFY(row.Text.Box.top() > g.LegendRows[1].Text.Box.bottom());
+    QCOMPARE(g.Plot.right() + 1, g.Legend.left() - static_cast<int>(std::lround(0.03 * DesignSize.width())));
+
+    // Without a title for it, no row and no marks' room is taken.
+    const TChartGeometry plain = LayoutChart(Zeros(), {}, FixedMetrics(), DesignSize);
+    QCOMPARE(static_cast<int>(plain.LegendRows.size()), 2);
+    for (const TBarGeometry& bar : plain.Bars)
+        QVERIFY(bar.Chance.isEmpty() && bar.ChanceDashes.empty());
+}
+
+void ChartLayoutTest::barsAreFoundUnderThePointer()
+{
+    const std::vector<double> values = {0, 20, 40, 60, 80, 100, 50};
+    const TChartGeometry g = LayoutChart(StatisticsData(values, values, Levels(7, 30.0), Levels(7, 30.0)), {},
+                                         FixedMetrics(), DesignSize);
+    auto indexOf = [&](int series, int index) {
+        for (std::size_t i = 0; i < g.Bars.size(); ++i)
+            if (g.Bars[i].Series == series && g.Bars[i].Index == index)
+                return static_cast<int>(i);
+        return -1;
+    };
+    for (int series : {0, 1})
+        for (int index = 0; index < 7; ++index) {
+            const TBarGeometry& bar = BarOf(g, series, index);
+            const int expected = indexOf(series, index);
+            // Its body half way up, its top, its value mark, its chance mark.
+            const QPointF body(bar.Left + bar.Width / 2.0 + 1, (bar.Top + bar.Floor) / 2.0);
+            if (bar.Top < bar.Floor - 2)
+                QCOMPARE(BarAt(g, body), expected);
+            QCOMPARE(BarAt(g, bar.MarkFrom + QPointF(0, 1)), expected);
+            QCOMPARE(BarAt(g, QRectF(bar.Mark.Box).center()), expected);
+            QCOMPARE(BarAt(g, QRectF(bar.Chance).center()), expected);
+        }
+    // Between two categories on the floor's front edge, and far above the bars: nothing.
+    const TBarGeometry& a = BarOf(g, 1, 2);
+    const TBarGeometry& b = BarOf(g, 0, 3);
+    QCOMPARE(BarAt(g, QPointF((a.Left + a.Width + g.Depth + b.Left) / 2.0, g.Front.bottom() - 1)), -1);
+    QCOMPARE(BarAt(g, QPointF(b.Left + 2, g.Back.top() + 2)), -1);
 }
 
 QTEST_MAIN(ChartLayoutTest)

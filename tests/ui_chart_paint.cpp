@@ -2,7 +2,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "barchart.h"
@@ -12,17 +14,20 @@ namespace {
 constexpr QColor Purple{128, 0, 128};
 constexpr QColor Fuchsia{255, 0, 255};
 
+// `level`: the chance level of every bar, when given.
 std::unique_ptr<TBarChart> MakeChart(const std::vector<double>& last, const std::vector<double>& average,
-                                     QSize size = {792, 554})
+                                     QSize size = {792, 554}, std::optional<double> level = {})
 {
     auto chart = std::make_unique<TBarChart>();
     chart->SetTitle({"Статистика по всем упражнениям", "(процент правильных ответов)"});
     const int s1 = chart->AddSeries("Последнее ", Purple, false);
     const int s2 = chart->AddSeries("Среднее", Fuchsia, true);
+    if (level)
+        chart->SetChanceTitle("Случайное угадывание");
     const QStringList labels = {"ч/б карты", "с/ч/б карты", "цвета", "цифры", "фигуры", "эмоции", "общий результат"};
     for (std::size_t i = 0; i < last.size(); ++i) {
-        chart->AddPoint(s1, last[i], "%", Purple);
-        chart->AddPoint(s2, average[i], labels[static_cast<int>(i)], Fuchsia);
+        chart->AddPoint(s1, last[i], "%", Purple, level);
+        chart->AddPoint(s2, average[i], labels[static_cast<int>(i)], Fuchsia, level);
     }
     chart->resize(size);
     return chart;
@@ -53,6 +58,8 @@ private slots:
     void barTopsShowTheirSeriesColour();
     void markBoxStandsAboveABarOfZero();
     void barsOutsideTheAxisRangeStayInsideIt();
+    void chanceMarksAreDashedRedOnAndAboveTheBars();
+    void legendShowsADashedRedSample();
 };
 
 void ChartPaintTest::backgroundIsAVerticalGradientInAtMost256Bands_data()
@@ -204,6 +211,58 @@ void ChartPaintTest::barsOutsideTheAxisRangeStayInsideIt()
     QCOMPARE(At(image, low.MarkFrom + QPointF(3, 2)), Purple);
     QCOMPARE(low.Mark.Text, QString("-40"));
     QCOMPARE(BarOf(g, 1, 6).Mark.Text, QString("1000000000000"));
+}
+
+void ChartPaintTest::chanceMarksAreDashedRedOnAndAboveTheBars()
+{
+    // Colours at 1 in 8: across the body of a bar of 70, hanging above a bar of 0.
+    const auto chart = MakeChart({70, 0, 70, 0, 70, 0, 70}, {0, 70, 0, 70, 0, 70, 0}, {792, 554}, 12.5);
+    const QImage image = Grab(*chart);
+    const TChartGeometry& g = chart->Geometry();
+    const QColor red(192, 0, 0);
+    for (const TBarGeometry& bar : g.Bars) {
+        const QRect mark = bar.Chance;
+        QVERIFY(!mark.isEmpty());
+        // Both rows red along each dash, the bar's or the background's colour in
+        // each gap, nothing red just above or below.
+        int dashes = 0, gaps = 0;
+        for (int x = mark.left(); x <= mark.right(); ++x) {
+            const bool inDash = std::any_of(bar.ChanceDashes.begin(), bar.ChanceDashes.end(),
+                                            [x](const QRect& d) { return x >= d.left() && x <= d.right(); });
+            for (int y = mark.top(); y <= mark.bottom(); ++y)
+                QCOMPARE(image.pixelColor(x, y) == red, inDash);
+            QVERIFY(image.pixelColor(x, mark.top() - 1) != red);
+            QVERIFY(image.pixelColor(x, mark.bottom() + 1) != red);
+            dashes += inDash;
+            gaps += !inDash;
+        }
+        QVERIFY(dashes > gaps && gaps >= 4);
+        const QPoint gap(bar.ChanceDashes.front().right() + 2, mark.top());
+        if (bar.Value == 70) {
+            // Across the bar's body, so a gap shows the bar (a facet or its
+            // outline, no green in either), not the background (much green).
+            QVERIFY(mark.bottom() > bar.Top);
+            QVERIFY(image.pixelColor(gap).green() < 50);
+        } else {
+            // Above the disc on the floor: the background shows between the dashes.
+            QVERIFY(mark.bottom() < bar.Top - g.Depth);
+            QCOMPARE(image.pixelColor(gap).blue(), 255);
+            QVERIFY(image.pixelColor(gap).green() >= 128);
+        }
+    }
+}
+
+void ChartPaintTest::legendShowsADashedRedSample()
+{
+    const auto chart = MakeChart(std::vector<double>(7, 30), std::vector<double>(7, 30), {792, 554}, 50);
+    const QImage image = Grab(*chart);
+    const TLegendRow& row = chart->Geometry().LegendRows.at(2);
+    for (const QRect& dash : row.Dashes)
+        for (int x = dash.left(); x <= dash.right(); ++x)
+            QCOMPARE(image.pixelColor(x, dash.top()), QColor(192, 0, 0));
+    // Between the dashes the legend's white, and no frame round the sample.
+    QCOMPARE(image.pixelColor(row.Dashes.front().right() + 2, row.Dashes.front().top()), QColor(Qt::white));
+    QCOMPARE(image.pixelColor(row.ColourBox.left(), row.ColourBox.top()), QColor(Qt::white));
 }
 
 QTEST_MAIN(ChartPaintTest)

@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPointer>
+#include <QToolTip>
 
 #include <fstream>
 #include <sys/stat.h>
@@ -22,6 +23,10 @@
 using Values = QList<double>;
 
 namespace {
+
+// Black-and-white last 1 of 3, all 5 of 12; grey 2 of 3, 4 of 9; colours 1 of
+// 8, 3 of 20; digits 7 of 10 twice; no figures; emotions 3 of 12, 13 of 36.
+const QByteArray ExampleFile = "1 3 5 12 2 3 4 9 1 8 3 20 7 10 7 10 0 0 0 0 3 12 13 36 ";
 
 Values SeriesValues(const TBarChart& chart, int series)
 {
@@ -48,6 +53,10 @@ private slots:
     void contentIsFixedWhenTheWindowIsBuilt();
     void chartFollowsTheWindowSize();
     void chartFillsTheFramesClientArea();
+    void barsCarryTheirChanceLevels();
+    void barTipsCompareWithGuessing_data();
+    void barTipsCompareWithGuessing();
+    void restingOnABarShowsItsTip();
 
 private:
     void WriteFile(const QByteArray& text);
@@ -226,6 +235,112 @@ void StatisticsWindowTest::chartFillsTheFramesClientArea()
     // The frame's bar shows only the window's own item.
     QCOMPARE(frame.menuBar()->actions().size(), 1);
     QCOMPARE(frame.menuBar()->actions().front()->text(), QString("Завершить просмотр"));
+}
+
+void StatisticsWindowTest::barsCarryTheirChanceLevels()
+{
+    WriteFile(ExampleFile);
+    TFormStatistica window;
+    const TChartData& data = window.Chart1->Data();
+    QCOMPARE(data.ChanceTitle, QString("Случайное угадывание"));
+    // 100/N on both bars of an exercise, none where nothing was saved; overall
+    // the pooled levels, 5.5 of 36 cards for the last runs and 15.5 of 87 for all.
+    const double exercises[] = {100.0 / 2, 100.0 / 3, 100.0 / 8, 100.0 / 10, -1, 100.0 / 12};
+    for (int series : {window.Series1, window.Series2})
+        for (int k = 0; k < 6; ++k) {
+            const std::optional<double> level = data.Series[series].Points[k].Chance;
+            QCOMPARE(level.has_value(), exercises[k] > 0);
+            if (level)
+                QVERIFY(qFuzzyCompare(*level, exercises[k]));
+        }
+    QVERIFY(qFuzzyCompare(*data.Series[window.Series1].Points[6].Chance, 100 * 5.5 / 36));
+    QVERIFY(qFuzzyCompare(*data.Series[window.Series2].Points[6].Chance, 100 * 15.5 / 87));
+    // The layout places a mark for every level.
+    int marks = 0;
+    for (const TBarGeometry& bar : window.Chart1->Geometry().Bars)
+        marks += !bar.ChanceDashes.empty();
+    QCOMPARE(marks, 12);
+}
+
+void StatisticsWindowTest::barTipsCompareWithGuessing_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("last");
+    QTest::addColumn<int>("category");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("an exercise near chance") << ExampleFile << false << 0
+        << "Черно-белые карты: все сохранённые упражнения\n"
+           "5 верных из 12 (41 %)\n"
+           "Простое угадывание даёт в среднем 50 %, то есть 6 из 12.\n"
+           "Вероятность наугад угадать 5 или больше из 12:\n81 %.";
+    QTest::newRow("an exercise far above chance") << ExampleFile << false << 3
+        << "Цифры: все сохранённые упражнения\n"
+           "7 верных из 10 (70 %)\n"
+           "Простое угадывание даёт в среднем 10 %, то есть 1 из 10.\n"
+           "Вероятность наугад угадать 7 или больше из 10:\n0,00091 % (1 из 110 тыс.).\n"
+           "Вряд ли такой результат — просто везение.";
+    QTest::newRow("no saved runs") << ExampleFile << true << 4
+        << "Фигуры: последнее сохранённое упражнение\n"
+           "Сохранённых упражнений нет.";
+    QTest::newRow("overall, all runs pooled") << ExampleFile << false << 6
+        << "Общий результат: все сохранённые упражнения\n"
+           "32 верных из 87 (36 %)\n"
+           "Простое угадывание даёт в среднем 17,8 %, то есть 15,5 из 87.\n"
+           "Вероятность наугад угадать 32 или больше из 87:\n0,00039 % (1 из 260 тыс.).\n"
+           "Вряд ли такой результат — просто везение.";
+    QTest::newRow("overall, last runs pooled") << ExampleFile << true << 6
+        << "Общий результат: последнее сохранённое упражнение каждого вида\n"
+           "14 верных из 36 (38 %)\n"
+           "Простое угадывание даёт в среднем 15,3 %, то есть 5,5 из 36.\n"
+           "Вероятность наугад угадать 14 или больше из 36:\n0,022 % (1 из 4600).\n"
+           "Вряд ли такой результат — просто везение.";
+    const QByteArray edited("-3 10 -3 10\n30 10 30 10\n");
+    const QString contradiction = "Числа в файле результатов противоречат друг другу:\n"
+                                  "верных ответов больше, чем карт, или есть отрицательные.\n"
+                                  "Сравнить их с угадыванием нельзя.";
+    QTest::newRow("hand-edited: more hits than cards") << edited << true << 1
+        << "Серо-черно-белые карты: последнее сохранённое упражнение\n30 верных из 10\n" + contradiction;
+    QTest::newRow("hand-edited: negative hits") << edited << false << 0
+        << "Черно-белые карты: все сохранённые упражнения\n-3 верных из 10\n" + contradiction;
+    QTest::newRow("hand-edited: overall") << edited << false << 6
+        << "Общий результат: все сохранённые упражнения\n27 верных из 20\n" + contradiction;
+}
+
+void StatisticsWindowTest::barTipsCompareWithGuessing()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, last);
+    QFETCH(int, category);
+    QFETCH(QString, tip);
+    WriteFile(file);
+    TFormStatistica window;
+    QCOMPARE(window.Chart1->Data().Series[last ? window.Series1 : window.Series2].Points[category].Tip, tip);
+}
+
+void StatisticsWindowTest::restingOnABarShowsItsTip()
+{
+    WriteFile(ExampleFile);
+    TFormStatistica window;
+    window.resize(792, 554);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    TBarChart* chart = window.Chart1;
+    const TChartGeometry& g = chart->Geometry();
+    for (const TBarGeometry& bar : g.Bars) {
+        if (bar.Index != 3 && bar.Index != 6)
+            continue;
+        const QPoint body(bar.Left + bar.Width / 2 + 1, (bar.Top + bar.Floor) / 2);
+        QHelpEvent help(QEvent::ToolTip, body, chart->mapToGlobal(body));
+        QApplication::sendEvent(chart, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), chart->Data().Series[bar.Series].Points[bar.Index].Tip);
+        QVERIFY(QToolTip::text().startsWith(bar.Index == 3 ? "Цифры" : "Общий результат"));
+    }
+    // Over the back wall, away from every bar: no tip.
+    const QPoint empty(g.Back.right() - 3, g.Back.top() + 3);
+    QHelpEvent help(QEvent::ToolTip, empty, chart->mapToGlobal(empty));
+    QApplication::sendEvent(chart, &help);
+    QTRY_VERIFY(!QToolTip::isVisible());
 }
 
 QTEST_MAIN(StatisticsWindowTest)

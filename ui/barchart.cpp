@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "look.h"
 
@@ -84,10 +86,43 @@ void TBarChart::ClearSeries(int series)
     Changed();
 }
 
-void TBarChart::AddPoint(int series, double value, const QString& label, const QColor& colour)
+void TBarChart::AddPoint(int series, double value, const QString& label, const QColor& colour,
+                         std::optional<double> chance, const QString& tip)
 {
-    FData.Series.at(series).Points.push_back({label, value, colour});
+    FData.Series.at(series).Points.push_back({label, value, colour, chance, tip});
     Changed();
+}
+
+void TBarChart::SetChanceTitle(const QString& title)
+{
+    FData.ChanceTitle = title;
+    Changed();
+}
+
+QString TBarChart::TipAt(QPoint pos) const
+{
+    const TChartGeometry& g = Geometry();
+    const int i = BarAt(g, QPointF(pos) + QPointF(0.5, 0.5)); // the pixel's centre
+    if (i < 0)
+        return {};
+    const TBarGeometry& bar = g.Bars[static_cast<std::size_t>(i)];
+    return FData.Series.at(static_cast<std::size_t>(bar.Series)).Points.at(static_cast<std::size_t>(bar.Index)).Tip;
+}
+
+bool TBarChart::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = TipAt(help->pos());
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 TChartMetrics TBarChart::Metrics()
@@ -179,6 +214,11 @@ void TBarChart::Render(QPainter& p) const
     }
     p.setRenderHint(QPainter::Antialiasing, false);
 
+    // Chance marks on the bars, under the value marks.
+    for (const TBarGeometry& bar : g.Bars)
+        for (const QRect& dash : bar.ChanceDashes)
+            p.fillRect(dash, s.ChanceColour);
+
     // Marks over everything in the plot, unclipped.
     for (const TBarGeometry& bar : g.Bars) {
         p.setPen(Qt::white);
@@ -191,7 +231,10 @@ void TBarChart::Render(QPainter& p) const
     p.fillRect(g.LegendShadow, Qt::black);
     DrawFramed(p, g.Legend, Qt::white);
     for (const TLegendRow& row : g.LegendRows) {
-        DrawFramed(p, row.ColourBox, row.Colour);
+        if (row.Dashes.empty())
+            DrawFramed(p, row.ColourBox, row.Colour);
+        for (const QRect& dash : row.Dashes)
+            p.fillRect(dash, row.Colour);
         p.drawText(row.Text.Box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, row.Text.Text);
     }
 

@@ -67,6 +67,17 @@ void BuildCylinder(TBarGeometry& bar, int depth, const QColor& colour, bool shad
     bar.MarkTo = bar.MarkFrom - QPointF(0, s.MarkLine);
 }
 
+// A dashed line `width` long from `left`, `thickness` high from `top`; the
+// last dash is cut at the end.
+std::vector<QRect> Dashes(int left, int width, int top, const TChartSettings& s)
+{
+    std::vector<QRect> dashes;
+    const int step = std::max(1, s.ChanceDash + s.ChanceGap);
+    for (int x = left; x < left + width; x += step)
+        dashes.emplace_back(x, top, std::min(s.ChanceDash, left + width - x), s.ChanceWidth);
+    return dashes;
+}
+
 } // namespace
 
 double ChooseAxisStep(double range, int axisLength, int labelHeight, double spacing)
@@ -104,26 +115,34 @@ TChartGeometry LayoutChart(const TChartData& data, const TChartSettings& s,
     const int marginLeft = Round(w * s.MarginLeft), marginRight = Round(w * s.MarginRight);
     const int marginTop = Round(h * s.MarginTop), marginBottom = Round(h * s.MarginBottom);
 
-    // Legend, right-aligned in the right margin.
-    int widest = 0;
+    // Legend, right-aligned in the right margin: a row per series, then the
+    // chance marks' row.
+    std::vector<std::pair<QString, QColor>> entries;
     for (const TBarSeries& series : data.Series)
-        widest = std::max(widest, m.LabelWidth(series.Title));
+        entries.emplace_back(series.Title, series.Colour);
+    if (!data.ChanceTitle.isEmpty())
+        entries.emplace_back(data.ChanceTitle, s.ChanceColour);
+    int widest = 0;
+    for (const auto& entry : entries)
+        widest = std::max(widest, m.LabelWidth(entry.first));
     const int colourBox = Round(s.LegendBoxFraction * (widest + 10));
     const int rowHeight = lh + 2;
     const int legendWidth = s.LegendPad * 3 + colourBox + widest;
-    const int legendHeight = s.LegendPad * 2 + rowHeight * static_cast<int>(data.Series.size());
+    const int legendHeight = s.LegendPad * 2 + rowHeight * static_cast<int>(entries.size());
     g.Legend = QRect(w - marginRight - legendWidth, Round(h * s.LegendTop), legendWidth, legendHeight);
     g.LegendShadow = g.Legend.translated(s.LegendShadow, s.LegendShadow);
-    for (std::size_t i = 0; i < data.Series.size(); ++i) {
-        const TBarSeries& series = data.Series[i];
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& [title, colour] = entries[i];
         const int top = g.Legend.top() + s.LegendPad + rowHeight * static_cast<int>(i);
         const int boxHeight = std::max(2, lh - 4);
         TLegendRow row;
         row.ColourBox = QRect(g.Legend.left() + s.LegendPad, top + (rowHeight - boxHeight) / 2,
                               colourBox, boxHeight);
-        row.Colour = series.Colour;
-        row.Text = Place(series.Title, row.ColourBox.right() + 1 + s.LegendPad, top + 1,
-                         m.LabelWidth(series.Title), lh);
+        row.Colour = colour;
+        row.Text = Place(title, row.ColourBox.right() + 1 + s.LegendPad, top + 1, m.LabelWidth(title), lh);
+        if (i >= data.Series.size())
+            row.Dashes = Dashes(row.ColourBox.left(), row.ColourBox.width(),
+                                row.ColourBox.top() + (row.ColourBox.height() - s.ChanceWidth) / 2, s);
         g.LegendRows.push_back(row);
     }
 
@@ -219,8 +238,31 @@ TChartGeometry LayoutChart(const TChartData& data, const TChartSettings& s,
             const QString text = QString::number(p.Value, 'f', 0);
             const int bw = m.LabelWidth(text) + 2 * s.MarkPadX, bh = lh + 2 * s.MarkPadY;
             bar.Mark = Place(text, Round(bar.MarkTo.x() - bw / 2.0), Round(bar.MarkTo.y()) - bh, bw, bh);
+            // In the front plane, where the left axis is, so it reads against
+            // the axis labels (its lower row is the level's row), and across
+            // the cylinder as it is seen: its outline stands half the depth
+            // right of the bar's slot.
+            if (p.Chance && !std::isnan(*p.Chance)) {
+                const int y = yOf(std::clamp(*p.Chance, s.AxisMin, s.AxisMax));
+                bar.Chance = QRect(bar.Left + d / 2, y - s.ChanceWidth + 1, bar.Width, s.ChanceWidth);
+                bar.ChanceDashes = Dashes(bar.Chance.left(), bar.Width, bar.Chance.top(), s);
+            }
             g.Bars.push_back(std::move(bar));
         }
     }
     return g;
+}
+
+int BarAt(const TChartGeometry& g, QPointF point)
+{
+    for (std::size_t i = g.Bars.size(); i-- > 0;) {
+        const TBarGeometry& bar = g.Bars[i];
+        bool hit = bar.Cap.Shape.containsPoint(point, Qt::OddEvenFill)
+                   || QRectF(bar.Mark.Box).contains(point) || QRectF(bar.Chance).contains(point);
+        for (const TFacet& side : bar.Sides)
+            hit = hit || side.Shape.containsPoint(point, Qt::OddEvenFill);
+        if (hit)
+            return static_cast<int>(i);
+    }
+    return -1;
 }

@@ -5,6 +5,7 @@
 // what this returns, so the rules can be checked with fixed metrics.
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <QColor>
@@ -19,6 +20,8 @@ struct TBarPoint {
     QString Label;
     double Value = 0;
     QColor Colour;
+    std::optional<double> Chance; // what guessing alone gives, on the value's scale; no mark when empty
+    QString Tip;                  // shown when the pointer rests on the bar
 };
 
 struct TBarSeries {
@@ -33,6 +36,7 @@ struct TBarSeries {
 struct TChartData {
     QStringList Title;
     std::vector<TBarSeries> Series;
+    QString ChanceTitle;           // the legend row of the chance marks; none when empty
 };
 
 // The fixed look of the chart, as fractions of the chart's size and pixels.
@@ -56,6 +60,9 @@ struct TChartSettings {
     double LegendBoxFraction = 0.15; // of (widest text + 10)
     int LegendPad = 4;
     int LegendShadow = 3;
+    QColor ChanceColour{192, 0, 0};
+    int ChanceWidth = 2;         // the chance mark's thickness
+    int ChanceDash = 6, ChanceGap = 4;
 };
 
 // The fonts' sizes, measured by the caller (the widget from QFontMetrics,
@@ -93,12 +100,17 @@ struct TBarGeometry {
     TFacet Cap;               // the flat elliptic top
     QPointF MarkFrom, MarkTo; // the mark's line, from the centre of the top upwards
     TPlacedText Mark;         // box with frame
+    // The chance mark across the bar's front at the chance level (empty when
+    // there is none) and its dashes.
+    QRect Chance;
+    std::vector<QRect> ChanceDashes;
 };
 
 struct TLegendRow {
     QRect ColourBox;
     QColor Colour;
     TPlacedText Text;
+    std::vector<QRect> Dashes; // the chance row: a dashed line in the box instead of a filled box
 };
 
 struct TChartGeometry {
@@ -123,6 +135,10 @@ double ChooseAxisStep(double range, int axisLength, int labelHeight, double spac
 
 // Each channel darker by `amount`, not below 0.
 QColor Darker(const QColor& colour, int amount);
+
+// The bar under `point`, counting its value mark and chance mark, as an index
+// into `geometry.Bars`; -1 when there is none. A bar painted later wins.
+int BarAt(const TChartGeometry& geometry, QPointF point);
 
 TChartGeometry LayoutChart(const TChartData& data, const TChartSettings& settings,
                            const TChartMetrics& metrics, QSize size);

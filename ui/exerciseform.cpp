@@ -12,12 +12,20 @@
 #include "captionpanel.h"
 #include "cardshape.h"
 #include "cgauge.h"
+#include "chance.h"
+#include "chancetext.h"
 #include "look.h"
 #include "picturebutton.h"
 #include "resultsfile.h"
 
 namespace {
 const char* const OptionProperty = "option";
+
+// The gauge's tooltip: the run in progress against guessing.
+QString GaugeTip(const velarin::TChance& chance)
+{
+    return ChanceTip(QStringLiteral("Текущее упражнение"), chance, QStringLiteral("Ответов пока нет."));
+}
 }
 
 TExerciseForm::TExerciseForm(velarin::TExerciseKind kind, const QString& caption,
@@ -34,6 +42,8 @@ TExerciseForm::TExerciseForm(velarin::TExerciseKind kind, const QString& caption
     Label4 = Element<QLabel>("Label4");
     CGauge1 = Element<TCGauge>("CGauge1");
     Q_ASSERT(Label3 && Label6 && Label4 && CGauge1);
+    // Like the score fields, it starts empty whatever the counters hold.
+    CGauge1->setToolTip(GaugeTip({}));
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -145,6 +155,7 @@ void TExerciseForm::Answer(int option)
     ShowValue(Label6, r.Cards - r.Hits);
     if (r.Hits > 0)
         CGauge1->SetProgress(r.Percent);
+    CGauge1->setToolTip(GaugeTip(velarin::ScoreChance({r.Hits, r.Cards, velarin::KindInfo(FKind).Options})));
     // An earlier card still face up keeps its countdown; the new card goes
     // face down with it.
     if (!Timer1->isActive())

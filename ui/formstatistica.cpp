@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 
 #include "barchart.h"
+#include "chance.h"
+#include "chancetext.h"
 #include "openers.h"
 #include "results.h"
 #include "resultsfile.h"
@@ -17,6 +19,27 @@ constexpr QColor Purple{128, 0, 128};
 constexpr QColor Fuchsia{255, 0, 255};
 
 QColor FromRgb(std::uint32_t rgb) { return QColor::fromRgb(rgb); }
+
+// The categories as the tooltips name them: the exercise windows' captions.
+const char* const CategoryNames[7] = {
+    "Черно-белые карты", "Серо-черно-белые карты", "Цвета", "Цифры", "Фигуры", "Эмоции", "Общий результат",
+};
+
+std::optional<double> ChancePercent(const velarin::TChance& c)
+{
+    if (c.Status == velarin::TChanceStatus::NoCards || !c.Level)
+        return std::nullopt;
+    return *c.Level * 100;
+}
+
+QString BarTip(std::size_t category, bool last, const velarin::TChance& c)
+{
+    const QString runs = !last ? QStringLiteral("все сохранённые упражнения")
+                         : category == 6 ? QStringLiteral("последнее сохранённое упражнение каждого вида")
+                                         : QStringLiteral("последнее сохранённое упражнение");
+    return ChanceTip(QString::fromUtf8(CategoryNames[category]) + QStringLiteral(": ") + runs, c,
+                     QStringLiteral("Сохранённых упражнений нет."));
+}
 }
 
 TFormStatistica::TFormStatistica(QWidget* parent)
@@ -45,18 +68,23 @@ TFormStatistica::TFormStatistica(QWidget* parent)
                       QStringLiteral("(процент правильных ответов)")});
     Series1 = Chart1->AddSeries(QStringLiteral("Последнее "), Purple, false);
     Series2 = Chart1->AddSeries(QStringLiteral("Среднее"), Fuchsia, true);
+    Chart1->SetChanceTitle(QStringLiteral("Случайное угадывание"));
 
     connect(SetMenuItem(QStringLiteral("Завершить просмотр")), &QAction::triggered,
             this, &TFormStatistica::N1Click);
 
-    const velarin::TStatistics stats = velarin::ComputeStatistics(velarin::LoadResults(ResultsFilePath()));
+    const velarin::TResultsTable table = velarin::LoadResults(ResultsFilePath());
+    const velarin::TStatistics stats = velarin::ComputeStatistics(table);
+    const velarin::TStatisticsChance chances = velarin::ComputeChances(table);
     Chart1->ClearSeries(Series1);
     Chart1->ClearSeries(Series2);
     for (std::size_t k = 0; k < stats.Last.size(); ++k) {
         const velarin::TStatPoint& last = stats.Last[k];
         const velarin::TStatPoint& average = stats.Average[k];
-        Chart1->AddPoint(Series1, last.Value, QString::fromStdString(last.Label), FromRgb(last.Colour));
-        Chart1->AddPoint(Series2, average.Value, QString::fromStdString(average.Label), FromRgb(average.Colour));
+        Chart1->AddPoint(Series1, last.Value, QString::fromStdString(last.Label), FromRgb(last.Colour),
+                         ChancePercent(chances.Last[k]), BarTip(k, true, chances.Last[k]));
+        Chart1->AddPoint(Series2, average.Value, QString::fromStdString(average.Label), FromRgb(average.Colour),
+                         ChancePercent(chances.Average[k]), BarTip(k, false, chances.Average[k]));
     }
     clearReference.dismiss();
 }

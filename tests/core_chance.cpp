@@ -1,0 +1,278 @@
+// Scores against guessing: chance levels and the probability of scoring at
+// least as many hits by guessing alone.
+//
+// The expected probabilities were computed exactly with rational arithmetic
+// (Python's fractions module: the binomial sums, and for the pooled values the
+// convolution of the six distributions, all as fractions) and are written here
+// to twelve significant digits; the code is allowed a relative error of 1e-9.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "chance.h"
+#include "results.h"
+
+using namespace velarin;
+
+namespace {
+
+constexpr double Tolerance = 1e-9;
+
+void ExpectNear(double actual, double expected)
+{
+    EXPECT_NEAR(actual, expected, expected * Tolerance) << "expected " << expected << ", got " << actual;
+}
+
+TResultsTable Parse(const char* text) { return ParseResults(text); }
+
+// The example file: black-and-white last 1 of 3, all 5 of 12; grey 2 of 3,
+// 4 of 9; colours 1 of 8, 3 of 20; digits 7 of 10 twice; no figures;
+// emotions 3 of 12, 13 of 36.
+const char* const ExampleFile = "1 3 5 12 2 3 4 9 1 8 3 20 7 10 7 10 0 0 0 0 3 12 13 36";
+
+} // namespace
+
+TEST(Chance, TailMatchesExactValues)
+{
+    struct TCase {
+        const char* Name;
+        std::int64_t Hits, Cards;
+        std::int32_t Options;
+        double Expected;
+    };
+    const TCase cases[] = {
+        {"7 of 10 digits", 7, 10, 10, 9.121600000000e-06},
+        {"37 of 70 colours", 37, 70, 8, 5.370013431544e-16},
+        {"5 of 12 black and white", 5, 12, 2, 8.061523437500e-01},
+        {"3 of 20 colours", 3, 20, 8, 4.646914372384e-01},
+        {"13 of 36 emotions", 13, 36, 12, 3.421098657543e-06},
+        {"2600 of 10000 at 1 in 4", 2600, 10000, 4, 1.101648837947e-02},
+        {"no hits: certain", 0, 10, 2, 1.0},
+        {"every card: 1 in 2 ten times", 10, 10, 2, 9.765625000000e-04},
+        {"every card: 1 in 12 thirty-six times", 36, 36, 12, 1.410831482381e-39},
+        // n = 2³¹ − 1 is odd, so by symmetry at least half the cards is exactly 1/2.
+        {"2^31-1 cards, at least half", 1073741824, INT32_MAX, 2, 0.5},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::optional<double> p = GuessTail(c.Hits, c.Cards, c.Options);
+        ASSERT_TRUE(p.has_value());
+        ExpectNear(*p, c.Expected);
+    }
+}
+
+TEST(Chance, TailAtTheLimitsStaysAProbability)
+{
+    // (1/2)^(2³¹−1) is far below the smallest double: 0, not NaN.
+    const std::optional<double> all = GuessTail(INT32_MAX, INT32_MAX, 2);
+    ASSERT_TRUE(all.has_value());
+    EXPECT_EQ(*all, 0.0);
+    const std::optional<double> one = GuessTail(1, INT32_MAX, 12);
+    ASSERT_TRUE(one.has_value());
+    EXPECT_EQ(*one, 1.0);
+}
+
+TEST(Chance, ValuesThatCannotBeAScoreHaveNoProbability)
+{
+    struct TCase {
+        const char* Name;
+        std::int64_t Hits, Cards;
+        std::int32_t Options;
+    };
+    const TCase cases[] = {
+        {"no cards", 0, 0, 2},
+        {"hits without cards", 3, 0, 2},
+        {"more hits than cards", 11, 10, 10},
+        {"negative hits", -1, 10, 10},
+        {"negative cards", 0, -10, 10},
+        {"both negative", -5, -10, 10},
+        {"no options", 1, 2, 0},
+        {"one option is no guess", 1, 2, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_FALSE(GuessTail(c.Hits, c.Cards, c.Options).has_value());
+    }
+}
+
+TEST(Chance, ExerciseLevelsAreOneInTheirOptions)
+{
+    const TStatisticsChance c = ComputeChances(Parse(ExampleFile));
+    const double levels[] = {1.0 / 2, 1.0 / 3, 1.0 / 8, 1.0 / 10, 1.0 / 6, 1.0 / 12};
+    const double expectedAll[] = {6, 3, 2.5, 1, 0, 3};
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        if (k == 4) { // figures: nothing saved
+            EXPECT_EQ(c.Last[k].Status, TChanceStatus::NoCards);
+            EXPECT_FALSE(c.Last[k].Level.has_value());
+            EXPECT_FALSE(c.Average[k].Probability.has_value());
+            continue;
+        }
+        ASSERT_TRUE(c.Last[k].Level && c.Average[k].Level);
+        EXPECT_DOUBLE_EQ(*c.Last[k].Level, levels[k]);
+        EXPECT_DOUBLE_EQ(*c.Average[k].Level, levels[k]);
+        EXPECT_DOUBLE_EQ(c.Average[k].Expected, expectedAll[k]);
+        EXPECT_EQ(c.Average[k].Status, TChanceStatus::Ok);
+        EXPECT_FALSE(c.Average[k].Approximate);
+    }
+    ExpectNear(*c.Average[3].Probability, 9.121600000000e-06);
+    ExpectNear(*c.Average[5].Probability, 3.421098657543e-06);
+}
+
+TEST(Chance, OverallPoolsTheExercisesExactly)
+{
+    const TStatisticsChance c = ComputeChances(Parse(ExampleFile));
+
+    const TChance& all = c.Average[6];
+    EXPECT_EQ(all.Status, TChanceStatus::Ok);
+    EXPECT_EQ(all.Hits, 32);
+    EXPECT_EQ(all.Cards, 87);
+    // (12/2 + 9/3 + 20/8 + 10/10 + 36/12) / 87 = 15.5 / 87
+    ASSERT_TRUE(all.Level.has_value());
+    EXPECT_DOUBLE_EQ(*all.Level, 15.5 / 87);
+    EXPECT_DOUBLE_EQ(all.Expected, 15.5);
+    ASSERT_TRUE(all.Probability.has_value());
+    ExpectNear(*all.Probability, 3.894633292747e-06);
+    EXPECT_FALSE(all.Approximate);
+
+    const TChance& last = c.Last[6];
+    EXPECT_EQ(last.Hits, 14);
+    EXPECT_EQ(last.Cards, 36);
+    // (3/2 + 3/3 + 8/8 + 10/10 + 12/12) / 36 = 5.5 / 36
+    EXPECT_DOUBLE_EQ(*last.Level, 5.5 / 36);
+    ExpectNear(*last.Probability, 2.157387935660e-04);
+}
+
+TEST(Chance, OneExerciseAloneMakesTheOverallItsOwn)
+{
+    // Only the digits saved, 7 of 10: the overall is that binomial, exactly.
+    const TStatisticsChance c = ComputeChances(Parse("0 0 0 0 0 0 0 0 0 0 0 0 7 10 7 10"));
+    for (const TChance& overall : {c.Last[6], c.Average[6]}) {
+        EXPECT_DOUBLE_EQ(*overall.Level, 0.1);
+        ExpectNear(*overall.Probability, 9.121600000000e-06);
+    }
+}
+
+TEST(Chance, HandEditedFilesGiveNoProbability)
+{
+    struct TCase {
+        const char* Name;
+        const char* File;
+        int Kind;                      // the kind whose values are odd
+        TChanceStatus KindStatus, OverallStatus;  // of the all-runs values
+        bool OverallLevel;
+    };
+    const TCase cases[] = {
+        {"more hits than cards", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 12 10 0 0 3 6", 3,
+         TChanceStatus::Contradictory, TChanceStatus::Contradictory, true},
+        {"negative hits", "0 0 -4 10 0 0 1 3", 0,
+         TChanceStatus::Contradictory, TChanceStatus::Contradictory, true},
+        {"negative cards: no level either", "0 0 4 -10 0 0 1 3", 0,
+         TChanceStatus::Contradictory, TChanceStatus::Contradictory, false},
+        {"cards cancelling out", "0 0 1 5 0 0 1 -5", 1,
+         TChanceStatus::Contradictory, TChanceStatus::Contradictory, false},
+        // The overall values leave out a kind without cards, as the chart does.
+        {"hits without cards", "0 0 5 0 0 0 1 3", 0,
+         TChanceStatus::Contradictory, TChanceStatus::Ok, true},
+        {"nothing saved", "", 0, TChanceStatus::NoCards, TChanceStatus::NoCards, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TStatisticsChance s = ComputeChances(Parse(c.File));
+        const TChance& kind = s.Average[c.Kind];
+        const TChance& overall = s.Average[6];
+        EXPECT_EQ(kind.Status, c.KindStatus);
+        EXPECT_EQ(overall.Status, c.OverallStatus);
+        EXPECT_EQ(overall.Level.has_value(), c.OverallLevel);
+        EXPECT_FALSE(kind.Probability.has_value());
+        EXPECT_EQ(overall.Probability.has_value(), c.OverallStatus == TChanceStatus::Ok);
+        for (const TChance& v : {kind, overall}) {
+            if (v.Level) {
+                EXPECT_TRUE(std::isfinite(*v.Level) && *v.Level > 0 && *v.Level < 1);
+            }
+        }
+    }
+}
+
+TEST(Chance, PoolsUpToTwoThousandCardsAreExactAndLargerOnesApproximate)
+{
+    for (const std::int64_t cards : {ExactPoolLimit, ExactPoolLimit + 1}) {
+        SCOPED_TRACE(cards);
+        const std::vector<TGuessScore> parts = {{cards / 4, cards / 2, 2}, {cards / 8, cards - cards / 2, 8}};
+        const TChance c = ScoreChance(parts);
+        EXPECT_EQ(c.Approximate, cards > ExactPoolLimit);
+        ASSERT_TRUE(c.Probability.has_value());
+        const double exact = PooledTailExact(parts, c.Hits);
+        EXPECT_NEAR(*c.Probability, exact, exact * (c.Approximate ? 1e-2 : 1e-12));
+    }
+    // One option count throughout is a single binomial, exact at any size.
+    const std::vector<TGuessScore> same = {{600, 2000, 10}, {400, 2000, 10}};
+    const TChance c = ScoreChance(same);
+    EXPECT_FALSE(c.Approximate);
+    ExpectNear(*c.Probability, *GuessTail(1000, 4000, 10));
+}
+
+TEST(Chance, ApproximationFollowsTheConvolutionNearTheSwitch)
+{
+    // Every tail probability above 10⁻⁶, from well below the mean upwards,
+    // for pools just below and just above two thousand cards: evenly spread,
+    // nearly all on one skewed exercise, and nearly all on the even one.
+    struct TCase {
+        const char* Name;
+        std::vector<TGuessScore> Parts;
+    };
+    const TCase cases[] = {
+        {"all six, 1990 cards", {{0, 332, 2}, {0, 332, 3}, {0, 332, 8}, {0, 332, 10}, {0, 331, 6}, {0, 331, 12}}},
+        {"all six, 2010 cards", {{0, 335, 2}, {0, 335, 3}, {0, 335, 8}, {0, 335, 10}, {0, 335, 6}, {0, 335, 12}}},
+        {"emotions and a few colours", {{0, 1990, 12}, {0, 20, 8}}},
+        {"black and white and a few digits", {{0, 1995, 2}, {0, 10, 10}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        double mean = 0, variance = 0;
+        for (const TGuessScore& s : c.Parts) {
+            mean += static_cast<double>(s.Cards) / s.Options;
+            variance += static_cast<double>(s.Cards) / s.Options * (1 - 1.0 / s.Options);
+        }
+        // Five standard deviations below the mean both are 1 to within 10⁻⁶.
+        int checked = 0;
+        for (auto h = static_cast<std::int64_t>(mean - 5 * std::sqrt(variance));; ++h) {
+            const double exact = PooledTailExact(c.Parts, h);
+            if (exact < 1e-6)
+                break;
+            const double approx = PooledTailApprox(c.Parts, h);
+            ASSERT_LT(std::abs(approx - exact), 0.05 * exact) << "at " << h << " hits";
+            ++checked;
+        }
+        EXPECT_GT(checked, 100);
+    }
+}
+
+TEST(Chance, HugePoolsStayProbabilities)
+{
+    std::vector<TGuessScore> parts;
+    for (std::int32_t options : {2, 3, 8, 10, 6, 12})
+        parts.push_back({0, INT32_MAX, options});
+    EXPECT_EQ(PooledTailApprox(parts, 0), 1.0);
+    double previous = 1.0;
+    // From below the mean to every card right: falling, never NaN.
+    const std::int64_t all = 6LL * INT32_MAX;
+    for (std::int64_t h : {all / 10, all / 5, all / 5 + 1000, all / 5 + 100000, all / 2, all})
+    {
+        SCOPED_TRACE(h);
+        const double p = PooledTailApprox(parts, h);
+        EXPECT_TRUE(p >= 0 && p <= previous);
+        previous = p;
+    }
+    EXPECT_EQ(PooledTailApprox(parts, all + 1), 0.0);
+
+    for (TGuessScore& s : parts)
+        s.Hits = INT32_MAX / 4;
+    const TChance c = ScoreChance(parts);
+    EXPECT_EQ(c.Status, TChanceStatus::Ok);
+    EXPECT_TRUE(c.Approximate);
+    ASSERT_TRUE(c.Probability.has_value());
+    EXPECT_TRUE(std::isfinite(*c.Probability));
+}
