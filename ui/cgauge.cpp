@@ -1,13 +1,16 @@
 #include "cgauge.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QPainter>
 #include <algorithm>
 
+#include "gaugeaccessible.h"
 #include "look.h"
 
 TCGauge::TCGauge(QWidget* parent) : QWidget(parent)
 {
+    TGaugeAccessible::Install();
     resize(100, 100);
     // The picture covers every pixel, so Qt need not clear behind it.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -21,11 +24,13 @@ void TCGauge::SetProgress(int percent)
     FProgress = percent;
     FPicture = QImage();
     update();
+    QAccessibleValueChangeEvent event(this, percent);
+    QAccessible::updateAccessibility(&event);
 }
 
 QImage TCGauge::Picture() const
 {
-    if (FPicture.isNull())
+    if (FPicture.isNull() || FPicture.devicePixelRatio() != devicePixelRatioF())
         const_cast<TCGauge*>(this)->Compose();
     return FPicture;
 }
@@ -33,7 +38,11 @@ QImage TCGauge::Picture() const
 void TCGauge::Compose()
 {
     const QSize size = this->size().isEmpty() ? QSize(1, 1) : this->size();
-    FPicture = QImage(size, QImage::Format_RGB32);
+    // Composed in device pixels, so on a high-density screen the circle and
+    // the text are drawn at full resolution rather than enlarged.
+    const qreal ratio = devicePixelRatioF();
+    FPicture = QImage((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+    FPicture.setDevicePixelRatio(ratio);
     FPicture.fill(palette().color(QPalette::Window));
 
     QPainter p(&FPicture);
@@ -63,9 +72,7 @@ void TCGauge::Compose()
 
 void TCGauge::paintEvent(QPaintEvent*)
 {
-    if (FPicture.isNull())
-        Compose();
-    QPainter(this).drawImage(0, 0, FPicture);
+    QPainter(this).drawImage(0, 0, Picture());
 }
 
 void TCGauge::resizeEvent(QResizeEvent* event)

@@ -1,8 +1,10 @@
 #include "formreclama.h"
 
+#include "hidpi.h"
 #include "jpegimage.h"
 #include "look.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QPixmap>
@@ -25,8 +27,20 @@ const TLabelRow Layout[] = {
 
 } // namespace
 
+TFormReclama::TFormReclama(QWidget* parent)
+    : TChildForm(QStringLiteral("Главное окно"), QSize(792, 573), parent), FOwnPicture(true)
+{
+    Build();
+}
+
 TFormReclama::TFormReclama(const QByteArray& picture, QWidget* parent)
     : TChildForm(QStringLiteral("Главное окно"), QSize(792, 573), parent)
+{
+    Build();
+    ShowPicture(picture);
+}
+
+void TFormReclama::Build()
 {
     setObjectName(QStringLiteral("FormReclama"));
     QPalette pal = palette();
@@ -48,11 +62,33 @@ TFormReclama::TFormReclama(const QByteArray& picture, QWidget* parent)
     text.setColor(QPalette::WindowText, look::Navy);
     Label1->setPalette(text);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
 
-    // A damaged picture leaves the page without it.
+void TFormReclama::ShowPicture(const QByteArray& picture)
+{
     const QImage image = DecodeJpeg(picture);
     if (!image.isNull())
-        Image1->setPixmap(QPixmap::fromImage(image));
+        Image1->setPixmap(FitToRatio(image, Layout[1].Geometry.size(), Image1->devicePixelRatioF()));
+}
+
+void TFormReclama::ShowOwnPicture()
+{
+    if (FOwnPicture && (Image1->pixmap().isNull() || Image1->pixmap().devicePixelRatio() != Image1->devicePixelRatioF()))
+        ShowPicture(PictureBytes(Image1->devicePixelRatioF()));
+}
+
+void TFormReclama::showEvent(QShowEvent* event)
+{
+    ShowOwnPicture();
+    TChildForm::showEvent(event);
+}
+
+bool TFormReclama::event(QEvent* event)
+{
+    // Sent when the page moves to a screen of another device pixel ratio.
+    if (event->type() == QEvent::ScreenChangeInternal && isVisible())
+        ShowOwnPicture();
+    return TChildForm::event(event);
 }
 
 TFormReclama::~TFormReclama()
@@ -66,10 +102,16 @@ void TFormReclama::FormDeactivate()
     Release();
 }
 
-QByteArray TFormReclama::PictureBytes()
+QByteArray TFormReclama::PictureBytes(qreal ratio)
 {
-    QFile file(QStringLiteral(":/title.jpg"));
+    QFile file(ratio > 1.0 ? QStringLiteral(":/title@2x.jpg") : QStringLiteral(":/title.jpg"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TFormReclama* OpenFormReclama()
+{
+    FormReclama = new TFormReclama;
+    return FormReclama;
 }
 
 TFormReclama* OpenFormReclama(const QByteArray& picture)

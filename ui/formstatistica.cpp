@@ -16,6 +16,19 @@ constexpr QColor Purple{128, 0, 128};
 constexpr QColor Fuchsia{255, 0, 255};
 
 QColor FromRgb(std::uint32_t rgb) { return QColor::fromRgb(rgb); }
+
+// What a screen reader tells of the chart: the fourteen values, one line per
+// category (the exercises, then all together), last run and all runs.
+QString ChartDescription(const velarin::TStatistics& stats)
+{
+    QStringList lines;
+    for (std::size_t k = 0; k < stats.Last.size(); ++k)
+        lines << QStringLiteral("%1: последнее %2 %, среднее %3 %")
+                     .arg(QString::fromStdString(stats.Average[k].Label))
+                     .arg(stats.Last[k].Value)
+                     .arg(stats.Average[k].Value);
+    return lines.join(QLatin1Char('\n'));
+}
 }
 
 TFormStatistica::TFormStatistica(QWidget* parent)
@@ -51,6 +64,8 @@ TFormStatistica::TFormStatistica(QWidget* parent)
         Chart1->AddPoint(Series1, last.Value, QString::fromStdString(last.Label), FromRgb(last.Colour));
         Chart1->AddPoint(Series2, average.Value, QString::fromStdString(average.Label), FromRgb(average.Colour));
     }
+    Chart1->setAccessibleName(QStringLiteral("Статистика по всем упражнениям"));
+    Chart1->setAccessibleDescription(ChartDescription(stats));
 }
 
 TFormStatistica::~TFormStatistica()

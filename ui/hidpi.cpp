@@ -1,0 +1,24 @@
+#include "hidpi.h"
+
+#include <QIcon>   // qt_findAtNxFile: Qt's own lookup of "@Nx" files
+
+QPixmap PictureForRatio(const QString& path, qreal ratio)
+{
+    qreal sourceRatio = 1.0;
+    const QString file = qt_findAtNxFile(path, ratio, &sourceRatio);
+    if (file == path)
+        return QPixmap(path);
+    const QImage image(file);
+    if (image.isNull())
+        return QPixmap(path);
+    return FitToRatio(image, (QSizeF(image.size()) / sourceRatio).toSize(), ratio);
+}
+
+QPixmap FitToRatio(QImage image, QSize logical, qreal ratio)
+{
+    const QSize device = (QSizeF(logical) * ratio).toSize();
+    if (image.size() != device)
+        image = image.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    image.setDevicePixelRatio(ratio);
+    return QPixmap::fromImage(std::move(image));
+}
