@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include "hidpi.h"
+
 TCardShape::TCardShape(QWidget* parent) : QWidget(parent) {}
 
 void TCardShape::ShowFaceDown()
@@ -67,5 +69,6 @@ void TCardShape::paintEvent(QPaintEvent*)
     // Corners rounded by an ellipse a quarter of the shorter side across, in
     // whole pixels: 46 × 46 on the 185 × 273 card.
     const qreal radius = std::min(width(), height()) / 4 / 2.0;
+    p.translate(OutlineShift(devicePixelRatioF()), OutlineShift(devicePixelRatioF()));
     p.drawRoundedRect(QRectF(0, 0, width() - 1, height() - 1), radius, radius);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "gaugeaccessible.h"
+#include "hidpi.h"
 #include "look.h"
 
 TCGauge::TCGauge(QWidget* parent) : QWidget(parent)
@@ -50,6 +51,10 @@ void TCGauge::Compose()
     // two promised colours on pixels that are exactly white or navy.
     p.setRenderHint(QPainter::Antialiasing, false);
     const QRect disc(0, 0, size.width() - 1, size.height() - 1);
+    p.save();
+    // Above ratio 1 the outline is more than one device pixel wide; this shift
+    // makes it as thick on the right and bottom as on the left and top.
+    p.translate(OutlineShift(ratio), OutlineShift(ratio));
     p.setPen(look::Navy);
     p.setBrush(Qt::white);
     p.drawEllipse(disc);
@@ -60,6 +65,7 @@ void TCGauge::Compose()
         else // Qt counts sixteenths of a degree, counter-clockwise from 3 o'clock.
             p.drawPie(disc, 90 * 16, -FProgress * 360 * 16 / 100);
     }
+    p.restore();
 
     // White XOR a pixel is its inverse: black on white, (255, 255, 127) on navy.
     QFont font = look::Serif(24, true);

@@ -1,6 +1,7 @@
 #include "hidpi.h"
 
 #include <QIcon>   // qt_findAtNxFile: Qt's own lookup of "@Nx" files
+#include <algorithm>
 
 QPixmap PictureForRatio(const QString& path, qreal ratio)
 {
@@ -21,4 +22,11 @@ QPixmap FitToRatio(QImage image, QSize logical, qreal ratio)
         image = image.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     image.setDevicePixelRatio(ratio);
     return QPixmap::fromImage(std::move(image));
+}
+
+qreal OutlineShift(qreal ratio)
+{
+    // Measured on Qt's raster engine: three quarters of a device pixel up to
+    // ratio 2, growing with the pen beyond.
+    return ratio > 1.0 ? std::max(0.75, (ratio - 1.0) * 0.75) / ratio : 0.0;
 }

@@ -15,3 +15,9 @@ QPixmap PictureForRatio(const QString& path, qreal ratio);
 // `image` shown `logical` pixels large at `ratio`: smoothly scaled to the
 // device pixels that covers unless it has that size already.
 QPixmap FitToRatio(QImage image, QSize logical, qreal ratio);
+
+// How far, in logical pixels, to shift an aliased outline drawn with a
+// one-pixel pen on whole logical pixels so that above ratio 1 it is as thick
+// on the right and bottom as on the left and top and stays inside the widget.
+// Zero at ratio 1, where nothing moves.
+qreal OutlineShift(qreal ratio);
