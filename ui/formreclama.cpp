@@ -5,7 +5,7 @@
 #include "look.h"
 
 #include <QEvent>
-#include <QFile>
+#include <QResource>
 #include <QLabel>
 #include <QPixmap>
 
@@ -31,6 +31,11 @@ TFormReclama::TFormReclama(QWidget* parent)
     : TChildForm(QStringLiteral("Главное окно"), QSize(792, 573), parent), FOwnPicture(true)
 {
     Build();
+    // Decoded here, for the ratio of the screen the page will most likely be
+    // shown on: while the frame is being shown the decoder's buffers would
+    // add to the start-up's peak memory. showEvent takes the other version
+    // if the page lands on a screen of another ratio.
+    ShowOwnPicture();
 }
 
 TFormReclama::TFormReclama(const QByteArray& picture, QWidget* parent)
@@ -66,9 +71,9 @@ void TFormReclama::Build()
 
 void TFormReclama::ShowPicture(const QByteArray& picture)
 {
-    const QImage image = DecodeJpeg(picture);
+    QImage image = DecodeJpeg(picture);
     if (!image.isNull())
-        Image1->setPixmap(FitToRatio(image, Layout[1].Geometry.size(), Image1->devicePixelRatioF()));
+        Image1->setPixmap(FitToRatio(std::move(image), Layout[1].Geometry.size(), Image1->devicePixelRatioF()));
 }
 
 void TFormReclama::ShowOwnPicture()
@@ -104,8 +109,8 @@ void TFormReclama::FormDeactivate()
 
 QByteArray TFormReclama::PictureBytes(qreal ratio)
 {
-    QFile file(ratio > 1.0 ? QStringLiteral(":/title@2x.jpg") : QStringLiteral(":/title.jpg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    // The embedded bytes themselves, not a copy of them.
+    return QResource(ratio > 1.0 ? QStringLiteral(":/title@2x.jpg") : QStringLiteral(":/title.jpg")).uncompressedData();
 }
 
 TFormReclama* OpenFormReclama()

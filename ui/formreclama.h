@@ -10,8 +10,8 @@ class TFormReclama : public TChildForm
 {
     Q_OBJECT
 public:
-    // The program's photograph, decoded when the page is first shown, in the
-    // version for its screen's device pixel ratio.
+    // The program's photograph, in the version for the device pixel ratio of
+    // the page's screen: twice as large above ratio 1.
     explicit TFormReclama(QWidget* parent = nullptr);
     // `picture` is a JPEG of the photograph at either size, decoded here.
     explicit TFormReclama(const QByteArray& picture, QWidget* parent = nullptr);

@@ -9,10 +9,11 @@ QPixmap PictureForRatio(const QString& path, qreal ratio)
     const QString file = qt_findAtNxFile(path, ratio, &sourceRatio);
     if (file == path)
         return QPixmap(path);
-    const QImage image(file);
+    QImage image(file);
     if (image.isNull())
         return QPixmap(path);
-    return FitToRatio(image, (QSizeF(image.size()) / sourceRatio).toSize(), ratio);
+    const QSize logical = (QSizeF(image.size()) / sourceRatio).toSize();
+    return FitToRatio(std::move(image), logical, ratio);
 }
 
 QPixmap FitToRatio(QImage image, QSize logical, qreal ratio)
@@ -20,7 +21,9 @@ QPixmap FitToRatio(QImage image, QSize logical, qreal ratio)
     const QSize device = (QSizeF(logical) * ratio).toSize();
     if (image.size() != device)
         image = image.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    image.setDevicePixelRatio(ratio);
+    // Setting the ratio detaches: a shared image would be copied for nothing.
+    if (image.devicePixelRatio() != ratio)
+        image.setDevicePixelRatio(ratio);
     return QPixmap::fromImage(std::move(image));
 }
 
