@@ -176,8 +176,8 @@ private Q_SLOTS:
                      QImage(QStringLiteral(":/face3@2x.png")).convertToFormat(QImage::Format_RGB32));
     }
 
-    // The title page takes the 1320 × 846 photograph when it is shown, at
-    // the photograph's logical size.
+    // The title page takes the 1320 × 846 photograph, at the photograph's
+    // logical size; the frame's icon has its 64 × 64 version.
     void title_page_shows_the_twice_as_large_photograph()
     {
         TMainForm frame;
@@ -188,6 +188,8 @@ private Q_SLOTS:
         QCOMPARE(image->geometry(), QRect(72, 96, 660, 423));
         QCOMPARE(image->pixmap().devicePixelRatio(), Ratio());
         QCOMPARE(image->pixmap().size(), Device({660, 423}));
+        // The frame's icon: Qt adds the @2x version on a high-density screen.
+        QVERIFY(frame.windowIcon().availableSizes().contains(QSize(64, 64)));
         FormReclama->Release();
     }
 
