@@ -15,6 +15,27 @@ if(X11_FOUND AND Python3_FOUND)
                          ENVIRONMENT "${VELARIN_E2E_ENV}" TIMEOUT 900 RUN_SERIAL TRUE)
   endif()
 
+  # The screen reader's view through the real AT-SPI bus: a private session
+  # bus, Debian's python with pyatspi, accessibility on without a desktop.
+  find_program(VELARIN_DBUS_RUN_SESSION dbus-run-session)
+  if(NOT VELARIN_SANITIZE AND VELARIN_DBUS_RUN_SESSION AND EXISTS /usr/bin/python3)
+    add_test(NAME e2e_screen_reader
+             COMMAND ${VELARIN_DBUS_RUN_SESSION} -- ${VELARIN_XVFB} /usr/bin/python3
+                     ${CMAKE_CURRENT_SOURCE_DIR}/e2e/screen_reader.py)
+    set_tests_properties(e2e_screen_reader PROPERTIES
+                         ENVIRONMENT "${VELARIN_E2E_ENV}" TIMEOUT 120 RUN_SERIAL TRUE)
+    # The QAccessible suite once more under X, where accessibility is active
+    # and its events are sent: the accessibility bus is started first, as a
+    # screen reader would start it.
+    add_test(NAME ui_accessibility_events
+             COMMAND ${VELARIN_DBUS_RUN_SESSION} -- sh -c
+                     "dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null && exec \"$@\""
+                     sh ${VELARIN_XVFB} $<TARGET_FILE:ui_accessibility>)
+    set_tests_properties(ui_accessibility_events PROPERTIES
+                         ENVIRONMENT "QT_QPA_PLATFORM=xcb;QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1;TZ=UTC"
+                         TIMEOUT 120 RUN_SERIAL TRUE)
+  endif()
+
   # Random use of the sanitizer build: a short run in CI; the long one on demand:
   #   VELARIN=build-asan/velarin xvfb-run -a python3 tests/e2e/monkey.py --events 10000
   if(VELARIN_SANITIZE)

@@ -7,10 +7,23 @@
 
 namespace {
 
-QByteArray TitleBytes()
+QByteArray TitleBytes(const QString& path = QStringLiteral(":/title.jpg"))
 {
-    QFile file(QStringLiteral(":/title.jpg"));
+    QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The photograph and its twice-as-large version for high-density screens.
+void AddTitleRows()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("scale");
+    // One row of 16-pixel blocks is ceil(660 / 16) = 42 MCUs; 27 rows, so 26
+    // restarts between them. At 2x: 83 MCUs a row, 53 rows.
+    QTest::addColumn<int>("mcusPerRow");
+    QTest::addColumn<int>("restarts");
+    QTest::newRow("1x") << QStringLiteral(":/title.jpg") << 1 << 42 << 26;
+    QTest::newRow("2x") << QStringLiteral(":/title@2x.jpg") << 2 << 83 << 52;
 }
 
 int Byte(const QByteArray& bytes, qsizetype at) { return static_cast<unsigned char>(bytes.at(at)); }
@@ -67,32 +80,39 @@ class TestJpeg : public QObject
 {
     Q_OBJECT
 private slots:
+    void titlePictureIsBaseline420WithARestartAfterEveryBlockRow_data() { AddTitleRows(); }
     void titlePictureIsBaseline420WithARestartAfterEveryBlockRow()
     {
-        const QByteArray bytes = TitleBytes();
+        QFETCH(QString, path);
+        QFETCH(int, scale);
+        const QByteArray bytes = TitleBytes(path);
         QVERIFY(bytes.startsWith("\xFF\xD8"));
         const TJpegLayout layout = Parse(bytes);
         QCOMPARE(layout.FrameMarker, 0xC0);
-        QCOMPARE(layout.Width, 660);
-        QCOMPARE(layout.Height, 423);
+        QCOMPARE(layout.Width, 660 * scale);
+        QCOMPARE(layout.Height, 423 * scale);
         QCOMPARE(layout.Sampling, (QList<QPair<int, int>>{{2, 2}, {1, 1}, {1, 1}}));
-        // One row of 16-pixel blocks is ceil(660 / 16) = 42 MCUs; 27 rows, so
-        // 26 restarts between them, numbered 0..7 over and over.
-        QCOMPARE(layout.RestartInterval, 42);
-        QCOMPARE(layout.Restarts.size(), 26);
+        // A restart after every row of blocks, numbered 0..7 over and over.
+        QFETCH(int, mcusPerRow);
+        QFETCH(int, restarts);
+        QCOMPARE(layout.RestartInterval, mcusPerRow);
+        QCOMPARE(layout.Restarts.size(), restarts);
         for (int i = 0; i < layout.Restarts.size(); ++i)
             QCOMPARE(layout.Restarts[i], i % 8);
         QVERIFY(layout.EndsWithEoi);
     }
 
+    void titlePictureDecodesToItsOwnSize_data() { AddTitleRows(); }
     void titlePictureDecodesToItsOwnSize()
     {
-        const QImage image = DecodeJpeg(TitleBytes());
-        QCOMPARE(image.size(), QSize(660, 423));
+        QFETCH(QString, path);
+        QFETCH(int, scale);
+        const QImage image = DecodeJpeg(TitleBytes(path));
+        QCOMPARE(image.size(), QSize(660, 423) * scale);
         // Against the sun: the sun blazes near white, the rock spire is black.
-        const QColor sun = image.pixelColor(338, 92);
+        const QColor sun = image.pixelColor(QPoint(338, 92) * scale);
         QVERIFY2(sun.red() > 240 && sun.green() > 240 && sun.blue() > 220, qPrintable(sun.name()));
-        const QColor spire = image.pixelColor(90, 410);
+        const QColor spire = image.pixelColor(QPoint(90, 410) * scale);
         QVERIFY2(spire.lightness() < 40, qPrintable(spire.name()));
     }
 

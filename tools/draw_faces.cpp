@@ -8,7 +8,8 @@
 // white and a button picture whose ground outside the disc is transparent.
 //
 // Features are placed on a face of radius 23 centred on the origin (x to the
-// viewer's right, y down) and scaled to each picture's own disc.
+// viewer's right, y down) and scaled to each picture's own disc. Every picture
+// is drawn again at twice the size (@2x) for high-density screens.
 
 namespace {
 
@@ -218,12 +219,13 @@ constexpr int WideButton = 3;
 constexpr QSize WideButtonSize(56, 54);
 
 // The face alone, on a transparent ground.
-QImage Face(const TFace& face)
+QImage Face(const TFace& face, int scale)
 {
-    QImage image(face.Width, face.Height, QImage::Format_ARGB32_Premultiplied);
+    QImage image(face.Width * scale, face.Height * scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
     const double radius = std::min(face.Width, face.Height) / 2.0 - 1.0;
     p.translate(face.Width / 2.0, face.Height / 2.0);
     p.setPen(QPen(Outline, 1.0));
@@ -236,12 +238,15 @@ QImage Face(const TFace& face)
     return image;
 }
 
-QImage OnGround(const QImage& face, QSize size, const QColor& ground)
+// `size` and the margin round the face in 1× pixels, so the @2x picture keeps
+// the face at the same place.
+QImage OnGround(const QImage& face, QSize size, int scale, const QColor& ground)
 {
-    QImage image(size, QImage::Format_ARGB32);
+    QImage image(size * scale, QImage::Format_ARGB32);
     image.fill(ground);
     QPainter p(&image);
-    p.drawImage((size.width() - face.width()) / 2, (size.height() - face.height()) / 2, face);
+    p.drawImage((size.width() - face.width() / scale) / 2 * scale, (size.height() - face.height() / scale) / 2 * scale,
+                face);
     return image;
 }
 
@@ -249,12 +254,16 @@ QImage OnGround(const QImage& face, QSize size, const QColor& ground)
 
 void AddFacePictures(TPictureSet& set)
 {
-    for (int i = 0; i < 12; ++i) {
-        const QImage face = Face(Faces[i]);
-        const QString n = QString::number(i + 1);
-        set.push_back({QStringLiteral("face%1.png").arg(n),
-                       PngBytes(OnGround(face, face.size(), Qt::white).convertToFormat(QImage::Format_RGB32))});
-        const QSize button = i == WideButton ? WideButtonSize : face.size();
-        set.push_back({QStringLiteral("facebutton%1.png").arg(n), PngBytes(OnGround(face, button, Qt::transparent))});
+    for (int scale : {1, 2}) {
+        for (int i = 0; i < 12; ++i) {
+            const QImage face = Face(Faces[i], scale);
+            const QSize size(Faces[i].Width, Faces[i].Height);
+            const QString n = QString::number(i + 1);
+            set.push_back({PictureName(QStringLiteral("face") + n, scale, "png"),
+                           PngBytes(OnGround(face, size, scale, Qt::white).convertToFormat(QImage::Format_RGB32))});
+            const QSize button = i == WideButton ? WideButtonSize : size;
+            set.push_back({PictureName(QStringLiteral("facebutton") + n, scale, "png"),
+                           PngBytes(OnGround(face, button, scale, Qt::transparent))});
+        }
     }
 }

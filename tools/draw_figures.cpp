@@ -6,7 +6,8 @@
 #include <QtMath>
 
 // The six black figures of the figures exercise: a 240 × 300 card picture in
-// sixteen greys and a 72 × 90 button picture (0.3 scale) on a transparent ground.
+// sixteen greys and a 72 × 90 button picture (0.3 scale) on a transparent ground;
+// each drawn again at twice the size (@2x) for high-density screens.
 
 namespace {
 
@@ -104,47 +105,52 @@ using TDraw = void (*)(QPainter&);
 // In option order: picture n is figure n - 1.
 constexpr TDraw Figures[] = {DrawWaves, DrawStar, DrawSquare, DrawCross, DrawDisc, DrawTriangle};
 
-QImage Card(TDraw draw)
+// The figures are drawn in the 1× card's coordinates; the half-pixel shift
+// puts their level edges on whole pixels at either scale.
+QImage Card(TDraw draw, int scale)
 {
-    QImage grey(CardWidth, CardHeight, QImage::Format_Grayscale8);
+    const int width = CardWidth * scale, height = CardHeight * scale;
+    QImage grey(width, height, QImage::Format_Grayscale8);
     grey.fill(Qt::white);
     {
         QPainter p(&grey);
         p.setRenderHint(QPainter::Antialiasing);
-        p.translate(CardWidth / 2.0 - 0.5, CardHeight / 2.0 - 0.5);
+        p.translate((CardWidth / 2.0 - 0.5) * scale, (CardHeight / 2.0 - 0.5) * scale);
+        p.scale(scale, scale);
         draw(p);
     }
     // Sixteen greys: 0, 17, …, 255.
-    QImage card(CardWidth, CardHeight, QImage::Format_Indexed8);
+    QImage card(width, height, QImage::Format_Indexed8);
     QList<QRgb> table;
     for (int level = 0; level < 16; ++level)
         table << qRgb(level * 17, level * 17, level * 17);
     card.setColorTable(table);
-    for (int y = 0; y < CardHeight; ++y) {
+    for (int y = 0; y < height; ++y) {
         const uchar* from = grey.constScanLine(y);
         uchar* to = card.scanLine(y);
-        for (int x = 0; x < CardWidth; ++x)
+        for (int x = 0; x < width; ++x)
             to[x] = static_cast<uchar>((from[x] * 15 + 127) / 255);
     }
     return card;
 }
 
 // The same figure drawn again at 0.3 scale, black on a transparent ground.
-QImage Button(TDraw draw)
+QImage Button(TDraw draw, int scale)
 {
-    QImage button(ButtonWidth, ButtonHeight, QImage::Format_ARGB32);
+    const int width = ButtonWidth * scale, height = ButtonHeight * scale;
+    QImage button(width, height, QImage::Format_ARGB32);
     button.fill(Qt::transparent);
     {
         QPainter p(&button);
         p.setRenderHint(QPainter::Antialiasing);
-        p.translate(ButtonWidth / 2.0, ButtonHeight / 2.0);
-        p.scale(ButtonScale, ButtonScale);
+        p.translate(width / 2.0, height / 2.0);
+        p.scale(ButtonScale * scale, ButtonScale * scale);
         draw(p);
     }
     // Sixteen levels of cover, like the card's greys.
-    for (int y = 0; y < ButtonHeight; ++y) {
+    for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(button.scanLine(y));
-        for (int x = 0; x < ButtonWidth; ++x)
+        for (int x = 0; x < width; ++x)
             line[x] = qRgba(0, 0, 0, (qAlpha(line[x]) * 15 + 127) / 255 * 17);
     }
     return button;
@@ -154,9 +160,12 @@ QImage Button(TDraw draw)
 
 void AddFigurePictures(TPictureSet& set)
 {
-    for (int i = 0; i < 6; ++i) {
-        const QString n = QString::number(i + 1);
-        set.push_back({QStringLiteral("figure%1.png").arg(n), PngBytes(Card(Figures[i]))});
-        set.push_back({QStringLiteral("figurebutton%1.png").arg(n), PngBytes(Button(Figures[i]))});
+    for (int scale : {1, 2}) {
+        for (int i = 0; i < 6; ++i) {
+            const QString n = QString::number(i + 1);
+            set.push_back({PictureName(QStringLiteral("figure") + n, scale, "png"), PngBytes(Card(Figures[i], scale))});
+            set.push_back({PictureName(QStringLiteral("figurebutton") + n, scale, "png"),
+                           PngBytes(Button(Figures[i], scale))});
+        }
     }
 }

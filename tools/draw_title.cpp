@@ -1,6 +1,7 @@
 // The title photograph (mountains above a sea of cloud, against the sun) and
-// the two 32 x 32 icons. Everything is computed from fixed seeds: the same
-// program always writes the same bytes.
+// the two 32 x 32 icons, each also at twice the size (@2x) for high-density
+// screens. Everything is computed from fixed seeds: the same program always
+// writes the same bytes.
 
 #include "pictures.h"
 
@@ -218,9 +219,10 @@ TRgb ShadeRock(TRgb under, double x, double y, double edge, double rimStrength, 
     return Mix(under, rock, SmoothStep(-0.7, 0.7, edge));
 }
 
+// The photograph at twice its size: the @2x picture as it stands, and the 1×
+// one once halved (soft, photographic edges).
 QImage DrawPhotograph()
 {
-    // Rendered at twice the size, then halved: soft, photographic edges.
     constexpr int Scale = 2;
     QImage big(PhotoWidth * Scale, PhotoHeight * Scale, QImage::Format_RGB32);
     std::vector<double> ridge(big.width()), peaks(big.width()), clouds(big.width());
@@ -275,7 +277,12 @@ QImage DrawPhotograph()
             line[i] = qRgb(channel(c.R), channel(c.G), channel(c.B));
         }
     }
-    // Box-filter down to the final size (exact and deterministic).
+    return big;
+}
+
+// Box-filter down to the 1× size (exact and deterministic).
+QImage Halve(const QImage& big)
+{
     QImage photo(PhotoWidth, PhotoHeight, QImage::Format_RGB32);
     for (int j = 0; j < PhotoHeight; ++j) {
         auto* out = reinterpret_cast<QRgb*>(photo.scanLine(j));
@@ -339,9 +346,11 @@ enum TIconColour : uchar {
     Clear, Black, Maroon, Green, Navy, Purple, Teal, Silver, Grey, Red, Lime, Yellow, Blue, Fuchsia, Aqua, White
 };
 
-QImage NewIcon()
+// Icons are drawn on a 32 × 32 grid; at scale 2 every grid step is two pixels
+// and strokes stay thin, so the @2x icon is finer, not just larger.
+QImage NewIcon(int scale)
 {
-    QImage icon(32, 32, QImage::Format_Indexed8);
+    QImage icon(32 * scale, 32 * scale, QImage::Format_Indexed8);
     icon.setColorTable({qRgba(0, 0, 0, 0), qRgb(0, 0, 0), qRgb(128, 0, 0), qRgb(0, 128, 0), qRgb(0, 0, 128),
                         qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192), qRgb(128, 128, 128),
                         qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 0), qRgb(0, 0, 255),
@@ -350,25 +359,37 @@ QImage NewIcon()
     return icon;
 }
 
-void Line(QImage& icon, int x0, int y0, int x1, int y1, uchar colour)
+void Dot(QImage& icon, int x, int y, uchar colour)
 {
-    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    if (icon.valid(x, y))
+        icon.setPixel(x, y, colour);
+}
+
+// A stroke between two points of the 32 × 32 grid, one grid step thick. At
+// scale 2 a slanting stroke steps by single pixels, so it is smoother than the
+// 1× stroke doubled.
+void Line(QImage& icon, int scale, int x0, int y0, int x1, int y1, uchar colour)
+{
+    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) * scale;
     for (int s = 0; s <= steps; ++s) {
-        const int x = steps ? x0 + (x1 - x0) * s / steps : x0;
-        const int y = steps ? y0 + (y1 - y0) * s / steps : y0;
-        if (icon.valid(x, y))
-            icon.setPixel(x, y, colour);
+        const int x = steps ? x0 * scale + (x1 - x0) * scale * s / steps : x0 * scale;
+        const int y = steps ? y0 * scale + (y1 - y0) * scale * s / steps : y0 * scale;
+        for (int dy = 0; dy < scale; ++dy)
+            for (int dx = 0; dx < scale; ++dx)
+                Dot(icon, x + dx, y + dy, colour);
     }
 }
 
-void Fill(QImage& icon, int x, int y, int w, int h, uchar colour)
+// A rectangle of whole grid steps.
+void Fill(QImage& icon, int scale, int x, int y, int w, int h, uchar colour)
 {
-    for (int j = y; j < y + h; ++j)
-        Line(icon, x, j, x + w - 1, j, colour);
+    for (int j = y * scale; j < (y + h) * scale; ++j)
+        for (int i = x * scale; i < (x + w) * scale; ++i)
+            Dot(icon, i, j, colour);
 }
 
 // The frame's icon: a doodle of thin strokes, mostly level and upright.
-QImage DrawFrameIcon()
+QImage DrawFrameIcon(int scale)
 {
     struct TStroke {
         int X0, Y0, X1, Y1;
@@ -381,41 +402,50 @@ QImage DrawFrameIcon()
         {3, 28, 11, 28, Blue},   {26, 20, 30, 20, Red},   {11, 16, 16, 11, Fuchsia}, {22, 28, 29, 28, Green},
         {2, 9, 2, 24, Aqua},     {16, 3, 16, 7, Green},
     };
-    QImage icon = NewIcon();
+    QImage icon = NewIcon(scale);
     for (const TStroke& s : Strokes)
-        Line(icon, s.X0, s.Y0, s.X1, s.Y1, s.Colour);
+        Line(icon, scale, s.X0, s.Y0, s.X1, s.Y1, s.Colour);
     return icon;
 }
 
-// The application's icon: a group of high-rise buildings.
-QImage DrawAppIcon()
+// The application's icon: a group of high-rise buildings. At scale 2 the
+// windows get a pixel of wall round them.
+QImage DrawAppIcon(int scale)
 {
-    QImage icon = NewIcon();
+    QImage icon = NewIcon(scale);
+    const auto window = [&](int x, int y, int w, int h, uchar colour) {
+        if (scale == 1)
+            Fill(icon, 1, x, y, w, h, colour);
+        else
+            for (int j = y * scale + 1; j < (y + h) * scale; ++j)
+                for (int i = x * scale; i < (x + w) * scale - 1; ++i)
+                    Dot(icon, i, j, colour);
+    };
     // Light-grey tower with a grid of blue windows (left).
-    Fill(icon, 1, 8, 10, 24, Silver);
-    Line(icon, 1, 8, 1, 31, Grey);
-    Line(icon, 1, 8, 10, 8, Grey);
+    Fill(icon, scale, 1, 8, 10, 24, Silver);
+    Line(icon, scale, 1, 8, 1, 31, Grey);
+    Line(icon, scale, 1, 8, 10, 8, Grey);
     for (int y = 10; y < 30; y += 3)
         for (int x = 3; x < 10; x += 3)
-            Fill(icon, x, y, 2, 2, Blue);
+            window(x, y, 2, 2, Blue);
     // Taller navy-and-silver chequered tower (middle).
     for (int y = 2; y < 32; ++y)
         for (int x = 11; x < 20; ++x)
-            icon.setPixel(x, y, ((x - 11) / 2 + (y - 2) / 2) % 2 ? Navy : Silver);
-    Line(icon, 11, 2, 19, 2, Black);
+            Fill(icon, scale, x, y, 1, 1, ((x - 11) / 2 + (y - 2) / 2) % 2 ? Navy : Silver);
+    Line(icon, scale, 11, 2, 19, 2, Black);
     // Navy tower with a stepped pointed top (right).
-    Fill(icon, 21, 10, 8, 22, Navy);
-    Fill(icon, 22, 7, 6, 3, Navy);
-    Fill(icon, 23, 4, 4, 3, Navy);
-    Fill(icon, 24, 1, 2, 3, Navy);
+    Fill(icon, scale, 21, 10, 8, 22, Navy);
+    Fill(icon, scale, 22, 7, 6, 3, Navy);
+    Fill(icon, scale, 23, 4, 4, 3, Navy);
+    Fill(icon, scale, 24, 1, 2, 3, Navy);
     for (int y = 12; y < 30; y += 3)
-        Line(icon, 23, y, 26, y, Aqua);
+        window(23, y, 4, 1, Aqua);
     // Low white building in the lower right corner.
-    Fill(icon, 24, 24, 8, 8, White);
-    Line(icon, 24, 24, 31, 24, Grey);
-    Line(icon, 24, 24, 24, 31, Grey);
+    Fill(icon, scale, 24, 24, 8, 8, White);
+    Line(icon, scale, 24, 24, 31, 24, Grey);
+    Line(icon, scale, 24, 24, 24, 31, Grey);
     for (int x = 26; x < 31; x += 2)
-        Fill(icon, x, 27, 1, 2, Blue);
+        window(x, 27, 1, 2, Blue);
     return icon;
 }
 
@@ -423,7 +453,11 @@ QImage DrawAppIcon()
 
 void AddTitlePictures(TPictureSet& set)
 {
-    set.push_back({QStringLiteral("title.jpg"), JpegBytes(DrawPhotograph())});
-    set.push_back({QStringLiteral("icon_frame.png"), PngBytes(DrawFrameIcon())});
-    set.push_back({QStringLiteral("icon_app.png"), PngBytes(DrawAppIcon())});
+    const QImage photograph = DrawPhotograph();
+    set.push_back({QStringLiteral("title.jpg"), JpegBytes(Halve(photograph))});
+    set.push_back({QStringLiteral("title@2x.jpg"), JpegBytes(photograph)});
+    for (int scale : {1, 2}) {
+        set.push_back({PictureName(QStringLiteral("icon_frame"), scale, "png"), PngBytes(DrawFrameIcon(scale))});
+        set.push_back({PictureName(QStringLiteral("icon_app"), scale, "png"), PngBytes(DrawAppIcon(scale))});
+    }
 }

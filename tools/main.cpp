@@ -19,6 +19,12 @@ QByteArray PngBytes(const QImage& image)
     return bytes;
 }
 
+QString PictureName(const QString& base, int scale, const char* suffix)
+{
+    return base + (scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale)) + QLatin1Char('.')
+           + QLatin1String(suffix);
+}
+
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);

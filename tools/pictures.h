@@ -16,6 +16,10 @@ using TPictureSet = std::vector<TPictureFile>;
 // PNG bytes of an image; the same image always gives the same bytes.
 QByteArray PngBytes(const QImage& image);
 
+// Every picture is drawn at scale 1 and again at scale 2 for high-density
+// screens; Qt finds the second by its "@2x" name: "tile_red@2x.png".
+QString PictureName(const QString& base, int scale, const char* suffix);
+
 // One adder per drawing module.
 void AddTitlePictures(TPictureSet& set);    // title photograph, icons
 void AddTilePictures(TPictureSet& set);     // colour tiles of the card windows

@@ -7,7 +7,10 @@ TCardForm::TCardForm(velarin::TExerciseKind kind, const QString& caption, std::s
     : TExerciseForm(kind, caption, layout, parent), FOptions(options), Shape1(Element<TCardShape>("Shape1"))
 {
     Q_ASSERT(Shape1);
+    Shape1->setAccessibleName(FaceDownName());
 }
+
+QWidget* TCardForm::CardView() const { return Shape1; }
 
 void TCardForm::ShowFaceUp(int card)
 {

@@ -25,6 +25,7 @@ public:
 protected:
     void ShowFaceUp(int card) override;
     void ShowFaceDown() override;
+    QWidget* CardView() const override;
 
 private:
     std::span<const TCardOption> FOptions;
@@ -43,3 +44,15 @@ inline constexpr const char* Red = ":/tile_red.png";
 inline constexpr const char* Violet = ":/tile_violet.png";
 inline constexpr const char* Blue = ":/tile_blue.png";
 } // namespace tiles
+
+// The buttons' accessible names, which the three windows share.
+namespace colournames {
+inline constexpr const char* White = "белый";
+inline constexpr const char* Black = "чёрный";
+inline constexpr const char* Gray = "серый";
+inline constexpr const char* Green = "зелёный";
+inline constexpr const char* Yellow = "жёлтый";
+inline constexpr const char* Red = "красный";
+inline constexpr const char* Violet = "фиолетовый";
+inline constexpr const char* Blue = "синий";
+} // namespace colournames

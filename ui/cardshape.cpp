@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "look.h"
+#include "hidpi.h"
 
 TCardShape::TCardShape(QWidget* parent) : QWidget(parent) {}
 
@@ -70,5 +71,6 @@ void TCardShape::paintEvent(QPaintEvent*)
     // Corners rounded by an ellipse a quarter of the shorter side across, in
     // whole pixels: 46 × 46 on the 185 × 273 card.
     const qreal radius = std::min(width(), height()) / 4 / 2.0;
+    p.translate(OutlineShift(devicePixelRatioF()), OutlineShift(devicePixelRatioF()));
     p.drawRoundedRect(QRectF(0, 0, width() - 1, height() - 1), radius, radius);
 }

@@ -1,13 +1,17 @@
 #include "cgauge.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QPainter>
 #include <algorithm>
 
+#include "gaugeaccessible.h"
+#include "hidpi.h"
 #include "look.h"
 
 TCGauge::TCGauge(QWidget* parent) : QWidget(parent)
 {
+    TGaugeAccessible::Install();
     resize(100, 100);
     // The picture covers every pixel, so Qt need not clear behind it.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -21,11 +25,13 @@ void TCGauge::SetProgress(int percent)
     FProgress = percent;
     FPicture = QImage();
     update();
+    QAccessibleValueChangeEvent event(this, percent);
+    QAccessible::updateAccessibility(&event);
 }
 
 QImage TCGauge::Picture() const
 {
-    if (FPicture.isNull())
+    if (FPicture.isNull() || FPicture.devicePixelRatio() != devicePixelRatioF())
         const_cast<TCGauge*>(this)->Compose();
     return FPicture;
 }
@@ -33,7 +39,11 @@ QImage TCGauge::Picture() const
 void TCGauge::Compose()
 {
     const QSize size = this->size().isEmpty() ? QSize(1, 1) : this->size();
-    FPicture = QImage(size, QImage::Format_RGB32);
+    // Composed in device pixels, so on a high-density screen the circle and
+    // the text are drawn at full resolution rather than enlarged.
+    const qreal ratio = devicePixelRatioF();
+    FPicture = QImage((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+    FPicture.setDevicePixelRatio(ratio);
     FPicture.fill(palette().color(QPalette::Window));
 
     QPainter p(&FPicture);
@@ -41,6 +51,10 @@ void TCGauge::Compose()
     // two promised colours on pixels that are exactly white or navy.
     p.setRenderHint(QPainter::Antialiasing, false);
     const QRect disc(0, 0, size.width() - 1, size.height() - 1);
+    p.save();
+    // Above ratio 1 the outline is more than one device pixel wide; this shift
+    // makes it as thick on the right and bottom as on the left and top.
+    p.translate(OutlineShift(ratio), OutlineShift(ratio));
     p.setPen(look::Navy);
     p.setBrush(Qt::white);
     p.drawEllipse(disc);
@@ -51,6 +65,7 @@ void TCGauge::Compose()
         else // Qt counts sixteenths of a degree, counter-clockwise from 3 o'clock.
             p.drawPie(disc, 90 * 16, -FProgress * 360 * 16 / 100);
     }
+    p.restore();
 
     // White XOR a pixel is its inverse: black on white, (255, 255, 127) on navy.
     QFont font = look::Serif(24, true);
@@ -63,9 +78,7 @@ void TCGauge::Compose()
 
 void TCGauge::paintEvent(QPaintEvent*)
 {
-    if (FPicture.isNull())
-        Compose();
-    QPainter(this).drawImage(0, 0, FPicture);
+    QPainter(this).drawImage(0, 0, Picture());
 }
 
 void TCGauge::resizeEvent(QResizeEvent* event)

@@ -14,6 +14,7 @@
 #include "cgauge.h"
 #include "chance.h"
 #include "chancetext.h"
+#include "hidpi.h"
 #include "look.h"
 #include "picturebutton.h"
 #include "resultsfile.h"
@@ -26,6 +27,7 @@ QString GaugeTip(const velarin::TChance& chance)
 {
     return ChanceTip(QStringLiteral("Текущее упражнение"), chance, QStringLiteral("Ответов пока нет."));
 }
+const char* const ResourceProperty = "resource";   // of a hidden picture
 }
 
 TExerciseForm::TExerciseForm(velarin::TExerciseKind kind, const QString& caption,
@@ -70,6 +72,33 @@ void TExerciseForm::changeEvent(QEvent* event)
     TChildForm::changeEvent(event);
 }
 
+QString TExerciseForm::FaceDownName() { return QStringLiteral("карта рубашкой вверх"); }
+
+QString TExerciseForm::FaceUpName(int card) const
+{
+    for (const QAbstractButton* b : FOptionButtons)
+        if (OptionOf(b) == card)
+            return QStringLiteral("карта: %1").arg(b->accessibleName().isEmpty() ? b->text() : b->accessibleName());
+    return {};
+}
+
+bool TExerciseForm::event(QEvent* event)
+{
+    // Sent when the window moves to a screen of another device pixel ratio.
+    if (event->type() == QEvent::ScreenChangeInternal)
+        ReloadPictures();
+    return TChildForm::event(event);
+}
+
+void TExerciseForm::ReloadPictures()
+{
+    for (QLabel* l : findChildren<QLabel*>()) {
+        const QString resource = l->property(ResourceProperty).toString();
+        if (!resource.isEmpty() && l->pixmap().devicePixelRatio() != l->devicePixelRatioF())
+            l->setPixmap(PictureForRatio(resource, l->devicePixelRatioF()));
+    }
+}
+
 QFont TExerciseForm::LabelFont() { return look::Sans(16, true, true); }
 
 void TExerciseForm::Build(std::span<const TElement> layout)
@@ -105,13 +134,14 @@ void TExerciseForm::Build(std::span<const TElement> layout)
             break;
         case TElementKind::Picture: {
             auto* l = new QLabel(parent);
-            l->setPixmap(QPixmap(text));
+            l->setProperty(ResourceProperty, text);
+            l->setPixmap(PictureForRatio(text, l->devicePixelRatioF()));
             l->hide();
             w = l;
             break;
         }
         case TElementKind::PictureButton:
-            w = new TPictureButton(QPixmap(text), parent);
+            w = new TPictureButton(text, parent);
             break;
         case TElementKind::TextButton:
             w = new QPushButton(text, parent);
@@ -125,6 +155,8 @@ void TExerciseForm::Build(std::span<const TElement> layout)
             w->move(e.Left, e.Top);
             w->adjustSize();
         }
+        if (e.Spoken)
+            w->setAccessibleName(QString::fromUtf8(e.Spoken));
         if (e.Option >= 0) {
             w->setProperty(OptionProperty, e.Option);
             if (auto* b = qobject_cast<QAbstractButton*>(w))
@@ -150,6 +182,8 @@ void TExerciseForm::Answer(int option)
 {
     const velarin::TAnswerResult r = velarin::AnswerCard(FKind, option);
     ShowFaceUp(r.Drawn);
+    // Renaming sends the screen reader a name-change event: it announces the card.
+    CardView()->setAccessibleName(FaceUpName(r.Drawn));
     ShowValue(Label3, r.Cards);
     ShowValue(Label4, r.Hits);
     ShowValue(Label6, r.Cards - r.Hits);
@@ -167,6 +201,7 @@ void TExerciseForm::Timer1Timer()
     Timer1->stop();
     velarin::EndReveal(FKind);
     ShowFaceDown();
+    CardView()->setAccessibleName(FaceDownName());
 }
 
 void TExerciseForm::N1Click()

@@ -21,6 +21,9 @@
 //     so the first ShowFaceDown comes from the first reveal's end.
 //  4. Reach built elements with Element<T>("Name"); add anything the table
 //     cannot express in the derived constructor.
+//  5. Override CardView() with the widget that is the card: a screen reader
+//     finds it named "карта рубашкой вверх" face down and "карта: <option>"
+//     face up, <option> being the name of the option's button.
 // The base runs the rest: Answer() → velarin::AnswerCard → ShowFaceUp, the
 // labels, the gauge, Timer1 (started, never restarted while running);
 // Timer1Timer → velarin::EndReveal → ShowFaceDown; N1Click →
@@ -57,6 +60,7 @@ struct TElement {
     const char* Text = nullptr;    // UTF-8 text, caption or resource path
     int Option = -1;               // option index (the card DrawCard returns) of an option button
     QFont (*Font)() = nullptr;     // text font; null for the label style
+    const char* Spoken = nullptr;  // UTF-8 accessible name of a button that shows a picture
 };
 
 class TExerciseForm : public TChildForm
@@ -84,11 +88,18 @@ public Q_SLOTS:
     void Timer1Timer();
     void N1Click();
 
+    // The card's accessible name face down, and face up showing option `card`.
+    static QString FaceDownName();
+    QString FaceUpName(int card) const;
+
 protected:
     void changeEvent(QEvent* event) override;
 
     virtual void ShowFaceUp(int card) = 0;
     virtual void ShowFaceDown() = 0;
+    virtual QWidget* CardView() const = 0;
+
+    bool event(QEvent* event) override;
 
     // The option index of an option button (from the sender of a click).
     static int OptionOf(const QObject* button);
@@ -103,6 +114,8 @@ protected:
 private:
     void Build(std::span<const TElement> layout);
     void ShowValue(QLabel* label, int value);
+    // The hidden pictures again, for the screen's current device pixel ratio.
+    void ReloadPictures();
 
     velarin::TExerciseKind FKind;
     QLabel* Label3 = nullptr;

@@ -92,6 +92,7 @@ TFormCifra::TFormCifra(QWidget* parent)
 {
     setObjectName(QStringLiteral("FormCifra"));
     Panel2 = Element<TCaptionPanel>("Panel2");
+    Panel2->setAccessibleName(FaceDownName());
     for (QAbstractButton* b : OptionButtons()) {
         b->setFocusPolicy(Qt::StrongFocus);
         b->setStyle(DottedFocusStyle());
@@ -120,6 +121,8 @@ void TFormCifra::BitBtnsClick() { Answer(OptionOf(sender())); }
 void TFormCifra::ShowFaceUp(int card) { Panel2->SetCaption(Digit(card)); }
 
 void TFormCifra::ShowFaceDown() { Panel2->SetCaption(QStringLiteral(" ")); }
+
+QWidget* TFormCifra::CardView() const { return Panel2; }
 
 bool TFormCifra::eventFilter(QObject* watched, QEvent* event)
 {

@@ -23,6 +23,7 @@ public Q_SLOTS:
 protected:
     void ShowFaceUp(int card) override;
     void ShowFaceDown() override;
+    QWidget* CardView() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

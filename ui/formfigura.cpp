@@ -8,7 +8,8 @@ namespace {
 using K = TElementKind;
 
 // Image1 … Image6 lie at one place inside the card frame; created in order,
-// so a higher number is drawn on top.
+// so a higher number is drawn on top. A screen reader names the buttons after
+// their figures.
 const TElement Layout[] = {
     {K::Panel, "Panel1", nullptr, 40, 16, 297, 353},
     {K::Picture, "Image1", "Panel1", 24, 24, 240, 300, ":/figure1.png"},
@@ -20,12 +21,12 @@ const TElement Layout[] = {
     {K::Label, "Label2", nullptr, 416, 16, 85, 20, "карта №:"},
     {K::Value, "Label3", nullptr, 512, 16},
     {K::Panel, "Panel2", nullptr, 408, 48, 369, 449},
-    {K::PictureButton, "SpeedButton1", "Panel2", 32, 32, 120, 120, ":/figurebutton1.png", 0},
-    {K::PictureButton, "SpeedButton2", "Panel2", 216, 32, 120, 120, ":/figurebutton2.png", 1},
-    {K::PictureButton, "SpeedButton3", "Panel2", 32, 168, 120, 120, ":/figurebutton3.png", 2},
-    {K::PictureButton, "SpeedButton4", "Panel2", 216, 168, 120, 120, ":/figurebutton4.png", 3},
-    {K::PictureButton, "SpeedButton5", "Panel2", 32, 304, 120, 120, ":/figurebutton5.png", 4},
-    {K::PictureButton, "SpeedButton6", "Panel2", 216, 304, 120, 120, ":/figurebutton6.png", 5},
+    {K::PictureButton, "SpeedButton1", "Panel2", 32, 32, 120, 120, ":/figurebutton1.png", 0, nullptr, "волны"},
+    {K::PictureButton, "SpeedButton2", "Panel2", 216, 32, 120, 120, ":/figurebutton2.png", 1, nullptr, "звезда"},
+    {K::PictureButton, "SpeedButton3", "Panel2", 32, 168, 120, 120, ":/figurebutton3.png", 2, nullptr, "квадрат"},
+    {K::PictureButton, "SpeedButton4", "Panel2", 216, 168, 120, 120, ":/figurebutton4.png", 3, nullptr, "крест"},
+    {K::PictureButton, "SpeedButton5", "Panel2", 32, 304, 120, 120, ":/figurebutton5.png", 4, nullptr, "круг"},
+    {K::PictureButton, "SpeedButton6", "Panel2", 216, 304, 120, 120, ":/figurebutton6.png", 5, nullptr, "треугольник"},
     {K::Label, "Label5", nullptr, 16, 400, 170, 20, "неверных ответов:"},
     {K::Value, "Label6", nullptr, 88, 440},
     {K::Label, "Label1", nullptr, 240, 400, 150, 20, "верных ответов:"},

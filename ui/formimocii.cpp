@@ -11,7 +11,8 @@ using K = TElementKind;
 
 // Image1 … Image12 lie at one place in the small frame, each at its picture's
 // own size; created in order, so a higher number is drawn on top. The face
-// buttons form a 4 × 3 grid whose numbers do not run in reading order. The
+// buttons form a 4 × 3 grid whose numbers do not run in reading order; a
+// screen reader names each after the emotion of the label its face shows. The
 // emotion names size to their text (width 0 here).
 const TElement Layout[] = {
     {K::Label, "Label2", nullptr, 88, 40, 85, 20, "карта №:"},
@@ -30,18 +31,18 @@ const TElement Layout[] = {
     {K::Picture, "Image11", "Panel2", 16, 16, 0, 0, ":/face11.png"},
     {K::Picture, "Image12", "Panel2", 16, 16, 0, 0, ":/face12.png"},
     {K::Panel, "Panel1", nullptr, 352, 32, 417, 305},
-    {K::PictureButton, "SpeedButton1", "Panel1", 16, 25, 54, 54, ":/facebutton1.png", 0},
-    {K::PictureButton, "SpeedButton9", "Panel1", 125, 25, 54, 54, ":/facebutton9.png", 8},
-    {K::PictureButton, "SpeedButton3", "Panel1", 235, 25, 54, 54, ":/facebutton3.png", 2},
-    {K::PictureButton, "SpeedButton6", "Panel1", 344, 25, 54, 54, ":/facebutton6.png", 5},
-    {K::PictureButton, "SpeedButton4", "Panel1", 16, 124, 54, 54, ":/facebutton4.png", 3},
-    {K::PictureButton, "SpeedButton10", "Panel1", 125, 124, 54, 54, ":/facebutton10.png", 9},
-    {K::PictureButton, "SpeedButton12", "Panel1", 235, 124, 54, 54, ":/facebutton12.png", 11},
-    {K::PictureButton, "SpeedButton11", "Panel1", 344, 124, 54, 54, ":/facebutton11.png", 10},
-    {K::PictureButton, "SpeedButton2", "Panel1", 16, 223, 54, 54, ":/facebutton2.png", 1},
-    {K::PictureButton, "SpeedButton5", "Panel1", 125, 223, 54, 54, ":/facebutton5.png", 4},
-    {K::PictureButton, "SpeedButton7", "Panel1", 235, 223, 54, 54, ":/facebutton7.png", 6},
-    {K::PictureButton, "SpeedButton8", "Panel1", 344, 223, 54, 54, ":/facebutton8.png", 7},
+    {K::PictureButton, "SpeedButton1", "Panel1", 16, 25, 54, 54, ":/facebutton1.png", 0, nullptr, "Безразличие"},
+    {K::PictureButton, "SpeedButton9", "Panel1", 125, 25, 54, 54, ":/facebutton9.png", 8, nullptr, "Веселье"},
+    {K::PictureButton, "SpeedButton3", "Panel1", 235, 25, 54, 54, ":/facebutton3.png", 2, nullptr, "Застенчивая радость"},
+    {K::PictureButton, "SpeedButton6", "Panel1", 344, 25, 54, 54, ":/facebutton6.png", 5, nullptr, "Бурная радость"},
+    {K::PictureButton, "SpeedButton4", "Panel1", 16, 124, 54, 54, ":/facebutton4.png", 3, nullptr, "Плохое самочувствие"},
+    {K::PictureButton, "SpeedButton10", "Panel1", 125, 124, 54, 54, ":/facebutton10.png", 9, nullptr, "Скорбь"},
+    {K::PictureButton, "SpeedButton12", "Panel1", 235, 124, 54, 54, ":/facebutton12.png", 11, nullptr, "Глубокая печаль"},
+    {K::PictureButton, "SpeedButton11", "Panel1", 344, 124, 54, 54, ":/facebutton11.png", 10, nullptr, "Скепсис"},
+    {K::PictureButton, "SpeedButton2", "Panel1", 16, 223, 54, 54, ":/facebutton2.png", 1, nullptr, "Враждебность"},
+    {K::PictureButton, "SpeedButton5", "Panel1", 125, 223, 54, 54, ":/facebutton5.png", 4, nullptr, "Злость"},
+    {K::PictureButton, "SpeedButton7", "Panel1", 235, 223, 54, 54, ":/facebutton7.png", 6, nullptr, "Сильная злость"},
+    {K::PictureButton, "SpeedButton8", "Panel1", 344, 223, 54, 54, ":/facebutton8.png", 7, nullptr, "Грусть"},
     {K::Label, "Label11", nullptr, 40, 119, 0, 0, "Бурная радость"},
     {K::Label, "Label10", nullptr, 40, 154, 0, 0, "Веселье"},
     {K::Label, "Label9", nullptr, 40, 188, 0, 0, "Застенчивая радость"},

@@ -1,9 +1,11 @@
 #include "formreclama.h"
 
+#include "hidpi.h"
 #include "jpegimage.h"
 #include "look.h"
 
-#include <QFile>
+#include <QEvent>
+#include <QResource>
 #include <QLabel>
 #include <QPixmap>
 
@@ -25,8 +27,25 @@ const TLabelRow Layout[] = {
 
 } // namespace
 
+TFormReclama::TFormReclama(QWidget* parent)
+    : TChildForm(QStringLiteral("Главное окно"), QSize(792, 573), parent), FOwnPicture(true)
+{
+    Build();
+    // Decoded here, for the ratio of the screen the page will most likely be
+    // shown on: while the frame is being shown the decoder's buffers would
+    // add to the start-up's peak memory. showEvent takes the other version
+    // if the page lands on a screen of another ratio.
+    ShowOwnPicture();
+}
+
 TFormReclama::TFormReclama(const QByteArray& picture, QWidget* parent)
     : TChildForm(QStringLiteral("Главное окно"), QSize(792, 573), parent)
+{
+    Build();
+    ShowPicture(picture);
+}
+
+void TFormReclama::Build()
 {
     setObjectName(QStringLiteral("FormReclama"));
     QPalette pal = palette();
@@ -48,11 +67,33 @@ TFormReclama::TFormReclama(const QByteArray& picture, QWidget* parent)
     text.setColor(QPalette::WindowText, look::Navy);
     Label1->setPalette(text);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
 
-    // A damaged picture leaves the page without it.
-    const QImage image = DecodeJpeg(picture);
+void TFormReclama::ShowPicture(const QByteArray& picture)
+{
+    QImage image = DecodeJpeg(picture);
     if (!image.isNull())
-        Image1->setPixmap(QPixmap::fromImage(image));
+        Image1->setPixmap(FitToRatio(std::move(image), Layout[1].Geometry.size(), Image1->devicePixelRatioF()));
+}
+
+void TFormReclama::ShowOwnPicture()
+{
+    if (FOwnPicture && (Image1->pixmap().isNull() || Image1->pixmap().devicePixelRatio() != Image1->devicePixelRatioF()))
+        ShowPicture(PictureBytes(Image1->devicePixelRatioF()));
+}
+
+void TFormReclama::showEvent(QShowEvent* event)
+{
+    ShowOwnPicture();
+    TChildForm::showEvent(event);
+}
+
+bool TFormReclama::event(QEvent* event)
+{
+    // Sent when the page moves to a screen of another device pixel ratio.
+    if (event->type() == QEvent::ScreenChangeInternal && isVisible())
+        ShowOwnPicture();
+    return TChildForm::event(event);
 }
 
 TFormReclama::~TFormReclama()
@@ -66,10 +107,16 @@ void TFormReclama::FormDeactivate()
     Release();
 }
 
-QByteArray TFormReclama::PictureBytes()
+QByteArray TFormReclama::PictureBytes(qreal ratio)
 {
-    QFile file(QStringLiteral(":/title.jpg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    // The embedded bytes themselves, not a copy of them.
+    return QResource(ratio > 1.0 ? QStringLiteral(":/title@2x.jpg") : QStringLiteral(":/title.jpg")).uncompressedData();
+}
+
+TFormReclama* OpenFormReclama()
+{
+    FormReclama = new TFormReclama;
+    return FormReclama;
 }
 
 TFormReclama* OpenFormReclama(const QByteArray& picture)

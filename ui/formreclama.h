@@ -10,7 +10,10 @@ class TFormReclama : public TChildForm
 {
     Q_OBJECT
 public:
-    // `picture` is the JPEG of the photograph, decoded once, here.
+    // The program's photograph, in the version for the device pixel ratio of
+    // the page's screen: twice as large above ratio 1.
+    explicit TFormReclama(QWidget* parent = nullptr);
+    // `picture` is a JPEG of the photograph at either size, decoded here.
     explicit TFormReclama(const QByteArray& picture, QWidget* parent = nullptr);
     ~TFormReclama() override;
 
@@ -18,10 +21,23 @@ public:
     // (deferred; a second call is harmless).
     void FormDeactivate();
 
-    // Where the photograph comes from; tests hand in damaged bytes.
-    static QByteArray PictureBytes();
+    // Where the photograph comes from; tests hand in damaged bytes. Above
+    // ratio 1 the twice-as-large version.
+    static QByteArray PictureBytes(qreal ratio = 1.0);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    void Build();
+    // Decodes `picture` for the page's device pixel ratio; a damaged picture
+    // leaves the page without it.
+    void ShowPicture(const QByteArray& picture);
+    // The program's own photograph, unless it is already shown at this ratio.
+    void ShowOwnPicture();
+
+    bool FOwnPicture = false;
     QLabel* Label1 = nullptr;
     QLabel* Image1 = nullptr;
 };
@@ -30,4 +46,5 @@ private:
 extern TFormReclama* FormReclama;
 
 // Builds the title page and sets FormReclama; the start-up sequence calls it once.
-TFormReclama* OpenFormReclama(const QByteArray& picture = TFormReclama::PictureBytes());
+TFormReclama* OpenFormReclama();
+TFormReclama* OpenFormReclama(const QByteArray& picture);

@@ -40,6 +40,26 @@ QString BarTip(std::size_t category, bool last, const velarin::TChance& c)
     return ChanceTip(QString::fromUtf8(CategoryNames[category]) + QStringLiteral(": ") + runs, c,
                      QStringLiteral("Сохранённых упражнений нет."));
 }
+
+// What a screen reader tells of the chart: the fourteen values, one line per
+// category (the exercises, then all together), last run and all runs, each
+// with what guessing alone would give where that is known.
+QString ChartDescription(const velarin::TStatistics& stats, const velarin::TStatisticsChance& chances)
+{
+    const auto value = [](double percent, const velarin::TChance& c) {
+        QString text = QStringLiteral("%1 %").arg(percent);
+        if (const std::optional<double> level = ChancePercent(c))
+            text += QStringLiteral(" (наугад %1)").arg(ShareText(*level / 100));
+        return text;
+    };
+    QStringList lines;
+    for (std::size_t k = 0; k < stats.Last.size(); ++k)
+        lines << QStringLiteral("%1: последнее %2, среднее %3")
+                     .arg(QString::fromStdString(stats.Average[k].Label),
+                          value(stats.Last[k].Value, chances.Last[k]),
+                          value(stats.Average[k].Value, chances.Average[k]));
+    return lines.join(QLatin1Char('\n'));
+}
 }
 
 TFormStatistica::TFormStatistica(QWidget* parent)
@@ -87,6 +107,8 @@ TFormStatistica::TFormStatistica(QWidget* parent)
                          ChancePercent(chances.Average[k]), BarTip(k, false, chances.Average[k]));
     }
     clearReference.dismiss();
+    Chart1->setAccessibleName(QStringLiteral("Статистика по всем упражнениям"));
+    Chart1->setAccessibleDescription(ChartDescription(stats, chances));
 }
 
 TFormStatistica::~TFormStatistica()

@@ -3,11 +3,20 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-TPictureButton::TPictureButton(const QPixmap& picture, QWidget* parent)
-    : QPushButton(parent), FPicture(picture)
+#include "hidpi.h"
+
+TPictureButton::TPictureButton(const QString& resource, QWidget* parent)
+    : QPushButton(parent), FResource(resource)
 {
     setFocusPolicy(Qt::NoFocus);
     setAutoDefault(false);
+}
+
+const QPixmap& TPictureButton::Picture() const
+{
+    if (FPicture.isNull() || FPicture.devicePixelRatio() != devicePixelRatioF())
+        FPicture = PictureForRatio(FResource, devicePixelRatioF());
+    return FPicture;
 }
 
 void TPictureButton::paintEvent(QPaintEvent*)
@@ -18,8 +27,9 @@ void TPictureButton::paintEvent(QPaintEvent*)
     option.text.clear();
     option.icon = QIcon();
     p.drawControl(QStyle::CE_PushButtonBevel, option);
-    const QRect target(QPoint(0, 0), FPicture.deviceIndependentSize().toSize());
-    p.drawPixmap(target.translated(rect().center() - target.center()), FPicture);
+    const QPixmap& picture = Picture();
+    const QRect target(QPoint(0, 0), picture.deviceIndependentSize().toSize());
+    p.drawPixmap(target.translated(rect().center() - target.center()), picture);
 }
 
 void TPictureButton::mouseDoubleClickEvent(QMouseEvent* event)

@@ -2,7 +2,8 @@
 // A push button that shows only a picture, centred: the option buttons of the
 // card and picture windows. It takes no keyboard focus, counts a click when the
 // mouse button is released over it, never stays pressed, and counts a double
-// click as two clicks.
+// click as two clicks. The picture is the resource's version for the screen's
+// device pixel ratio, taken again when the ratio changes.
 
 #include <QPixmap>
 #include <QPushButton>
@@ -11,9 +12,11 @@ class TPictureButton : public QPushButton
 {
     Q_OBJECT
 public:
-    explicit TPictureButton(const QPixmap& picture, QWidget* parent = nullptr);
+    // `resource`: the picture's path in the resources.
+    explicit TPictureButton(const QString& resource, QWidget* parent = nullptr);
 
-    const QPixmap& Picture() const { return FPicture; }
+    // The picture as the next paint shows it.
+    const QPixmap& Picture() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -23,5 +26,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    QPixmap FPicture;
+    QString FResource;
+    mutable QPixmap FPicture;
 };

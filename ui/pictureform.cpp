@@ -12,7 +12,10 @@ TPictureForm::TPictureForm(velarin::TExerciseKind kind, const QString& caption,
         Q_ASSERT(picture);
         FPictures.append(picture);
     }
+    CardView()->setAccessibleName(FaceDownName());
 }
+
+QWidget* TPictureForm::CardView() const { return FPictures.first()->parentWidget(); }
 
 void TPictureForm::ShowFaceUp(int card)
 {

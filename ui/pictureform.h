@@ -20,6 +20,8 @@ public:
 protected:
     void ShowFaceUp(int card) override;
     void ShowFaceDown() override;
+    // The frame the pictures lie in.
+    QWidget* CardView() const override;
 
 private:
     QList<QLabel*> FPictures;

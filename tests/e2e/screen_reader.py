@@ -1,0 +1,116 @@
+"""The program as a screen reader (Orca) reads it: through the real AT-SPI bus,
+with Debian's pyatspi, while the program runs under X with accessibility on.
+
+Run with Debian's /usr/bin/python3 under dbus-run-session and xvfb-run, with
+VELARIN set to the built executable.
+"""
+
+import os
+import time
+import unittest
+
+import pyatspi
+from gi.repository import GLib
+
+from velarin_driver import COLOURS, FIXED_SECOND, OPTIONS, CardDraw, Velarin, visible_point
+
+COLOUR_NAMES = ["белый", "чёрный", "серый", "зелёный", "жёлтый", "красный", "фиолетовый", "синий"]
+FACE_DOWN = "карта рубашкой вверх"
+
+
+def pump(seconds):
+    """Lets pyatspi deliver the events that arrived, for a while."""
+    context = GLib.MainContext.default()
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        while context.iteration(False):
+            pass
+        time.sleep(0.02)
+
+
+def descendants(accessible):
+    for i in range(accessible.childCount):
+        child = accessible.getChildAtIndex(i)
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def wait_for(find, timeout=10):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        found = find()
+        if found:
+            return found
+        pump(0.1)
+    raise AssertionError("not found through AT-SPI")
+
+
+class ScreenReader(unittest.TestCase):
+    def setUp(self):
+        # Listening before the program starts: it learns at start-up which
+        # events anyone wants, so none is lost to a late registration.
+        self.events = []
+        listener = lambda event: self.events.append(event.source)
+        pyatspi.Registry.registerEventListener(listener, "object:property-change:accessible-name")
+        self.addCleanup(pyatspi.Registry.deregisterEventListener, listener, "object:property-change:accessible-name")
+        pump(0.3)
+        self.app = Velarin(os.environ["VELARIN"], extra_env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}).start()
+        self.addCleanup(self.app.kill)
+
+    def application(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name == "velarin":
+                return app
+        return None
+
+    def colour_window(self):
+        app = self.application()
+        if app is None:
+            return None
+        for node in descendants(app):
+            if node.getRole() == pyatspi.ROLE_FRAME and node.name == "Цвета":
+                return node
+        return None
+
+    def test_colour_window_read_as_a_screen_reader_reads_it(self):
+        self.app.open_exercise(COLOURS)
+        window = wait_for(self.colour_window)
+        nodes = list(descendants(window))
+
+        # Eight named push buttons, bottom of the heap first, as the design lists them.
+        buttons = [n.name for n in nodes if n.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+        self.assertEqual(buttons, ["красный", "белый", "фиолетовый", "жёлтый", "синий", "чёрный", "серый", "зелёный"])
+
+        # The gauge: a progress bar with a current value.
+        gauges = [n for n in nodes if n.getRole() == pyatspi.ROLE_PROGRESS_BAR]
+        self.assertEqual(len(gauges), 1)
+        gauge = gauges[0].queryValue()
+        self.assertEqual((gauge.minimumValue, gauge.maximumValue, gauge.currentValue), (0, 100, 0))
+
+        # The card: named face down, then after the drawn colour, announced.
+        cards = [n for n in nodes if n.name == FACE_DOWN]
+        self.assertEqual(len(cards), 1)
+        card = cards[0]
+        draw = CardDraw(FIXED_SECOND)
+        drawn = draw.draw(OPTIONS[COLOURS])
+        self.app.click(*visible_point(COLOURS, drawn))   # a correct answer
+        wait_for(lambda: card.name == f"карта: {COLOUR_NAMES[drawn]}", timeout=5)
+        self.assertEqual(gauges[0].queryValue().currentValue, 100)
+        pump(0.3)
+        # The reveal was announced: the card sent a name change.
+        self.assertIn(card, self.events)
+        # Face down again after the half-second reveal.
+        wait_for(lambda: card.name == FACE_DOWN, timeout=5)
+
+        # The score labels read as their text.
+        labels = [n.name for n in nodes if n.getRole() == pyatspi.ROLE_LABEL]
+        self.assertIn("неверных ответов:", labels)
+        self.assertIn("1", [n.name for n in descendants(window) if n.getRole() == pyatspi.ROLE_LABEL])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,301 @@
+// The six exercise windows and the statistics window as a screen reader reads
+// them through QAccessible: the buttons' names, the gauge's value, the card's
+// name and the events that announce a reveal.
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+#include "cards.h"
+#include "cgauge.h"
+#include "exercise.h"
+#include "exerciseform.h"
+#include "formstatistica.h"
+#include "openers.h"
+#include "resultsfile.h"
+
+namespace {
+
+struct TWindowCase {
+    const char* Name;
+    TChildForm* (*Open)();
+    // The option buttons' names by option index.
+    QStringList Names;
+};
+
+const QStringList Colours = {"белый", "чёрный", "серый", "зелёный", "жёлтый", "красный", "фиолетовый", "синий"};
+
+const TWindowCase Windows[] = {
+    {"black-and-white", OpenFormTemplate, Colours.mid(0, 2)},
+    {"grey-black-white", OpenFormSerajaCarta, Colours.mid(0, 3)},
+    {"colour", OpenFormCveta, Colours},
+    {"digits", OpenFormCifra, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"}},
+    {"figures", OpenFormFigura, {"волны", "звезда", "квадрат", "крест", "круг", "треугольник"}},
+    // Each face named after the emotion it shows, the labels' twelve words.
+    {"emotions", OpenFormImocii,
+     {"Безразличие", "Враждебность", "Застенчивая радость", "Плохое самочувствие", "Злость", "Бурная радость",
+      "Сильная злость", "Грусть", "Веселье", "Скорбь", "Скепсис", "Глубокая печаль"}},
+};
+
+const TWindowCase& WindowCase(const QString& name)
+{
+    for (const TWindowCase& w : Windows)
+        if (name == QLatin1String(w.Name))
+            return w;
+    qFatal("no such window");
+}
+
+QAccessibleInterface* Accessible(QObject* object)
+{
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(object);
+    if (!a)
+        qFatal("no accessible interface");
+    return a;
+}
+
+QString Name(QObject* object) { return Accessible(object)->text(QAccessible::Name); }
+
+// The card the next answer will draw, without drawing it.
+int NextDraw(int options)
+{
+    const velarin::TCardRandom saved = velarin::CardState();
+    const int d = velarin::DrawCard(options);
+    velarin::SetCardState(saved);
+    return d;
+}
+
+// What the screen reader is told: every event Qt sends to the platform.
+struct TEventLog {
+    struct TEntry {
+        QAccessible::Event Type;
+        QObject* Object;
+        QVariant Value;
+    };
+    static inline QList<TEntry> Entries;
+    static void Handler(QAccessibleEvent* event)
+    {
+        QVariant value;
+        if (event->type() == QAccessible::ValueChanged)
+            value = static_cast<QAccessibleValueChangeEvent*>(event)->value();
+        Entries.append({event->type(), event->object(), value});
+    }
+    static int Count(QAccessible::Event type, const QObject* object)
+    {
+        int n = 0;
+        for (const TEntry& e : Entries)
+            n += e.Type == type && e.Object == object;
+        return n;
+    }
+};
+
+} // namespace
+
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+    std::unique_ptr<TExerciseForm> FWindow;
+    bool FEvents = false;   // whether events are sent at all
+
+    TExerciseForm* Open(const QString& name)
+    {
+        FWindow.reset(static_cast<TExerciseForm*>(WindowCase(name).Open()));
+        FWindow->show();
+        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(FWindow.get());
+        return FWindow.get();
+    }
+
+    static void AddWindowRows()
+    {
+        QTest::addColumn<QString>("window");
+        for (const TWindowCase& w : Windows)
+            QTest::newRow(w.Name) << QString::fromLatin1(w.Name);
+    }
+
+    // The option button for option `option`, and an answer through it.
+    static QAbstractButton* OptionButton(TExerciseForm* w, int option)
+    {
+        for (QAbstractButton* b : w->OptionButtons())
+            if (b->property("option").toInt() == option)
+                return b;
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(FDir.isValid());
+        SetResultsFilePath(FDir.filePath(QStringLiteral("Rezult.rzt")).toStdString());
+        QAccessible::installUpdateHandler(TEventLog::Handler);
+        // Events reach the screen reader only while accessibility is active,
+        // which takes a platform with a bridge to one: under X with an AT-SPI
+        // bus (the run in tests/e2e.cmake). The offscreen run checks the rest.
+        if (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+            QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+        FEvents = QAccessible::isActive();
+    }
+
+    void cleanup()
+    {
+        // Every case starts from a fresh run: the counters outlive the window.
+        if (FWindow)
+            velarin::SetCounters(FWindow->Kind(), {});
+        FWindow.reset();
+        TEventLog::Entries.clear();
+    }
+
+    // Every option button has its own name, the one its option stands for,
+    // and is a push button to the screen reader.
+    void option_buttons_have_their_names_data() { AddWindowRows(); }
+    void option_buttons_have_their_names()
+    {
+        QFETCH(QString, window);
+        TExerciseForm* w = Open(window);
+        const QStringList& expected = WindowCase(window).Names;
+        QCOMPARE(w->OptionButtons().size(), expected.size());
+        QSet<QString> seen;
+        for (QAbstractButton* b : w->OptionButtons()) {
+            const int option = b->property("option").toInt();
+            QAccessibleInterface* a = Accessible(b);
+            QCOMPARE(a->role(), QAccessible::Button);
+            QCOMPARE(a->text(QAccessible::Name), expected[option]);
+            seen.insert(a->text(QAccessible::Name));
+        }
+        QCOMPARE(seen.size(), expected.size());
+    }
+
+    // The emotions' buttons use exactly the words of the window's labels.
+    void emotion_names_are_the_labels_words()
+    {
+        TExerciseForm* w = Open(QStringLiteral("emotions"));
+        QSet<QString> buttons, labels;
+        for (QAbstractButton* b : w->OptionButtons())
+            buttons.insert(Name(b));
+        // The emotion labels are Label7 … Label19; Label1 … Label6 are the score.
+        for (const QLabel* label : w->findChildren<QLabel*>())
+            if (label->objectName().startsWith(QLatin1String("Label")) && label->objectName().mid(5).toInt() >= 7)
+                labels.insert(label->text());
+        QCOMPARE(labels.size(), 12);
+        QCOMPARE(buttons, labels);
+    }
+
+    // The gauge is a progress bar from 0 to 100 whose value, and the text read
+    // out, follow the percentage of correct answers; each change is announced.
+    void gauge_value_follows_the_answers_data() { AddWindowRows(); }
+    void gauge_value_follows_the_answers()
+    {
+        QFETCH(QString, window);
+        TExerciseForm* w = Open(window);
+        TCGauge* gauge = w->Gauge();
+        QAccessibleInterface* a = Accessible(gauge);
+        QCOMPARE(a->role(), QAccessible::ProgressBar);
+        QVERIFY(!a->text(QAccessible::Name).isEmpty());
+        QAccessibleValueInterface* value = a->valueInterface();
+        QVERIFY(value);
+        QCOMPARE(value->minimumValue().toInt(), 0);
+        QCOMPARE(value->maximumValue().toInt(), 100);
+        QCOMPARE(value->currentValue().toInt(), 0);
+        QCOMPARE(a->text(QAccessible::Value), QStringLiteral("0 %"));
+
+        // One hit, then misses: the value goes 100, 50, 33, 25.
+        const int options = w->OptionButtons().size();
+        const int first = NextDraw(options);
+        OptionButton(w, first)->click();
+        for (int expected : {100, 50, 33, 25}) {
+            if (expected != 100) {
+                const int miss = (NextDraw(options) + 1) % options;
+                OptionButton(w, miss)->click();
+            }
+            QCOMPARE(gauge->Progress(), expected);
+            QCOMPARE(value->currentValue().toInt(), expected);
+            QCOMPARE(a->text(QAccessible::Value), QStringLiteral("%1 %").arg(expected));
+            if (!FEvents)
+                continue;
+            QVERIFY(!TEventLog::Entries.isEmpty());
+            const auto& last = TEventLog::Entries.last();
+            QCOMPARE(last.Type, QAccessible::ValueChanged);
+            QCOMPARE(last.Object, gauge);
+            QCOMPARE(last.Value.toInt(), expected);
+        }
+        if (FEvents)
+            QCOMPARE(TEventLog::Count(QAccessible::ValueChanged, gauge), 4);
+    }
+
+    // Face down the card says so; a reveal renames it after the drawn option
+    // (an event the screen reader announces) and the reveal's end renames it back.
+    void card_name_follows_the_reveal_data() { AddWindowRows(); }
+    void card_name_follows_the_reveal()
+    {
+        QFETCH(QString, window);
+        TExerciseForm* w = Open(window);
+        const QStringList& names = WindowCase(window).Names;
+        QWidget* card = nullptr;
+        for (QWidget* child : w->findChildren<QWidget*>())
+            if (child->accessibleName() == TExerciseForm::FaceDownName())
+                card = child;
+        QVERIFY2(card, "a widget named as the card face down");
+        QCOMPARE(Name(card), QStringLiteral("карта рубашкой вверх"));
+
+        TEventLog::Entries.clear();
+        const int drawn = NextDraw(names.size());
+        OptionButton(w, (drawn + 1) % names.size())->click();
+        QCOMPARE(Name(card), QStringLiteral("карта: %1").arg(names[drawn]));
+        QCOMPARE(TEventLog::Count(QAccessible::NameChanged, card), FEvents ? 1 : 0);
+
+        w->Timer1Timer();
+        QCOMPARE(Name(card), QStringLiteral("карта рубашкой вверх"));
+        QCOMPARE(TEventLog::Count(QAccessible::NameChanged, card), FEvents ? 2 : 0);
+    }
+
+    // The score labels read as their text, empty or a number.
+    void score_labels_read_as_their_text_data() { AddWindowRows(); }
+    void score_labels_read_as_their_text()
+    {
+        QFETCH(QString, window);
+        TExerciseForm* w = Open(window);
+        const int options = w->OptionButtons().size();
+        OptionButton(w, NextDraw(options))->click();
+        OptionButton(w, (NextDraw(options) + 1) % options)->click();
+        for (const char* name : {"Label2", "Label3", "Label5", "Label6", "Label1", "Label4"}) {
+            auto* label = w->Element<QLabel>(name);
+            QVERIFY(!label->text().isEmpty());
+            QCOMPARE(Name(label), label->text());
+        }
+        QCOMPARE(Name(w->Element<QLabel>("Label3")), QStringLiteral("2"));
+    }
+
+    // The chart tells its fourteen values, a line per exercise and one for all,
+    // with the chance level of every value that has cards.
+    void chart_description_lists_the_values()
+    {
+        // Colours: last run 3 of 4, all runs 5 of 10; nothing else saved.
+        QFile file(QString::fromStdString(ResultsFilePath()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray text;
+        for (int slot = 0; slot < 24; ++slot)
+            text += QByteArray::number(slot == 8 ? 3 : slot == 9 ? 4 : slot == 10 ? 5 : slot == 11 ? 10 : 0) + ' ';
+        file.write(text);
+        file.close();
+
+        std::unique_ptr<TChildForm> window(OpenFormStatistica());
+        auto* chart = window->findChild<QWidget*>(QStringLiteral("Chart1"));
+        QVERIFY(chart);
+        QAccessibleInterface* a = Accessible(chart);
+        QVERIFY(!a->text(QAccessible::Name).isEmpty());
+        const QStringList lines = a->text(QAccessible::Description).split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 7);
+        QCOMPARE(lines[2], QStringLiteral("цвета: последнее 75 % (наугад 12,5 %), среднее 50 % (наугад 12,5 %)"));
+        QCOMPARE(lines[0], QStringLiteral("ч/б карты: последнее 0 %, среднее 0 %"));
+        QCOMPARE(lines[6], QStringLiteral("общий результат: последнее 75 % (наугад 12,5 %), среднее 50 % (наугад 12,5 %)"));
+        QFile::remove(QString::fromStdString(ResultsFilePath()));
+    }
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "ui_accessibility.moc"
