@@ -3,27 +3,11 @@
 
 #include "pictures.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
-
-QByteArray PngBytes(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QString PictureName(const QString& base, int scale, const char* suffix)
-{
-    return base + (scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale)) + QLatin1Char('.')
-           + QLatin1String(suffix);
-}
 
 int main(int argc, char** argv)
 {
