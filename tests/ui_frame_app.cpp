@@ -34,15 +34,21 @@ protected:
     }
 };
 
-// An opener whose window throws while it is built: 0 runs out of memory,
+// A window that throws while it is built, half made: 0 runs out of memory,
 // 1 fails with an English text of its own.
 int OpenerFault = 0;
-TChildForm* ThrowingOpener()
+class TFormFaulty : public TChildForm
 {
-    if (OpenerFault == 0)
-        throw std::bad_alloc();
-    throw std::runtime_error("std::bad_alloc");
-}
+public:
+    TFormFaulty() : TChildForm(QStringLiteral("Сбой"), QSize(100, 100))
+    {
+        if (OpenerFault == 0)
+            throw std::bad_alloc();
+        throw std::runtime_error("std::bad_alloc");
+    }
+};
+QPointer<TFormFaulty> FormFaulty;
+TChildForm* ThrowingOpener() { return OpenWindow(FormFaulty); }
 
 } // namespace
 
@@ -133,6 +139,7 @@ private slots:
         QCOMPARE(shown.first().first, app->Title());
         QCOMPARE(shown.first().second, message);
         QVERIFY(frame.Client()->subWindowList().isEmpty());
+        QVERIFY(!FormFaulty);                          // nothing names the half-made window
         QCOMPARE(frame.menuBar()->actions(), items);   // the frame's menu stays usable
     }
 };

@@ -148,13 +148,11 @@ void StatisticsWindowTest::oddFileAtThePathShowsZerosAtOnce()
     TFormStatistica window;
     QCOMPARE(SeriesValues(*window.Chart1, window.Series1), Values(7, 0.0));
     QCOMPARE(SeriesValues(*window.Chart1, window.Series2), Values(7, 0.0));
-    QCOMPARE(FormStatistica, &window);
 }
 
 void StatisticsWindowTest::windowCarriesItsCaptionMenuAndSeries()
 {
     TFormStatistica window;
-    QCOMPARE(FormStatistica, &window);
     QCOMPARE(window.windowTitle(), QString("Статистика "));
     QCOMPARE(window.DesignSize(), QSize(792, 554));
     QCOMPARE(window.palette().color(QPalette::Window), QColor(128, 0, 128));
@@ -186,7 +184,8 @@ void StatisticsWindowTest::windowCarriesItsCaptionMenuAndSeries()
 
 void StatisticsWindowTest::endingTheViewReleasesTheWindowOnce()
 {
-    QPointer<TFormStatistica> window = new TFormStatistica;
+    QPointer<TChildForm> window = OpenFormStatistica();
+    QCOMPARE(FormStatistica, window);
     window->MenuItem()->trigger();
     window->MenuItem()->trigger(); // a second request before the release does nothing more
     QVERIFY(window);               // not from inside its own handler

@@ -11,7 +11,7 @@
 #include "look.h"
 #include "openers.h"
 
-TFormCifra* FormCifra = nullptr;
+QPointer<TFormCifra> FormCifra;
 
 namespace {
 using K = TElementKind;
@@ -105,12 +105,6 @@ TFormCifra::TFormCifra(QWidget* parent)
     OptionButtons().first()->setFocus();
 }
 
-TFormCifra::~TFormCifra()
-{
-    if (FormCifra == this)
-        FormCifra = nullptr;
-}
-
 QString TFormCifra::Digit(int card)
 {
     return card >= 0 && card <= 9 ? QString::number((card + 1) % 10) : QString();
@@ -140,8 +134,4 @@ bool TFormCifra::eventFilter(QObject* watched, QEvent* event)
     return TExerciseForm::eventFilter(watched, event);
 }
 
-TChildForm* OpenFormCifra()
-{
-    FormCifra = new TFormCifra;
-    return FormCifra;
-}
+TChildForm* OpenFormCifra() { return OpenWindow(FormCifra); }

@@ -11,7 +11,6 @@ class TFormCifra : public TExerciseForm
     Q_OBJECT
 public:
     explicit TFormCifra(QWidget* parent = nullptr);
-    ~TFormCifra() override;
 
     // The text the card shows for an option index: "1" … "9", then "0".
     static QString Digit(int card);
@@ -30,4 +29,4 @@ private:
     TCaptionPanel* Panel2 = nullptr;
 };
 
-extern TFormCifra* FormCifra;
+extern QPointer<TFormCifra> FormCifra;

@@ -2,7 +2,7 @@
 
 #include "openers.h"
 
-TFormCveta* FormCveta = nullptr;
+QPointer<TFormCveta> FormCveta;
 
 namespace {
 using K = TElementKind;
@@ -48,16 +48,6 @@ TFormCveta::TFormCveta(QWidget* parent)
     WireOptions(&TFormCveta::ButtonBlueClick);
 }
 
-TFormCveta::~TFormCveta()
-{
-    if (FormCveta == this)
-        FormCveta = nullptr;
-}
-
 void TFormCveta::ButtonBlueClick() { Answer(OptionOf(sender())); }
 
-TChildForm* OpenFormCveta()
-{
-    FormCveta = new TFormCveta;
-    return FormCveta;
-}
+TChildForm* OpenFormCveta() { return OpenWindow(FormCveta); }

@@ -8,11 +8,10 @@ class TFormCveta : public TCardForm
     Q_OBJECT
 public:
     explicit TFormCveta(QWidget* parent = nullptr);
-    ~TFormCveta() override;
 
 public Q_SLOTS:
     // Every option button: answers with the button's option.
     void ButtonBlueClick();
 };
 
-extern TFormCveta* FormCveta;
+extern QPointer<TFormCveta> FormCveta;

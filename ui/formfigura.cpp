@@ -2,7 +2,7 @@
 
 #include "openers.h"
 
-TFormFigura* FormFigura = nullptr;
+QPointer<TFormFigura> FormFigura;
 
 namespace {
 using K = TElementKind;
@@ -42,16 +42,6 @@ TFormFigura::TFormFigura(QWidget* parent)
     WireOptions(&TFormFigura::SpeedButtonsClick);
 }
 
-TFormFigura::~TFormFigura()
-{
-    if (FormFigura == this)
-        FormFigura = nullptr;
-}
-
 void TFormFigura::SpeedButtonsClick() { Answer(OptionOf(sender())); }
 
-TChildForm* OpenFormFigura()
-{
-    FormFigura = new TFormFigura;
-    return FormFigura;
-}
+TChildForm* OpenFormFigura() { return OpenWindow(FormFigura); }

@@ -8,11 +8,10 @@ class TFormFigura : public TPictureForm
     Q_OBJECT
 public:
     explicit TFormFigura(QWidget* parent = nullptr);
-    ~TFormFigura() override;
 
 public Q_SLOTS:
     // Every figure button: answers with the button's option.
     void SpeedButtonsClick();
 };
 
-extern TFormFigura* FormFigura;
+extern QPointer<TFormFigura> FormFigura;

@@ -1,10 +1,8 @@
 #include "formimocii.h"
 
-#include <QLabel>
-
 #include "openers.h"
 
-TFormImocii* FormImocii = nullptr;
+QPointer<TFormImocii> FormImocii;
 
 namespace {
 using K = TElementKind;
@@ -67,22 +65,9 @@ TFormImocii::TFormImocii(QWidget* parent)
     : TPictureForm(velarin::ekEmotions, QStringLiteral("Эмоции"), Layout, parent)
 {
     setObjectName(QStringLiteral("FormImocii"));
-    for (const TElement& e : Layout)
-        if (e.Kind == K::Label && e.Width == 0)
-            Element(e.Name)->adjustSize();
     WireOptions(&TFormImocii::SpeedButtonsClick);
-}
-
-TFormImocii::~TFormImocii()
-{
-    if (FormImocii == this)
-        FormImocii = nullptr;
 }
 
 void TFormImocii::SpeedButtonsClick() { Answer(OptionOf(sender())); }
 
-TChildForm* OpenFormImocii()
-{
-    FormImocii = new TFormImocii;
-    return FormImocii;
-}
+TChildForm* OpenFormImocii() { return OpenWindow(FormImocii); }

@@ -9,11 +9,10 @@ class TFormImocii : public TPictureForm
     Q_OBJECT
 public:
     explicit TFormImocii(QWidget* parent = nullptr);
-    ~TFormImocii() override;
 
 public Q_SLOTS:
     // Every face button: answers with the button's option.
     void SpeedButtonsClick();
 };
 
-extern TFormImocii* FormImocii;
+extern QPointer<TFormImocii> FormImocii;

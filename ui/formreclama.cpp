@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPixmap>
 
-TFormReclama* FormReclama = nullptr;
+QPointer<TFormReclama> FormReclama;
 
 namespace {
 
@@ -96,16 +96,12 @@ bool TFormReclama::event(QEvent* event)
     return TChildForm::event(event);
 }
 
-TFormReclama::~TFormReclama()
-{
-    if (FormReclama == this)
-        FormReclama = nullptr;
-}
-
 void TFormReclama::FormDeactivate()
 {
     Release();
 }
+
+void TFormReclama::AnotherChildActivated() { FormDeactivate(); }
 
 QByteArray TFormReclama::PictureBytes(qreal ratio)
 {
@@ -113,14 +109,6 @@ QByteArray TFormReclama::PictureBytes(qreal ratio)
     return QResource(ratio > 1.0 ? QStringLiteral(":/title@2x.jpg") : QStringLiteral(":/title.jpg")).uncompressedData();
 }
 
-TFormReclama* OpenFormReclama()
-{
-    FormReclama = new TFormReclama;
-    return FormReclama;
-}
+TFormReclama* OpenFormReclama() { return OpenWindow(FormReclama); }
 
-TFormReclama* OpenFormReclama(const QByteArray& picture)
-{
-    FormReclama = new TFormReclama(picture);
-    return FormReclama;
-}
+TFormReclama* OpenFormReclama(const QByteArray& picture) { return OpenWindow(FormReclama, picture); }

@@ -15,11 +15,11 @@ public:
     explicit TFormReclama(QWidget* parent = nullptr);
     // `picture` is a JPEG of the photograph at either size, decoded here.
     explicit TFormReclama(const QByteArray& picture, QWidget* parent = nullptr);
-    ~TFormReclama() override;
 
     // The page lost the activation to another child of the program: it goes
     // (deferred; a second call is harmless).
     void FormDeactivate();
+    void AnotherChildActivated() override;
 
     // Where the photograph comes from; tests hand in damaged bytes. Above
     // ratio 1 the twice-as-large version.
@@ -43,7 +43,7 @@ private:
 };
 
 // The title page while it exists, null before and after.
-extern TFormReclama* FormReclama;
+extern QPointer<TFormReclama> FormReclama;
 
 // Builds the title page and sets FormReclama; the start-up sequence calls it once.
 TFormReclama* OpenFormReclama();

@@ -2,7 +2,7 @@
 
 #include "openers.h"
 
-TFormSerajaCarta* FormSerajaCarta = nullptr;
+QPointer<TFormSerajaCarta> FormSerajaCarta;
 
 namespace {
 using K = TElementKind;
@@ -36,16 +36,6 @@ TFormSerajaCarta::TFormSerajaCarta(QWidget* parent)
     WireOptions(&TFormSerajaCarta::SpeedButton);
 }
 
-TFormSerajaCarta::~TFormSerajaCarta()
-{
-    if (FormSerajaCarta == this)
-        FormSerajaCarta = nullptr;
-}
-
 void TFormSerajaCarta::SpeedButton() { Answer(OptionOf(sender())); }
 
-TChildForm* OpenFormSerajaCarta()
-{
-    FormSerajaCarta = new TFormSerajaCarta;
-    return FormSerajaCarta;
-}
+TChildForm* OpenFormSerajaCarta() { return OpenWindow(FormSerajaCarta); }

@@ -8,11 +8,10 @@ class TFormSerajaCarta : public TCardForm
     Q_OBJECT
 public:
     explicit TFormSerajaCarta(QWidget* parent = nullptr);
-    ~TFormSerajaCarta() override;
 
 public Q_SLOTS:
     // Every option button: answers with the button's option.
     void SpeedButton();
 };
 
-extern TFormSerajaCarta* FormSerajaCarta;
+extern QPointer<TFormSerajaCarta> FormSerajaCarta;

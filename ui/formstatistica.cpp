@@ -1,7 +1,6 @@
 #include "formstatistica.h"
 
 #include <QAction>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include "barchart.h"
@@ -12,7 +11,7 @@
 #include "resultsfile.h"
 #include "statistics.h"
 
-TFormStatistica* FormStatistica = nullptr;
+QPointer<TFormStatistica> FormStatistica;
 
 namespace {
 constexpr QColor Purple{128, 0, 128};
@@ -65,13 +64,6 @@ QString ChartDescription(const velarin::TStatistics& stats, const velarin::TStat
 TFormStatistica::TFormStatistica(QWidget* parent)
     : TChildForm(QStringLiteral("Статистика "), QSize(792, 554), parent)
 {
-    FormStatistica = this;
-    // A window whose constructor throws gets no destructor call: the reference
-    // is cleared here instead, so that it never names a window that is gone.
-    auto clearReference = qScopeGuard([this] {
-        if (FormStatistica == this)
-            FormStatistica = nullptr;
-    });
     setObjectName(QStringLiteral("FormStatistica"));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Purple);
@@ -106,18 +98,10 @@ TFormStatistica::TFormStatistica(QWidget* parent)
         Chart1->AddPoint(Series2, average.Value, QString::fromStdString(average.Label), FromRgb(average.Colour),
                          ChancePercent(chances.Average[k]), BarTip(k, false, chances.Average[k]));
     }
-    clearReference.dismiss();
     Chart1->setAccessibleName(QStringLiteral("Статистика по всем упражнениям"));
     Chart1->setAccessibleDescription(ChartDescription(stats, chances));
 }
 
-TFormStatistica::~TFormStatistica()
-{
-    // The global reference must not outlive the window it names.
-    if (FormStatistica == this)
-        FormStatistica = nullptr;
-}
-
 void TFormStatistica::N1Click() { Release(); }
 
-TChildForm* OpenFormStatistica() { return new TFormStatistica(); }
+TChildForm* OpenFormStatistica() { return OpenWindow(FormStatistica); }

@@ -11,7 +11,6 @@ class TFormStatistica : public TChildForm
     Q_OBJECT
 public:
     explicit TFormStatistica(QWidget* parent = nullptr);
-    ~TFormStatistica() override;
 
     TBarChart* Chart1 = nullptr;
     int Series1 = -1; // last runs, against the top axis
@@ -21,4 +20,4 @@ public slots:
     void N1Click();
 };
 
-extern TFormStatistica* FormStatistica;
+extern QPointer<TFormStatistica> FormStatistica;

@@ -2,7 +2,7 @@
 
 #include "openers.h"
 
-TFormTemplate* FormTemplate = nullptr;
+QPointer<TFormTemplate> FormTemplate;
 
 namespace {
 using K = TElementKind;
@@ -34,16 +34,6 @@ TFormTemplate::TFormTemplate(QWidget* parent)
     WireOptions(&TFormTemplate::SpeedButtons);
 }
 
-TFormTemplate::~TFormTemplate()
-{
-    if (FormTemplate == this)
-        FormTemplate = nullptr;
-}
-
 void TFormTemplate::SpeedButtons() { Answer(OptionOf(sender())); }
 
-TChildForm* OpenFormTemplate()
-{
-    FormTemplate = new TFormTemplate;
-    return FormTemplate;
-}
+TChildForm* OpenFormTemplate() { return OpenWindow(FormTemplate); }

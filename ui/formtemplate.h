@@ -8,11 +8,10 @@ class TFormTemplate : public TCardForm
     Q_OBJECT
 public:
     explicit TFormTemplate(QWidget* parent = nullptr);
-    ~TFormTemplate() override;
 
 public Q_SLOTS:
     // Every option button: answers with the button's option.
     void SpeedButtons();
 };
 
-extern TFormTemplate* FormTemplate;
+extern QPointer<TFormTemplate> FormTemplate;

@@ -1,7 +1,6 @@
 #include "mainform.h"
 
 #include "childform.h"
-#include "formreclama.h"
 #include "look.h"
 #include "openers.h"
 #include "velarinapp.h"
@@ -216,8 +215,8 @@ void TMainForm::SubWindowActivated(QMdiSubWindow* window)
     for (QMdiSubWindow* holder : FClient->subWindowList()) {
         if (holder == window)
             continue;
-        if (auto* title = qobject_cast<TFormReclama*>(holder->widget()))
-            title->FormDeactivate();
+        if (auto* other = qobject_cast<TChildForm*>(holder->widget()))
+            other->AnotherChildActivated();
     }
 }
 

@@ -13,7 +13,8 @@
 //    mouse nor the keyboard (Alt, F10, arrows) can reach them.
 //  - A close request for a child (Ctrl+F4, Ctrl+W, a platform request) does
 //    nothing; a child goes only by TChildForm::Release().
-//  - The title page is released on the first activation of another child.
+//  - When a child becomes active, every other child is told so
+//    (TChildForm::AnotherChildActivated); the title page then releases itself.
 //  - Closing the frame, by any route, ends the event loop at once with exit
 //    code 0; no child gets a close event and nothing is saved.
 
