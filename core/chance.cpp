@@ -10,7 +10,7 @@
 #include <boost/math/distributions/normal.hpp>
 #include <boost/math/tools/roots.hpp>
 
-#include "exercise.h"
+#include "kinds.h"
 
 namespace velarin {
 
@@ -262,8 +262,8 @@ TStatisticsChance ComputeChances(const TResultsTable& table)
         if (all.Cards != 0)
             allPool.push_back(all);
     }
-    out.Last[6] = ScoreChance(lastPool);
-    out.Average[6] = ScoreChance(allPool);
+    out.Last[OverallCategory] = ScoreChance(lastPool);
+    out.Average[OverallCategory] = ScoreChance(allPool);
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "results.h"
+#include "statistics.h"
 
 namespace velarin {
 
@@ -58,11 +59,11 @@ double PooledTailApprox(std::span<const TGuessScore> parts, std::int64_t hits);
 TChance ScoreChance(std::span<const TGuessScore> parts);
 inline TChance ScoreChance(const TGuessScore& score) { return ScoreChance(std::span(&score, 1)); }
 
-// Beside each of the fourteen chart values, in the same order: per exercise
-// and overall, last runs and all runs.
+// Beside each of the chart values, in the same order (TStatistics): per
+// exercise and overall, last runs and all runs.
 struct TStatisticsChance {
-    std::array<TChance, 7> Last;
-    std::array<TChance, 7> Average;
+    std::array<TChance, CategoryCount> Last;
+    std::array<TChance, CategoryCount> Average;
 };
 TStatisticsChance ComputeChances(const TResultsTable& table);
 

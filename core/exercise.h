@@ -1,40 +1,13 @@
 #pragma once
 // The six exercises and the cycle they share: answer, reveal, end.
 
-#include <array>
 #include <cstdint>
 #include <string>
 
+#include "kinds.h"
 #include "results.h"
 
 namespace velarin {
-
-enum TExerciseKind : int {
-    ekBlackWhite = 0,
-    ekGreyBlackWhite = 1,
-    ekColours = 2,
-    ekDigits = 3,
-    ekFigures = 4,
-    ekEmotions = 5,
-};
-inline constexpr int ExerciseKindCount = 6;
-
-struct TKindInfo {
-    std::int32_t Options;   // N, the count DrawCard is asked for
-    int RevealMs;           // how long a card stays face up
-    const char* WindowClass;
-};
-
-inline constexpr std::array<TKindInfo, ExerciseKindCount> Kinds{{
-    {2, 500, "TFormTemplate"},
-    {3, 500, "TFormSerajaCarta"},
-    {8, 500, "TFormCveta"},
-    {10, 500, "TFormCifra"},
-    {6, 1000, "TFormFigura"},
-    {12, 1000, "TFormImocii"},
-}};
-
-inline const TKindInfo& KindInfo(TExerciseKind kind) { return Kinds[static_cast<std::size_t>(kind)]; }
 
 // Per kind, for the whole process: they outlive the windows that update them.
 struct TExerciseCounters {

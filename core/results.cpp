@@ -134,7 +134,7 @@ TResultsTable LoadResults(const std::string& path)
 
 TResultsTable MergeRun(TResultsTable table, int kind, std::int32_t hits, std::int32_t cards)
 {
-    if (kind < 0 || kind >= ResultSlots / 4)
+    if (kind < 0 || kind >= ExerciseKindCount)
         return table;
     table[Slot(kind, LastHits)] = hits;
     table[Slot(kind, LastCards)] = cards;
@@ -146,7 +146,7 @@ TResultsTable MergeRun(TResultsTable table, int kind, std::int32_t hits, std::in
 TSaveStatus SaveRun(const std::string& path, int kind, std::int32_t hits, std::int32_t cards,
                     TSaveOptions options)
 {
-    if (kind < 0 || kind >= ResultSlots / 4)
+    if (kind < 0 || kind >= ExerciseKindCount)
         return {false, EINVAL, "kind"};
     TResultsScanner scanner;
     return ReplaceRegularFile(

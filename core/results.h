@@ -1,21 +1,24 @@
 #pragma once
-// "Rezult.rzt": 24 signed 32-bit numbers, four per exercise, each followed by one space.
+// "Rezult.rzt": four signed 32-bit numbers per exercise (24 for the six), each
+// followed by one space.
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "kinds.h"
 #include "safereplace.h"
 
 namespace velarin {
 
-inline constexpr int ResultSlots = 24;
+enum TResultField : int { LastHits = 0, LastCards = 1, TotalHits = 2, TotalCards = 3 };
+inline constexpr int FieldsPerKind = 4;
+
+inline constexpr int ResultSlots = FieldsPerKind * ExerciseKindCount;
 using TResultsTable = std::array<std::int32_t, ResultSlots>;
 
-enum TResultField : int { LastHits = 0, LastCards = 1, TotalHits = 2, TotalCards = 3 };
-
-inline constexpr int Slot(int kind, TResultField field) { return 4 * kind + field; }
+inline constexpr int Slot(int kind, TResultField field) { return FieldsPerKind * kind + field; }
 
 inline constexpr const char* ResultsFileName = "Rezult.rzt";
 
@@ -28,7 +31,7 @@ std::string ResultsPathIn(const std::string& directory);
 TResultsTable ParseResults(std::string_view text);
 
 // The same reading fed a chunk at a time, in constant memory whatever the size
-// of the file: it stops by itself after the 24th number or at the first bad
+// of the file: it stops by itself after the last slot's number or at the first bad
 // token, and a token longer than any 32-bit number can be written is bad.
 class TResultsScanner {
 public:

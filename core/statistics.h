@@ -1,26 +1,24 @@
 #pragma once
-// The fourteen chart values: per exercise and overall, last run and all runs.
+// The chart's values: per exercise and overall, last run and all runs, as
+// numbers only; the statistics window gives them their words and colours.
 
 #include <array>
-#include <cstdint>
-#include <string>
 
+#include "kinds.h"
 #include "results.h"
 
 namespace velarin {
 
-struct TStatPoint {
-    std::string Label;        // UTF-8
-    double Value = 0;         // a whole percentage
-    std::uint32_t Colour = 0; // 0xRRGGBB
-};
+// The chart's categories: the exercises in the kinds' order, then all of them together.
+inline constexpr int CategoryCount = ExerciseKindCount + 1;
+inline constexpr int OverallCategory = ExerciseKindCount;
 
-inline constexpr std::uint32_t LastColour = 0x800080;     // purple
-inline constexpr std::uint32_t AverageColour = 0xFF00FF;  // fuchsia
+// Whole percentages, one per category.
+using TCategoryValues = std::array<double, CategoryCount>;
 
 struct TStatistics {
-    std::array<TStatPoint, 7> Last;
-    std::array<TStatPoint, 7> Average;
+    TCategoryValues Last{};      // each exercise's last saved run
+    TCategoryValues Average{};   // all saved runs
 };
 
 TStatistics ComputeStatistics(const TResultsTable& table);

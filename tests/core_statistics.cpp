@@ -25,28 +25,12 @@ TResultsTable TableOf(const std::vector<TSlotValue>& values)
     return t;
 }
 
-std::vector<double> Values(const std::array<TStatPoint, 7>& points)
+std::vector<double> Values(const TCategoryValues& values)
 {
-    std::vector<double> out;
-    for (const auto& p : points)
-        out.push_back(p.Value);
-    return out;
+    return {values.begin(), values.end()};
 }
 
 } // namespace
-
-TEST(Statistics, PointsCarryTheirLabelsAndColours)
-{
-    const TStatistics s = ComputeStatistics(TResultsTable{});
-    const char* labels[] = {"ч/б карты", "с/ч/б карты", "цвета", "цифры", "фигуры", "эмоции", "общий результат"};
-    for (int k = 0; k < 7; ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(s.Last[k].Label, "%");
-        EXPECT_EQ(s.Last[k].Colour, 0x800080u);
-        EXPECT_EQ(s.Average[k].Label, labels[k]);
-        EXPECT_EQ(s.Average[k].Colour, 0xFF00FFu);
-    }
-}
 
 TEST(Statistics, ValuesPerKindAndPooledOverall)
 {
@@ -81,7 +65,7 @@ TEST(Statistics, ValuesPerKindAndPooledOverall)
         {"every kind at the limit pools without overflow",
          [] {
              std::vector<TSlotValue> v;
-             for (int k = 0; k < 6; ++k)
+             for (int k = 0; k < ExerciseKindCount; ++k)
                  for (TResultField f : {LastHits, LastCards, TotalHits, TotalCards})
                      v.push_back({k, f, INT32_MAX});
              return v;

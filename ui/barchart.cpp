@@ -80,12 +80,6 @@ int TBarChart::AddSeries(const QString& title, const QColor& colour, bool shaded
     return static_cast<int>(FData.Series.size()) - 1;
 }
 
-void TBarChart::ClearSeries(int series)
-{
-    FData.Series.at(series).Points.clear();
-    Changed();
-}
-
 void TBarChart::AddPoint(int series, double value, const QString& label, const QColor& colour,
                          std::optional<double> chance, const QString& tip)
 {

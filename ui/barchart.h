@@ -21,7 +21,6 @@ public:
     void SetTitle(const QStringList& lines);
     // Adds an empty series and returns its index.
     int AddSeries(const QString& title, const QColor& colour, bool shaded);
-    void ClearSeries(int series);
     // `chance`: where guessing alone would put the value (no mark when empty);
     // `tip`: the bar's tooltip.
     void AddPoint(int series, double value, const QString& label, const QColor& colour,

@@ -140,5 +140,7 @@ QColor Darker(const QColor& colour, int amount);
 // into `geometry.Bars`; -1 when there is none. A bar painted later wins.
 int BarAt(const TChartGeometry& geometry, QPointF point);
 
+// The whole chart for `size`: the legend at the right, then the plot area left
+// of it with the title above, then the axes' labels, then the bars.
 TChartGeometry LayoutChart(const TChartData& data, const TChartSettings& settings,
                            const TChartMetrics& metrics, QSize size);

@@ -1,5 +1,7 @@
 #include "formstatistica.h"
 
+#include <array>
+
 #include <QAction>
 #include <QVBoxLayout>
 
@@ -14,15 +16,27 @@
 QPointer<TFormStatistica> FormStatistica;
 
 namespace {
+// The two series: each exercise's last run, and all runs.
 constexpr QColor Purple{128, 0, 128};
 constexpr QColor Fuchsia{255, 0, 255};
 
-QColor FromRgb(std::uint32_t rgb) { return QColor::fromRgb(rgb); }
-
-// The categories as the tooltips name them: the exercise windows' captions.
-const char* const CategoryNames[7] = {
-    "Черно-белые карты", "Серо-черно-белые карты", "Цвета", "Цифры", "Фигуры", "Эмоции", "Общий результат",
+// The chart's categories in the statistics' order: the name the tooltips and
+// the screen reader's lines give (the exercise windows' captions) and the label
+// under the bars. The last runs' bars are labelled "%" instead.
+struct TCategory {
+    const char* Name;
+    const char* Label;
 };
+constexpr auto Categories = std::to_array<TCategory>({
+    {"Черно-белые карты", "ч/б карты"},
+    {"Серо-черно-белые карты", "с/ч/б карты"},
+    {"Цвета", "цвета"},
+    {"Цифры", "цифры"},
+    {"Фигуры", "фигуры"},
+    {"Эмоции", "эмоции"},
+    {"Общий результат", "общий результат"},
+});
+static_assert(Categories.size() == velarin::CategoryCount, "a row for every exercise and one for all");
 
 std::optional<double> ChancePercent(const velarin::TChance& c)
 {
@@ -33,10 +47,11 @@ std::optional<double> ChancePercent(const velarin::TChance& c)
 
 QString BarTip(std::size_t category, bool last, const velarin::TChance& c)
 {
-    const QString runs = !last ? QStringLiteral("все сохранённые упражнения")
-                         : category == 6 ? QStringLiteral("последнее сохранённое упражнение каждого вида")
-                                         : QStringLiteral("последнее сохранённое упражнение");
-    return ChanceTip(QString::fromUtf8(CategoryNames[category]) + QStringLiteral(": ") + runs, c,
+    const bool overall = category == velarin::OverallCategory;
+    const QString runs = !last   ? QStringLiteral("все сохранённые упражнения")
+                         : overall ? QStringLiteral("последнее сохранённое упражнение каждого вида")
+                                   : QStringLiteral("последнее сохранённое упражнение");
+    return ChanceTip(QString::fromUtf8(Categories[category].Name) + QStringLiteral(": ") + runs, c,
                      QStringLiteral("Сохранённых упражнений нет."));
 }
 
@@ -52,11 +67,11 @@ QString ChartDescription(const velarin::TStatistics& stats, const velarin::TStat
         return text;
     };
     QStringList lines;
-    for (std::size_t k = 0; k < stats.Last.size(); ++k)
+    for (std::size_t k = 0; k < Categories.size(); ++k)
         lines << QStringLiteral("%1: последнее %2, среднее %3")
-                     .arg(QString::fromStdString(stats.Average[k].Label),
-                          value(stats.Last[k].Value, chances.Last[k]),
-                          value(stats.Average[k].Value, chances.Average[k]));
+                     .arg(QString::fromUtf8(Categories[k].Label),
+                          value(stats.Last[k], chances.Last[k]),
+                          value(stats.Average[k], chances.Average[k]));
     return lines.join(QLatin1Char('\n'));
 }
 }
@@ -88,14 +103,10 @@ TFormStatistica::TFormStatistica(QWidget* parent)
     const velarin::TResultsTable table = velarin::LoadResults(ResultsFilePath());
     const velarin::TStatistics stats = velarin::ComputeStatistics(table);
     const velarin::TStatisticsChance chances = velarin::ComputeChances(table);
-    Chart1->ClearSeries(Series1);
-    Chart1->ClearSeries(Series2);
-    for (std::size_t k = 0; k < stats.Last.size(); ++k) {
-        const velarin::TStatPoint& last = stats.Last[k];
-        const velarin::TStatPoint& average = stats.Average[k];
-        Chart1->AddPoint(Series1, last.Value, QString::fromStdString(last.Label), FromRgb(last.Colour),
+    for (std::size_t k = 0; k < Categories.size(); ++k) {
+        Chart1->AddPoint(Series1, stats.Last[k], QStringLiteral("%"), Purple,
                          ChancePercent(chances.Last[k]), BarTip(k, true, chances.Last[k]));
-        Chart1->AddPoint(Series2, average.Value, QString::fromStdString(average.Label), FromRgb(average.Colour),
+        Chart1->AddPoint(Series2, stats.Average[k], QString::fromUtf8(Categories[k].Label), Fuchsia,
                          ChancePercent(chances.Average[k]), BarTip(k, false, chances.Average[k]));
     }
     Chart1->setAccessibleName(QStringLiteral("Статистика по всем упражнениям"));

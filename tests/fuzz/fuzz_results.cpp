@@ -100,11 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // What the windows do with such a table must stay defined too.
     const TStatistics stats = ComputeStatistics(table);
-    // Whole percentages; the pooled ones at most six full slots × 100 in size.
-    constexpr double Bound = 6 * 2147483648.0 * 100;
-    for (const auto& points : {stats.Last, stats.Average})
-        for (const auto& p : points)
-            CHECK(p.Value == std::trunc(p.Value) && p.Value >= -Bound && p.Value <= Bound);
+    // Whole percentages; the pooled ones at most a full slot per exercise × 100 in size.
+    constexpr double Bound = ExerciseKindCount * 2147483648.0 * 100;
+    for (const auto& values : {stats.Last, stats.Average})
+        for (const double v : values)
+            CHECK(v == std::trunc(v) && v >= -Bound && v <= Bound);
     const int kind = size ? data[0] % ExerciseKindCount : 0;
     const TResultsTable merged = MergeRun(table, kind, table[0], table[1]);
     CHECK(ParseResults(FormatResults(merged)) == merged);
