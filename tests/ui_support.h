@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <iterator>
 #include <memory>
 
 #include "cards.h"
