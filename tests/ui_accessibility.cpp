@@ -18,8 +18,11 @@
 #include "formstatistica.h"
 #include "openers.h"
 #include "resultsfile.h"
+#include "ui_support.h"
 
 namespace {
+
+using namespace velarin::uitesting;
 
 struct TWindowCase {
     const char* Name;
@@ -42,13 +45,7 @@ const TWindowCase Windows[] = {
       "Сильная злость", "Грусть", "Веселье", "Скорбь", "Скепсис", "Глубокая печаль"}},
 };
 
-const TWindowCase& WindowCase(const QString& name)
-{
-    for (const TWindowCase& w : Windows)
-        if (name == QLatin1String(w.Name))
-            return w;
-    qFatal("no such window");
-}
+const TWindowCase& WindowCase(const QString& name) { return velarin::uitesting::WindowCase(Windows, name); }
 
 QAccessibleInterface* Accessible(QObject* object)
 {
@@ -59,15 +56,6 @@ QAccessibleInterface* Accessible(QObject* object)
 }
 
 QString Name(QObject* object) { return Accessible(object)->text(QAccessible::Name); }
-
-// The card the next answer will draw, without drawing it.
-int NextDraw(int options)
-{
-    const velarin::TCardRandom saved = velarin::CardState();
-    const int d = velarin::DrawCard(options);
-    velarin::SetCardState(saved);
-    return d;
-}
 
 // What the screen reader is told: every event Qt sends to the platform.
 struct TEventLog {
@@ -103,20 +91,8 @@ class TestAccessibility : public QObject
     std::unique_ptr<TExerciseForm> FWindow;
     bool FEvents = false;   // whether events are sent at all
 
-    TExerciseForm* Open(const QString& name)
-    {
-        FWindow.reset(static_cast<TExerciseForm*>(WindowCase(name).Open()));
-        FWindow->show();
-        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(FWindow.get());
-        return FWindow.get();
-    }
-
-    static void AddWindowRows()
-    {
-        QTest::addColumn<QString>("window");
-        for (const TWindowCase& w : Windows)
-            QTest::newRow(w.Name) << QString::fromLatin1(w.Name);
-    }
+    TExerciseForm* Open(const QString& name) { return ShowAlone(FWindow, WindowCase(name).Open); }
+    static void AddWindowRows() { velarin::uitesting::AddWindowRows(Windows); }
 
     // The option button for option `option`, and an answer through it.
     static QAbstractButton* OptionButton(TExerciseForm* w, int option)

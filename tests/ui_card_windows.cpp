@@ -11,7 +11,6 @@
 #include <QMessageBox>
 #include <QStyle>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <map>
@@ -31,11 +30,15 @@
 #include "openers.h"
 #include "picturebutton.h"
 #include "resultsfile.h"
+#include "ui_support.h"
 
 namespace {
 
+using namespace velarin::uitesting;
+
 struct TWindowCase {
     const char* Name;
+    const char* Caption;
     TChildForm* (*Open)();
     velarin::TExerciseKind Kind;
     int Options;
@@ -43,10 +46,13 @@ struct TWindowCase {
 };
 
 const TWindowCase Windows[] = {
-    {"black-and-white", OpenFormTemplate, velarin::ekBlackWhite, 2, "FormTemplate"},
-    {"grey-black-white", OpenFormSerajaCarta, velarin::ekGreyBlackWhite, 3, "FormSerajaCarta"},
-    {"colour", OpenFormCveta, velarin::ekColours, 8, "FormCveta"},
+    {"black-and-white", "Черно-белые карты", OpenFormTemplate, velarin::ekBlackWhite, 2, "FormTemplate"},
+    {"grey-black-white", "Серо-черно-белые карты", OpenFormSerajaCarta, velarin::ekGreyBlackWhite, 3,
+     "FormSerajaCarta"},
+    {"colour", "Цвета", OpenFormCveta, velarin::ekColours, 8, "FormCveta"},
 };
+
+const TWindowCase& WindowCase(const QString& name) { return velarin::uitesting::WindowCase(Windows, name); }
 
 // What each button stands for, and the colour of each option face up.
 const std::map<QString, int> OptionOfButton = {
@@ -57,28 +63,6 @@ const QColor FillOfOption[] = {
     QColor(255, 255, 255), QColor(0, 0, 0), QColor(128, 128, 128), QColor(0, 128, 0),
     QColor(255, 255, 0), QColor(255, 0, 0), QColor(64, 0, 128), QColor(),   // 7: the highlight colour
 };
-
-const TWindowCase& WindowCase(const QString& name)
-{
-    for (const TWindowCase& w : Windows)
-        if (name == QLatin1String(w.Name))
-            return w;
-    qFatal("no such window");
-}
-
-// The card the next answer will draw, without drawing it.
-int NextDraw(int options)
-{
-    const velarin::TCardRandom saved = velarin::CardState();
-    const int d = velarin::DrawCard(options);
-    velarin::SetCardState(saved);
-    return d;
-}
-
-QString Text(const QWidget* window, const char* name)
-{
-    return window->findChild<QLabel*>(QLatin1String(name))->text();
-}
 
 QImage CardPicture(QWidget* window)
 {
@@ -102,41 +86,22 @@ class TestCardWindows : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir FDir;
+    TScratchResults FDir;
     QString FResults;
     std::unique_ptr<TCardForm> FWindow;
 
-    TCardForm* Open(const QString& name)
-    {
-        FWindow.reset(static_cast<TCardForm*>(WindowCase(name).Open()));
-        FWindow->show();
-        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(FWindow.get());
-        return FWindow.get();
-    }
-
-    static void AddWindowRows()
-    {
-        QTest::addColumn<QString>("window");
-        for (const TWindowCase& w : Windows)
-            QTest::newRow(w.Name) << QString::fromLatin1(w.Name);
-    }
+    TCardForm* Open(const QString& name) { return ShowAlone(FWindow, WindowCase(name).Open); }
+    static void AddWindowRows() { velarin::uitesting::AddWindowRows(Windows); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(FDir.isValid());
-        FResults = FDir.filePath(QStringLiteral("Rezult.rzt"));
+        QVERIFY(FDir.IsValid());
+        FResults = FDir.Results();
         SetResultsFilePath(FResults.toStdString());
     }
 
-    void init()
-    {
-        velarin::SeedCardsFrom(0);
-        for (int k = 0; k < velarin::ExerciseKindCount; ++k)
-            velarin::SetCounters(static_cast<velarin::TExerciseKind>(k), {});
-        QFile::remove(FResults);
-        SetResultsFilePath(FResults.toStdString());
-    }
+    void init() { FDir.StartRun(0); }
 
     void cleanup()
     {
@@ -148,84 +113,76 @@ private Q_SLOTS:
     void layout_matches_the_design_tables_data()
     {
         QTest::addColumn<QString>("window");
-        QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QRect>("geometry");   // width -1: sized by its text
         QTest::addColumn<QString>("text");
-        struct R { const char* Window; const char* Caption; const char* Name; const char* Parent; QRect G; const char* Text; };
+        struct R { const char* Window; const char* Name; const char* Parent; QRect G; const char* Text; };
         const R rows[] = {
-            {"black-and-white", "Черно-белые карты", "Label2", "", {96, 96, 80, 20}, "карта №"},
-            {"black-and-white", "Черно-белые карты", "Label3", "", {193, 94, -1, 0}, ""},
-            {"black-and-white", "Черно-белые карты", "Shape1", "", {72, 136, 185, 273}, nullptr},
-            {"black-and-white", "Черно-белые карты", "Panel1", "", {384, 128, 249, 121}, nullptr},
-            {"black-and-white", "Черно-белые карты", "ButtonWhite", "Panel1", {24, 32, 89, 65}, nullptr},
-            {"black-and-white", "Черно-белые карты", "ButtonBlack", "Panel1", {136, 32, 89, 65}, nullptr},
-            {"black-and-white", "Черно-белые карты", "Label5", "", {304, 344, 170, 20}, "неверных ответов:"},
-            {"black-and-white", "Черно-белые карты", "Label6", "", {480, 344, -1, 0}, ""},
-            {"black-and-white", "Черно-белые карты", "Label1", "", {560, 344, 150, 20}, "верных ответов:"},
-            {"black-and-white", "Черно-белые карты", "Label4", "", {720, 344, -1, 0}, ""},
-            {"black-and-white", "Черно-белые карты", "CGauge1", "", {464, 392, 100, 100}, nullptr},
-            {"grey-black-white", "Серо-черно-белые карты", "Label2", "", {120, 96, 80, 20}, "карта №"},
-            {"grey-black-white", "Серо-черно-белые карты", "Label3", "", {224, 96, -1, 0}, ""},
-            {"grey-black-white", "Серо-черно-белые карты", "Shape1", "", {88, 136, 185, 273}, nullptr},
-            {"grey-black-white", "Серо-черно-белые карты", "Panel1", "", {400, 64, 265, 177}, nullptr},
-            {"grey-black-white", "Серо-черно-белые карты", "ButtonWhite", "Panel1", {16, 24, 89, 65}, nullptr},
-            {"grey-black-white", "Серо-черно-белые карты", "ButtonBlack", "Panel1", {160, 24, 89, 65}, nullptr},
-            {"grey-black-white", "Серо-черно-белые карты", "ButtonGray", "Panel1", {88, 96, 89, 65}, nullptr},
-            {"grey-black-white", "Серо-черно-белые карты", "Label5", "", {336, 320, 170, 20}, "неверных ответов:"},
-            {"grey-black-white", "Серо-черно-белые карты", "Label6", "", {512, 320, -1, 0}, ""},
-            {"grey-black-white", "Серо-черно-белые карты", "Label1", "", {560, 320, 150, 20}, "верных ответов:"},
-            {"grey-black-white", "Серо-черно-белые карты", "Label4", "", {712, 320, -1, 0}, ""},
-            {"grey-black-white", "Серо-черно-белые карты", "CGauge1", "", {472, 376, 100, 100}, nullptr},
-            {"colour", "Цвета", "Label2", "", {56, 48, 85, 20}, "карта №:"},
-            {"colour", "Цвета", "Label3", "", {168, 48, -1, 0}, ""},
-            {"colour", "Цвета", "Shape1", "", {48, 120, 185, 273}, nullptr},
-            {"colour", "Цвета", "Panel1", "", {368, 32, 321, 297}, nullptr},
-            {"colour", "Цвета", "ButtonRed", "Panel1", {56, 24, 89, 65}, nullptr},
-            {"colour", "Цвета", "ButtonWhite", "Panel1", {48, 120, 89, 65}, nullptr},
-            {"colour", "Цвета", "ButtonViolet", "Panel1", {192, 96, 89, 65}, nullptr},
-            {"colour", "Цвета", "ButtonYellow", "Panel1", {72, 80, 89, 65}, nullptr},
-            {"colour", "Цвета", "ButtonBlue", "Panel1", {136, 56, 89, 65}, nullptr},
-            {"colour", "Цвета", "ButtonBlack", "Panel1", {88, 208, 89, 65}, nullptr},
-            {"colour", "Цвета", "ButtonGray", "Panel1", {160, 176, 89, 65}, nullptr},
-            {"colour", "Цвета", "ButtonGreen", "Panel1", {112, 152, 89, 65}, nullptr},
-            {"colour", "Цвета", "Label5", "", {304, 384, 170, 20}, "неверных ответов:"},
-            {"colour", "Цвета", "Label6", "", {488, 384, -1, 0}, ""},
-            {"colour", "Цвета", "Label1", "", {592, 384, 150, 20}, "верных ответов:"},
-            {"colour", "Цвета", "Label4", "", {760, 384, -1, 0}, ""},
-            {"colour", "Цвета", "CGauge1", "", {488, 416, 100, 100}, nullptr},
+            {"black-and-white", "Label2", "", {96, 96, 80, 20}, "карта №"},
+            {"black-and-white", "Label3", "", {193, 94, -1, 0}, ""},
+            {"black-and-white", "Shape1", "", {72, 136, 185, 273}, nullptr},
+            {"black-and-white", "Panel1", "", {384, 128, 249, 121}, nullptr},
+            {"black-and-white", "ButtonWhite", "Panel1", {24, 32, 89, 65}, nullptr},
+            {"black-and-white", "ButtonBlack", "Panel1", {136, 32, 89, 65}, nullptr},
+            {"black-and-white", "Label5", "", {304, 344, 170, 20}, "неверных ответов:"},
+            {"black-and-white", "Label6", "", {480, 344, -1, 0}, ""},
+            {"black-and-white", "Label1", "", {560, 344, 150, 20}, "верных ответов:"},
+            {"black-and-white", "Label4", "", {720, 344, -1, 0}, ""},
+            {"black-and-white", "CGauge1", "", {464, 392, 100, 100}, nullptr},
+            {"grey-black-white", "Label2", "", {120, 96, 80, 20}, "карта №"},
+            {"grey-black-white", "Label3", "", {224, 96, -1, 0}, ""},
+            {"grey-black-white", "Shape1", "", {88, 136, 185, 273}, nullptr},
+            {"grey-black-white", "Panel1", "", {400, 64, 265, 177}, nullptr},
+            {"grey-black-white", "ButtonWhite", "Panel1", {16, 24, 89, 65}, nullptr},
+            {"grey-black-white", "ButtonBlack", "Panel1", {160, 24, 89, 65}, nullptr},
+            {"grey-black-white", "ButtonGray", "Panel1", {88, 96, 89, 65}, nullptr},
+            {"grey-black-white", "Label5", "", {336, 320, 170, 20}, "неверных ответов:"},
+            {"grey-black-white", "Label6", "", {512, 320, -1, 0}, ""},
+            {"grey-black-white", "Label1", "", {560, 320, 150, 20}, "верных ответов:"},
+            {"grey-black-white", "Label4", "", {712, 320, -1, 0}, ""},
+            {"grey-black-white", "CGauge1", "", {472, 376, 100, 100}, nullptr},
+            {"colour", "Label2", "", {56, 48, 85, 20}, "карта №:"},
+            {"colour", "Label3", "", {168, 48, -1, 0}, ""},
+            {"colour", "Shape1", "", {48, 120, 185, 273}, nullptr},
+            {"colour", "Panel1", "", {368, 32, 321, 297}, nullptr},
+            {"colour", "ButtonRed", "Panel1", {56, 24, 89, 65}, nullptr},
+            {"colour", "ButtonWhite", "Panel1", {48, 120, 89, 65}, nullptr},
+            {"colour", "ButtonViolet", "Panel1", {192, 96, 89, 65}, nullptr},
+            {"colour", "ButtonYellow", "Panel1", {72, 80, 89, 65}, nullptr},
+            {"colour", "ButtonBlue", "Panel1", {136, 56, 89, 65}, nullptr},
+            {"colour", "ButtonBlack", "Panel1", {88, 208, 89, 65}, nullptr},
+            {"colour", "ButtonGray", "Panel1", {160, 176, 89, 65}, nullptr},
+            {"colour", "ButtonGreen", "Panel1", {112, 152, 89, 65}, nullptr},
+            {"colour", "Label5", "", {304, 384, 170, 20}, "неверных ответов:"},
+            {"colour", "Label6", "", {488, 384, -1, 0}, ""},
+            {"colour", "Label1", "", {592, 384, 150, 20}, "верных ответов:"},
+            {"colour", "Label4", "", {760, 384, -1, 0}, ""},
+            {"colour", "CGauge1", "", {488, 416, 100, 100}, nullptr},
         };
         for (const R& r : rows)
             QTest::addRow("%s %s", r.Window, r.Name)
-                << QString::fromLatin1(r.Window) << QString::fromUtf8(r.Caption) << QString::fromLatin1(r.Name)
-                << QString::fromLatin1(r.Parent) << r.G << (r.Text ? QString::fromUtf8(r.Text) : QString());
+                << QString::fromLatin1(r.Window) << QString::fromLatin1(r.Name) << QString::fromLatin1(r.Parent)
+                << r.G << (r.Text ? QString::fromUtf8(r.Text) : QString());
     }
     void layout_matches_the_design_tables()
     {
         QFETCH(QString, window);
-        QFETCH(QString, caption);
         QFETCH(QString, name);
         QFETCH(QString, parent);
         QFETCH(QRect, geometry);
         QFETCH(QString, text);
         TCardForm* w = Open(window);
-        QCOMPARE(w->windowTitle(), caption);
+        QCOMPARE(w->windowTitle(), QString::fromUtf8(WindowCase(window).Caption));
         QCOMPARE(w->size(), QSize(792, 554));
         auto* e = w->findChild<QWidget*>(name);
         QVERIFY2(e, qPrintable(name));
-        QCOMPARE(e->parentWidget()->objectName(), parent.isEmpty() ? w->objectName() : parent);
-        if (parent.isEmpty())
-            QCOMPARE(e->parentWidget(), static_cast<QWidget*>(w));
-        if (geometry.width() < 0)
-            QCOMPARE(e->pos(), geometry.topLeft());
-        else
-            QCOMPARE(e->geometry(), geometry);
+        CheckPlacement(w, e, parent, geometry);
+        if (QTest::currentTestFailed())
+            return;
         if (auto* label = qobject_cast<QLabel*>(e)) {
             QCOMPARE(label->text(), text);
-            QCOMPARE(label->font().pixelSize(), 16);
-            QVERIFY(label->font().bold() && label->font().italic());
-            QCOMPARE(label->palette().color(QPalette::WindowText), look::Navy);
+            CheckDesignFont(label, 16);
         }
         if (auto* b = qobject_cast<QAbstractButton*>(e)) {
             QVERIFY(b->text().isEmpty());
@@ -642,7 +599,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(bool, pipe);
         QFETCH(QString, reason);
-        const QString path = FDir.filePath(name);
+        const QString path = FDir.FilePath(name);
         QFile::remove(path);
         if (pipe)
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
@@ -674,7 +631,7 @@ private Q_SLOTS:
     // The frame may go (taking the window) while the message is up.
     void window_destroyed_under_the_message_is_not_touched_again()
     {
-        SetResultsFilePath(FDir.filePath(QStringLiteral("missing/Rezult.rzt")).toStdString());
+        SetResultsFilePath(FDir.FilePath(QStringLiteral("missing/Rezult.rzt")).toStdString());
         QPointer<TCardForm> w = Open(QStringLiteral("colour"));
         QTest::mouseClick(Button(w, QStringLiteral("ButtonGray")), Qt::LeftButton);   // a hit
         bool boxShown = false;

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include <climits>
 #include <cmath>
 #include <optional>
 
@@ -70,32 +71,33 @@ const TBarGeometry& BarOf(const TChartGeometry& g, int series, int index)
 
 int AxisLength(const TChartGeometry& g) { return g.Front.bottom() - g.Front.top(); }
 
-// Each category label is shown unless it would overlap the last one shown.
-void CheckBottomLabels(const TChartGeometry& g, QSize size)
+// The bottom labels as placed, whatever the width: the first always shows;
+// the others follow in category order, each centred under its category's
+// bars, none sharing a pixel with the one before; a label is left out only
+// where, centred under its bars, it would share one with the last shown.
+void CheckBottomLabelsDoNotOverlap(const TChartGeometry& g)
 {
-    const double category = g.Front.width() / 7.0;
-
     QVERIFY(!g.BottomLabels.empty());
     QCOMPARE(g.BottomLabels.front().Text, CategoryLabels.front());
-    // Walk the categories: each label is shown unless it would overlap the last one shown.
     std::size_t shown = 0;
     int lastRight = INT_MIN;
     for (int i = 0; i < 7; ++i) {
-        const int centre = g.Front.left() + static_cast<int>(std::lround((i + 0.5) * category));
-        const int labelWidth = 7 * static_cast<int>(CategoryLabels[i].size());
-        const QRect box(centre - labelWidth / 2, g.Front.bottom() + 3, labelWidth, 13);
-        const bool overlaps = box.left() <= lastRight;
-        const bool isShown = shown < g.BottomLabels.size() && g.BottomLabels[shown].Text == CategoryLabels[i];
-        QCOMPARE(isShown, !overlaps);
-        if (isShown) {
-            QCOMPARE(g.BottomLabels[shown].Box, box);
+        const int centre = BarOf(g, 1, i).Left;   // where the category's two bars meet
+        const int width = FixedMetrics().LabelWidth(CategoryLabels[i]);
+        const int left = centre - width / 2;
+        if (shown < g.BottomLabels.size() && g.BottomLabels[shown].Text == CategoryLabels[i]) {
+            const QRect& box = g.BottomLabels[shown].Box;
+            QCOMPARE(box.left(), left);
+            QCOMPARE(box.width(), width);
+            QVERIFY2(box.left() > lastRight, qPrintable(CategoryLabels[i]));
+            QVERIFY(box.top() > g.Front.bottom());
             lastRight = box.right();
             ++shown;
+        } else {
+            QVERIFY2(left <= lastRight, qPrintable(CategoryLabels[i] + " was left out with room to show"));
         }
     }
     QCOMPARE(shown, g.BottomLabels.size());
-    // And they end inside the bottom margin.
-    QVERIFY(g.BottomLabels.front().Box.bottom() < size.height() - std::lround(0.04 * size.height()));
 }
 
 // Two rows, the lower on the level's row of the left axis; as wide as the bar,
@@ -346,20 +348,41 @@ void ChartLayoutTest::sidesTurnedToTheViewerAreTheOnesKept()
 
 void ChartLayoutTest::bottomLabelsSkipOnlyWhatWouldOverlap_data()
 {
+    // Which categories keep their label, and each label's left edge. Labels
+    // are 7 pixels a character and stand 13 high, just below the floor.
     QTest::addColumn<int>("width");
-    QTest::addColumn<bool>("allShown");
-    QTest::newRow("design width: all seven") << 792 << true;
-    QTest::newRow("narrow: some left out") << 420 << false;
-    QTest::newRow("very narrow") << 200 << false;
+    QTest::addColumn<QList<int>>("shown");
+    QTest::addColumn<QList<int>>("lefts");
+    QTest::newRow("design width: all seven") << 792 << QList<int>{0, 1, 2, 3, 4, 5, 6}
+                                             << QList<int>{63, 139, 243, 326, 404, 487, 539};
+    QTest::newRow("the last just clears the one before") << 709 << QList<int>{0, 1, 2, 3, 4, 5, 6}
+                                                         << QList<int>{55, 121, 214, 287, 355, 427, 469};
+    QTest::newRow("the last would share a pixel: left out") << 708 << QList<int>{0, 1, 2, 3, 4, 5}
+                                                            << QList<int>{55, 120, 214, 286, 354, 427};
+    QTest::newRow("narrow: some left out") << 420 << QList<int>{0, 2, 3, 5} << QList<int>{29, 114, 150, 217};
+    QTest::newRow("digits just clear the colours") << 405 << QList<int>{0, 2, 3, 5}
+                                                   << QList<int>{27, 109, 144, 208};
+    // One pixel wider, "цифры" would share a pixel; without it "фигуры" has room.
+    QTest::newRow("digits share a pixel: the next one shows") << 406 << QList<int>{0, 2, 4}
+                                                              << QList<int>{27, 110, 174};
+    QTest::newRow("very narrow") << 200 << QList<int>{0} << QList<int>{8};
 }
 
 void ChartLayoutTest::bottomLabelsSkipOnlyWhatWouldOverlap()
 {
     QFETCH(int, width);
-    QFETCH(bool, allShown);
-    const TChartGeometry g = LayoutChart(Zeros(), {}, FixedMetrics(), QSize(width, 554));
-    QCOMPARE(g.BottomLabels.size() == 7, allShown);
-    CheckBottomLabels(g, QSize(width, 554));
+    QFETCH(QList<int>, shown);
+    QFETCH(QList<int>, lefts);
+    const QSize size(width, 554);
+    const TChartGeometry g = LayoutChart(Zeros(), {}, FixedMetrics(), size);
+    QCOMPARE(static_cast<int>(g.BottomLabels.size()), shown.size());
+    for (int k = 0; k < shown.size(); ++k) {
+        const QString& text = CategoryLabels[shown[k]];
+        QCOMPARE(g.BottomLabels[k].Text, text);
+        QCOMPARE(g.BottomLabels[k].Box, QRect(lefts[k], 519, 7 * static_cast<int>(text.size()), 13));
+    }
+    // They end inside the bottom margin.
+    QVERIFY(g.BottomLabels.front().Box.bottom() < size.height() - std::lround(0.04 * size.height()));
 }
 
 void ChartLayoutTest::bottomLabelsSkipOnlyWhatWouldOverlapAtEveryWidth()
@@ -367,7 +390,7 @@ void ChartLayoutTest::bottomLabelsSkipOnlyWhatWouldOverlapAtEveryWidth()
     // Sweeps through the widths where two labels just touch or share a pixel.
     for (int width = 200; width <= 800; ++width) {
         const TChartGeometry g = LayoutChart(Zeros(), {}, FixedMetrics(), QSize(width, 554));
-        CheckBottomLabels(g, QSize(width, 554));
+        CheckBottomLabelsDoNotOverlap(g);
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(QString("at width %1").arg(width)));
     }

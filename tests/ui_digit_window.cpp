@@ -2,12 +2,10 @@
 // draw seeded from a fixed second.
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -19,24 +17,15 @@
 #include "mainform.h"
 #include "openers.h"
 #include "resultsfile.h"
+#include "ui_support.h"
 
 namespace {
 
 constexpr int Options = 10;
 
-// Draws and throws away cards until the next answer will draw `card`.
-void PrepareDraw(int card)
-{
-    for (int guard = 0; guard < 10000; ++guard) {
-        const velarin::TCardRandom saved = velarin::CardState();
-        const int next = velarin::DrawCard(Options);
-        if (next == card) {
-            velarin::SetCardState(saved);
-            return;
-        }
-    }
-    qFatal("the card draw never gives %d", card);
-}
+using namespace velarin::uitesting;
+
+void PrepareDraw(int card) { velarin::uitesting::PrepareDraw(Options, card); }
 
 QString ButtonName(int option) { return QStringLiteral("BitBtn%1").arg(option + 1); }
 
@@ -46,25 +35,21 @@ class TestDigitWindow : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir FDir;
-    QString FResults;
+    TScratchResults FDir;
     std::unique_ptr<TMainForm> FFrame;
     TFormCifra* FWindow = nullptr;
 
     // Opened by the frame's own command, as the user opens it.
     TFormCifra* Open()
     {
-        FFrame = std::make_unique<TMainForm>();
-        FFrame->show();
-        FFrame->activateWindow();
-        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(FFrame.get());
+        FFrame = ShowFrame();
         FFrame->N3Click();
         FWindow = FormCifra;
         return FWindow;
     }
     QPushButton* Button(int option) const { return FWindow->findChild<QPushButton*>(ButtonName(option)); }
     QString Card() const { return FWindow->findChild<TCaptionPanel*>(QStringLiteral("Panel2"))->Caption(); }
-    QString Text(const char* label) const { return FWindow->findChild<QLabel*>(QLatin1String(label))->text(); }
+    QString Text(const char* label) const { return velarin::uitesting::Text(FWindow, label); }
     int FocusedOption() const
     {
         for (int i = 0; i < Options; ++i)
@@ -74,19 +59,8 @@ class TestDigitWindow : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(FDir.isValid());
-        FResults = FDir.filePath(QStringLiteral("Rezult.rzt"));
-    }
-
-    void init()
-    {
-        velarin::SeedCardsFrom(1'000'000);
-        velarin::SetCounters(velarin::ekDigits, {});
-        SetResultsFilePath(FResults.toStdString());
-        QFile::remove(FResults);
-    }
+    void initTestCase() { QVERIFY(FDir.IsValid()); }
+    void init() { FDir.StartRun(1'000'000); }
 
     void cleanup()
     {
@@ -140,12 +114,10 @@ private Q_SLOTS:
         QCOMPARE(w->windowTitle(), QStringLiteral("Цифры"));
         QCOMPARE(w->DesignSize(), QSize(792, 554));
         QWidget* e = w->findChild<QWidget*>(name);
-        QVERIFY(e);
-        QCOMPARE(e->parentWidget()->objectName(), parent.isEmpty() ? w->objectName() : parent);
-        QCOMPARE(e->parentWidget() == w, parent.isEmpty());
-        QCOMPARE(e->pos(), geometry.topLeft());
-        if (geometry.width() >= 0)
-            QCOMPARE(e->size(), geometry.size());
+        QVERIFY2(e, qPrintable(name));
+        CheckPlacement(w, e, parent, geometry);
+        if (QTest::currentTestFailed())
+            return;
         if (!text.isNull()) {
             if (auto* l = qobject_cast<QLabel*>(e))
                 QCOMPARE(l->text(), text);
@@ -157,10 +129,9 @@ private Q_SLOTS:
                 QFAIL("element without a text");
         }
         if (fontPixels) {
-            QCOMPARE(e->font().pixelSize(), fontPixels);
-            QVERIFY(e->font().bold());
-            QVERIFY(e->font().italic());
-            QCOMPARE(e->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+            CheckDesignFont(e, fontPixels);
+            if (QTest::currentTestFailed())
+                return;
             if (name.startsWith(QLatin1String("Label")))
                 QCOMPARE(e->font().family(), QStringLiteral("Liberation Sans"));
             else

@@ -20,6 +20,7 @@
 #include "mainform.h"
 #include "openers.h"
 #include "resultsfile.h"
+#include "ui_support.h"
 
 namespace {
 
@@ -192,16 +193,10 @@ class TestPaletteContrast : public QObject
     {
         velarin::SeedCardsFrom(1'000'000);
         velarin::SetCounters(c.Kind, {40, 122});
-        FFrame = std::make_unique<TMainForm>();
-        FFrame->show();
-        FFrame->activateWindow();
-        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(FFrame.get());
+        FFrame = velarin::uitesting::ShowFrame();
         auto* w = static_cast<TExerciseForm*>(c.Open());
         FFrame->ShowChild(w);
-        const velarin::TCardRandom saved = velarin::CardState();
-        const int next = velarin::DrawCard(velarin::KindInfo(c.Kind).Options);
-        velarin::SetCardState(saved);
-        w->Answer(next);
+        w->Answer(velarin::uitesting::NextDraw(velarin::KindInfo(c.Kind).Options));
         w->Timer()->stop();
         if (c.Kind != velarin::ekDigits)
             w->Timer1Timer();

@@ -2,9 +2,7 @@
 // the card draw seeded from a fixed second.
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -17,11 +15,15 @@
 #include "picturebutton.h"
 #include "pictureform.h"
 #include "resultsfile.h"
+#include "ui_support.h"
 
 namespace {
 
+using namespace velarin::uitesting;
+
 struct TWindowCase {
     const char* Name;
+    const char* Caption;
     void (TMainForm::*Open)();
     TPictureForm* (*Current)();
     velarin::TExerciseKind Kind;
@@ -32,34 +34,17 @@ struct TWindowCase {
 };
 
 const TWindowCase Windows[] = {
-    {"figures", &TMainForm::N14Click, [] { return static_cast<TPictureForm*>(FormFigura); }, velarin::ekFigures,
+    {"figures", "Фигуры", &TMainForm::N14Click, [] { return static_cast<TPictureForm*>(FormFigura); }, velarin::ekFigures,
      "Panel1", ":/figure%1.png", ":/figurebutton%1.png", "FormFigura"},
-    {"emotions", &TMainForm::N15Click, [] { return static_cast<TPictureForm*>(FormImocii); }, velarin::ekEmotions,
+    {"emotions", "Эмоции", &TMainForm::N15Click, [] { return static_cast<TPictureForm*>(FormImocii); }, velarin::ekEmotions,
      "Panel2", ":/face%1.png", ":/facebutton%1.png", "FormImocii"},
 };
 
-const TWindowCase& WindowCase(const QString& name)
-{
-    for (const TWindowCase& w : Windows)
-        if (name == QLatin1String(w.Name))
-            return w;
-    qFatal("no such window");
-}
+const TWindowCase& WindowCase(const QString& name) { return velarin::uitesting::WindowCase(Windows, name); }
 
 int Options(velarin::TExerciseKind kind) { return velarin::KindInfo(kind).Options; }
 
-// Draws and throws away cards until the next answer will draw `card`.
-void PrepareDraw(velarin::TExerciseKind kind, int card)
-{
-    for (int guard = 0; guard < 10000; ++guard) {
-        const velarin::TCardRandom saved = velarin::CardState();
-        if (velarin::DrawCard(Options(kind)) == card) {
-            velarin::SetCardState(saved);
-            return;
-        }
-    }
-    qFatal("the card draw never gives %d", card);
-}
+void PrepareDraw(velarin::TExerciseKind kind, int card) { velarin::uitesting::PrepareDraw(Options(kind), card); }
 
 // The option numbers 1 … N of the pictures that are visible.
 QList<int> Visible(const TPictureForm* w)
@@ -77,47 +62,26 @@ class TestPictureWindows : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir FDir;
-    QString FResults;
+    TScratchResults FDir;
     std::unique_ptr<TMainForm> FFrame;
 
     // Opened by the frame's own command, as the user opens it.
     TPictureForm* Open(const QString& name)
     {
         const TWindowCase& c = WindowCase(name);
-        FFrame = std::make_unique<TMainForm>();
-        FFrame->show();
-        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(FFrame.get());
+        FFrame = ShowFrame();
         (FFrame.get()->*c.Open)();
         return c.Current();
     }
-    static QString Text(const QWidget* w, const char* label) { return w->findChild<QLabel*>(QLatin1String(label))->text(); }
     static QAbstractButton* Button(const QWidget* w, int n)
     {
         return w->findChild<QAbstractButton*>(QStringLiteral("SpeedButton%1").arg(n));
     }
-    static void AddWindowRows()
-    {
-        QTest::addColumn<QString>("window");
-        for (const TWindowCase& w : Windows)
-            QTest::newRow(w.Name) << QString::fromLatin1(w.Name);
-    }
+    static void AddWindowRows() { velarin::uitesting::AddWindowRows(Windows); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(FDir.isValid());
-        FResults = FDir.filePath(QStringLiteral("Rezult.rzt"));
-    }
-
-    void init()
-    {
-        velarin::SeedCardsFrom(86'400);
-        for (const TWindowCase& w : Windows)
-            velarin::SetCounters(w.Kind, {});
-        SetResultsFilePath(FResults.toStdString());
-        QFile::remove(FResults);
-    }
+    void initTestCase() { QVERIFY(FDir.IsValid()); }
+    void init() { FDir.StartRun(86'400); }
 
     void cleanup() { FFrame.reset(); }
 
@@ -125,76 +89,74 @@ private Q_SLOTS:
     void layout_matches_the_design_tables_data()
     {
         QTest::addColumn<QString>("window");
-        QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QRect>("geometry");   // width -1: sized by its text or picture
         QTest::addColumn<QString>("text");
-        struct R { const char* Window; const char* Caption; const char* Name; const char* Parent; QRect G; const char* Text; };
+        struct R { const char* Window; const char* Name; const char* Parent; QRect G; const char* Text; };
         const R rows[] = {
-            {"figures", "Фигуры", "Panel1", "", {40, 16, 297, 353}, nullptr},
-            {"figures", "Фигуры", "Image1", "Panel1", {24, 24, 240, 300}, nullptr},
-            {"figures", "Фигуры", "Image6", "Panel1", {24, 24, 240, 300}, nullptr},
-            {"figures", "Фигуры", "Label2", "", {416, 16, 85, 20}, "карта №:"},
-            {"figures", "Фигуры", "Label3", "", {512, 16, -1, 0}, ""},
-            {"figures", "Фигуры", "Panel2", "", {408, 48, 369, 449}, nullptr},
-            {"figures", "Фигуры", "SpeedButton1", "Panel2", {32, 32, 120, 120}, nullptr},
-            {"figures", "Фигуры", "SpeedButton2", "Panel2", {216, 32, 120, 120}, nullptr},
-            {"figures", "Фигуры", "SpeedButton3", "Panel2", {32, 168, 120, 120}, nullptr},
-            {"figures", "Фигуры", "SpeedButton4", "Panel2", {216, 168, 120, 120}, nullptr},
-            {"figures", "Фигуры", "SpeedButton5", "Panel2", {32, 304, 120, 120}, nullptr},
-            {"figures", "Фигуры", "SpeedButton6", "Panel2", {216, 304, 120, 120}, nullptr},
-            {"figures", "Фигуры", "Label5", "", {16, 400, 170, 20}, "неверных ответов:"},
-            {"figures", "Фигуры", "Label6", "", {88, 440, -1, 0}, ""},
-            {"figures", "Фигуры", "Label1", "", {240, 400, 150, 20}, "верных ответов:"},
-            {"figures", "Фигуры", "Label4", "", {304, 440, -1, 0}, ""},
-            {"figures", "Фигуры", "CGauge1", "", {160, 440, 100, 100}, nullptr},
-            {"emotions", "Эмоции", "Label2", "", {88, 40, 85, 20}, "карта №:"},
-            {"emotions", "Эмоции", "Label3", "", {176, 40, -1, 0}, ""},
-            {"emotions", "Эмоции", "Panel2", "", {216, 8, 81, 81}, nullptr},
-            {"emotions", "Эмоции", "Image1", "Panel2", {16, 16, 48, 50}, nullptr},
-            {"emotions", "Эмоции", "Image3", "Panel2", {16, 16, 53, 51}, nullptr},
-            {"emotions", "Эмоции", "Image12", "Panel2", {16, 16, 48, 48}, nullptr},
-            {"emotions", "Эмоции", "Panel1", "", {352, 32, 417, 305}, nullptr},
-            {"emotions", "Эмоции", "SpeedButton1", "Panel1", {16, 25, 54, 54}, nullptr},
-            {"emotions", "Эмоции", "SpeedButton9", "Panel1", {125, 25, 54, 54}, nullptr},
-            {"emotions", "Эмоции", "SpeedButton3", "Panel1", {235, 25, 54, 54}, nullptr},
-            {"emotions", "Эмоции", "SpeedButton6", "Panel1", {344, 25, 54, 54}, nullptr},
-            {"emotions", "Эмоции", "SpeedButton4", "Panel1", {16, 124, 54, 54}, nullptr},
-            {"emotions", "Эмоции", "SpeedButton10", "Panel1", {125, 124, 54, 54}, nullptr},
-            {"emotions", "Эмоции", "SpeedButton12", "Panel1", {235, 124, 54, 54}, nullptr},
-            {"emotions", "Эмоции", "SpeedButton11", "Panel1", {344, 124, 54, 54}, nullptr},
-            {"emotions", "Эмоции", "SpeedButton2", "Panel1", {16, 223, 54, 54}, nullptr},
-            {"emotions", "Эмоции", "SpeedButton5", "Panel1", {125, 223, 54, 54}, nullptr},
-            {"emotions", "Эмоции", "SpeedButton7", "Panel1", {235, 223, 54, 54}, nullptr},
-            {"emotions", "Эмоции", "SpeedButton8", "Panel1", {344, 223, 54, 54}, nullptr},
-            {"emotions", "Эмоции", "Label11", "", {40, 119, -1, 0}, "Бурная радость"},
-            {"emotions", "Эмоции", "Label10", "", {40, 154, -1, 0}, "Веселье"},
-            {"emotions", "Эмоции", "Label9", "", {40, 188, -1, 0}, "Застенчивая радость"},
-            {"emotions", "Эмоции", "Label7", "", {40, 223, -1, 0}, "Безразличие"},
-            {"emotions", "Эмоции", "Label12", "", {40, 258, -1, 0}, "Плохое самочувствие"},
-            {"emotions", "Эмоции", "Label15", "", {40, 292, -1, 0}, "Скепсис"},
-            {"emotions", "Эмоции", "Label13", "", {40, 327, -1, 0}, "Скорбь"},
-            {"emotions", "Эмоции", "Label14", "", {40, 361, -1, 0}, "Грусть"},
-            {"emotions", "Эмоции", "Label16", "", {40, 396, -1, 0}, "Глубокая печаль"},
-            {"emotions", "Эмоции", "Label19", "", {40, 431, -1, 0}, "Злость"},
-            {"emotions", "Эмоции", "Label18", "", {40, 465, -1, 0}, "Сильная злость"},
-            {"emotions", "Эмоции", "Label17", "", {40, 500, -1, 0}, "Враждебность"},
-            {"emotions", "Эмоции", "Label5", "", {320, 400, 170, 20}, "неверных ответов:"},
-            {"emotions", "Эмоции", "Label6", "", {392, 440, -1, 0}, ""},
-            {"emotions", "Эмоции", "Label1", "", {608, 400, 150, 20}, "верных ответов:"},
-            {"emotions", "Эмоции", "Label4", "", {680, 440, -1, 0}, ""},
-            {"emotions", "Эмоции", "CGauge1", "", {504, 424, 100, 100}, nullptr},
+            {"figures", "Panel1", "", {40, 16, 297, 353}, nullptr},
+            {"figures", "Image1", "Panel1", {24, 24, 240, 300}, nullptr},
+            {"figures", "Image6", "Panel1", {24, 24, 240, 300}, nullptr},
+            {"figures", "Label2", "", {416, 16, 85, 20}, "карта №:"},
+            {"figures", "Label3", "", {512, 16, -1, 0}, ""},
+            {"figures", "Panel2", "", {408, 48, 369, 449}, nullptr},
+            {"figures", "SpeedButton1", "Panel2", {32, 32, 120, 120}, nullptr},
+            {"figures", "SpeedButton2", "Panel2", {216, 32, 120, 120}, nullptr},
+            {"figures", "SpeedButton3", "Panel2", {32, 168, 120, 120}, nullptr},
+            {"figures", "SpeedButton4", "Panel2", {216, 168, 120, 120}, nullptr},
+            {"figures", "SpeedButton5", "Panel2", {32, 304, 120, 120}, nullptr},
+            {"figures", "SpeedButton6", "Panel2", {216, 304, 120, 120}, nullptr},
+            {"figures", "Label5", "", {16, 400, 170, 20}, "неверных ответов:"},
+            {"figures", "Label6", "", {88, 440, -1, 0}, ""},
+            {"figures", "Label1", "", {240, 400, 150, 20}, "верных ответов:"},
+            {"figures", "Label4", "", {304, 440, -1, 0}, ""},
+            {"figures", "CGauge1", "", {160, 440, 100, 100}, nullptr},
+            {"emotions", "Label2", "", {88, 40, 85, 20}, "карта №:"},
+            {"emotions", "Label3", "", {176, 40, -1, 0}, ""},
+            {"emotions", "Panel2", "", {216, 8, 81, 81}, nullptr},
+            {"emotions", "Image1", "Panel2", {16, 16, 48, 50}, nullptr},
+            {"emotions", "Image3", "Panel2", {16, 16, 53, 51}, nullptr},
+            {"emotions", "Image12", "Panel2", {16, 16, 48, 48}, nullptr},
+            {"emotions", "Panel1", "", {352, 32, 417, 305}, nullptr},
+            {"emotions", "SpeedButton1", "Panel1", {16, 25, 54, 54}, nullptr},
+            {"emotions", "SpeedButton9", "Panel1", {125, 25, 54, 54}, nullptr},
+            {"emotions", "SpeedButton3", "Panel1", {235, 25, 54, 54}, nullptr},
+            {"emotions", "SpeedButton6", "Panel1", {344, 25, 54, 54}, nullptr},
+            {"emotions", "SpeedButton4", "Panel1", {16, 124, 54, 54}, nullptr},
+            {"emotions", "SpeedButton10", "Panel1", {125, 124, 54, 54}, nullptr},
+            {"emotions", "SpeedButton12", "Panel1", {235, 124, 54, 54}, nullptr},
+            {"emotions", "SpeedButton11", "Panel1", {344, 124, 54, 54}, nullptr},
+            {"emotions", "SpeedButton2", "Panel1", {16, 223, 54, 54}, nullptr},
+            {"emotions", "SpeedButton5", "Panel1", {125, 223, 54, 54}, nullptr},
+            {"emotions", "SpeedButton7", "Panel1", {235, 223, 54, 54}, nullptr},
+            {"emotions", "SpeedButton8", "Panel1", {344, 223, 54, 54}, nullptr},
+            {"emotions", "Label11", "", {40, 119, -1, 0}, "Бурная радость"},
+            {"emotions", "Label10", "", {40, 154, -1, 0}, "Веселье"},
+            {"emotions", "Label9", "", {40, 188, -1, 0}, "Застенчивая радость"},
+            {"emotions", "Label7", "", {40, 223, -1, 0}, "Безразличие"},
+            {"emotions", "Label12", "", {40, 258, -1, 0}, "Плохое самочувствие"},
+            {"emotions", "Label15", "", {40, 292, -1, 0}, "Скепсис"},
+            {"emotions", "Label13", "", {40, 327, -1, 0}, "Скорбь"},
+            {"emotions", "Label14", "", {40, 361, -1, 0}, "Грусть"},
+            {"emotions", "Label16", "", {40, 396, -1, 0}, "Глубокая печаль"},
+            {"emotions", "Label19", "", {40, 431, -1, 0}, "Злость"},
+            {"emotions", "Label18", "", {40, 465, -1, 0}, "Сильная злость"},
+            {"emotions", "Label17", "", {40, 500, -1, 0}, "Враждебность"},
+            {"emotions", "Label5", "", {320, 400, 170, 20}, "неверных ответов:"},
+            {"emotions", "Label6", "", {392, 440, -1, 0}, ""},
+            {"emotions", "Label1", "", {608, 400, 150, 20}, "верных ответов:"},
+            {"emotions", "Label4", "", {680, 440, -1, 0}, ""},
+            {"emotions", "CGauge1", "", {504, 424, 100, 100}, nullptr},
         };
         for (const R& r : rows)
             QTest::addRow("%s %s", r.Window, r.Name)
-                << QString::fromLatin1(r.Window) << QString::fromUtf8(r.Caption) << QString::fromLatin1(r.Name)
-                << QString::fromLatin1(r.Parent) << r.G << (r.Text ? QString::fromUtf8(r.Text) : QString());
+                << QString::fromLatin1(r.Window) << QString::fromLatin1(r.Name) << QString::fromLatin1(r.Parent)
+                << r.G << (r.Text ? QString::fromUtf8(r.Text) : QString());
     }
     void layout_matches_the_design_tables()
     {
         QFETCH(QString, window);
-        QFETCH(QString, caption);
         QFETCH(QString, name);
         QFETCH(QString, parent);
         QFETCH(QRect, geometry);
@@ -202,21 +164,16 @@ private Q_SLOTS:
         TPictureForm* w = Open(window);
         QVERIFY(w);
         QCOMPARE(w->objectName(), QLatin1String(WindowCase(window).Object));
-        QCOMPARE(w->windowTitle(), caption);
+        QCOMPARE(w->windowTitle(), QString::fromUtf8(WindowCase(window).Caption));
         QCOMPARE(w->DesignSize(), QSize(792, 554));
         QWidget* e = w->findChild<QWidget*>(name);
-        QVERIFY(e);
-        QCOMPARE(e->parentWidget() == w, parent.isEmpty());
-        if (!parent.isEmpty())
-            QCOMPARE(e->parentWidget()->objectName(), parent);
-        QCOMPARE(e->pos(), geometry.topLeft());
-        if (geometry.width() >= 0)
-            QCOMPARE(e->size(), geometry.size());
+        QVERIFY2(e, qPrintable(name));
+        CheckPlacement(w, e, parent, geometry);
+        if (QTest::currentTestFailed())
+            return;
         if (auto* l = qobject_cast<QLabel*>(e); l && !text.isNull()) {
             QCOMPARE(l->text(), text);
-            QCOMPARE(l->font().pixelSize(), 16);
-            QVERIFY(l->font().bold() && l->font().italic());
-            QCOMPARE(l->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+            CheckDesignFont(l, 16);
             if (!text.isEmpty())
                 QVERIFY2(l->width() >= l->sizeHint().width(), "the whole text shows");
         }
