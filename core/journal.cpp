@@ -11,7 +11,9 @@
 #include <ctime>
 #include <fcntl.h>
 #include <map>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -61,6 +63,29 @@ TJournalStatus FromSqlite(sqlite3* db, int code, const char* what)
             error = EIO;
     }
     return Fail(TJournalFailure::SystemError, error, detail);
+}
+
+// SQLite does not keep the errno of a failed write to its log file, so a
+// failed write is explained by looking at what limits writing there: the
+// process's file-size limit and the free space of the folder.
+int WriteFailureCause(const std::string& path, int fallback)
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        for (const char* suffix : {"", "-wal"}) {
+            struct stat st {};
+            // The next write adds a page or two; 64 KiB covers any page size in use.
+            if (::stat((path + suffix).c_str(), &st) == 0
+                && static_cast<rlim_t>(st.st_size) + 65536 >= limit.rlim_cur)
+                return EFBIG;
+        }
+    }
+    const auto slash = path.rfind('/');
+    struct statvfs fs {};
+    if (::statvfs(slash == std::string::npos ? "." : path.substr(0, slash + 1).c_str(), &fs) == 0
+        && static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < 1024 * 1024)
+        return ENOSPC;
+    return fallback;
 }
 
 TJournalStatus FromException(sqlite3* db, const SQLite::Exception& e)
@@ -320,9 +345,6 @@ TJournalStatus TJournal::TImpl::OpenOnce(int waitMs, bool& damaged)
             damaged = status.Failure == TJournalFailure::Damaged;
             return status;
         }
-        // Persistent once set; on a journal already in WAL mode this changes nothing.
-        db.exec("PRAGMA journal_mode = WAL");
-        db.exec("PRAGMA synchronous = NORMAL");
         if (version == 0) {
             // Two copies may meet here at their first answer: the write lock
             // decides which one lays out the tables.
@@ -354,6 +376,11 @@ TJournalStatus TJournal::TImpl::OpenOnce(int waitMs, bool& damaged)
             }
             transaction.commit();
         }
+        // Persistent once set; on a journal already in WAL mode this changes
+        // nothing. Only now: a file that turned out not to be ours is left
+        // exactly as it was.
+        db.exec("PRAGMA journal_mode = WAL");
+        db.exec("PRAGMA synchronous = NORMAL");
         Db.emplace(std::move(db));
         InsertRun.emplace(*Db, "INSERT INTO runs(kind, started_ms) VALUES (?, ?)");
         InsertAnswer.emplace(*Db, "INSERT INTO answers(run, number, at_ms, chosen, drawn, think_ms) "
@@ -436,6 +463,9 @@ TJournalStatus TJournal::TImpl::Write(int waitMs)
     } catch (const SQLite::Exception& e) {
         TJournalStatus status = FromException(handle, e);
         status.Path = opened.Path.empty() ? Path : opened.Path;
+        const int primary = e.getErrorCode() & 0xff;
+        if (status.Failure == TJournalFailure::SystemError && (primary == SQLITE_IOERR || primary == SQLITE_FULL))
+            status.Error = WriteFailureCause(status.Path, status.Error);
         if (status.Failure == TJournalFailure::Damaged)
             Close();   // the next write looks at the file afresh
         return status;
