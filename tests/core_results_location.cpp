@@ -84,7 +84,11 @@ TEST(ResultsLocation, StaysBesideAPortableCopyAndMovesAnInstalledOneToTheDataFol
         ASSERT_EQ(::symlink(bin.c_str(), link.c_str()), 0);
         if (c.FileThere)
             WriteFile(bin + "/Rezult.rzt", "1 2 ");
-        ::chmod(bin.c_str(), c.Writable ? 0777 : 0555);
+        // Writable by the user alone: a folder others may write to is never used.
+        if (c.Writable && ::geteuid() == 0) {
+            ASSERT_EQ(::chown(bin.c_str(), 65534, 65534), 0);
+        }
+        ::chmod(bin.c_str(), c.Writable ? 0755 : 0555);
 
         TResultsPlaceInputs in;
         in.ExecutableDir = bin;
