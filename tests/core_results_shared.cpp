@@ -5,7 +5,6 @@
 
 #include <csignal>
 #include <ctime>
-#include <regex>
 #include <sys/file.h>
 
 #include "core_support.h"
@@ -184,7 +183,11 @@ TEST(ResultsShared, DamagedFileIsKeptUnderADatedNameBeforeTheSave)
             continue;
         }
         ASSERT_EQ(names.size(), 2u);
-        EXPECT_TRUE(std::regex_match(names[1], std::regex(R"(Rezult\.rzt\.bad-\d{8}-\d{6})"))) << names[1];
+        // "Rezult.rzt.bad-" then the date and time: YYYYMMDD-HHMMSS.
+        const std::string prefix = "Rezult.rzt.bad-", stamp = names[1].substr(std::min(names[1].size(), prefix.size()));
+        EXPECT_TRUE(names[1].rfind(prefix, 0) == 0 && stamp.size() == 15 && stamp[8] == '-'
+                    && std::all_of(stamp.begin(), stamp.end(), [](char ch) { return ch == '-' || std::isdigit(ch); }))
+            << names[1];
         EXPECT_EQ(std::string(out.KeptAs), dir.File(names[1]));
         const std::string kept = dir.File(names[1]);
         EXPECT_EQ(ReadFile(kept), c.Before);
