@@ -66,8 +66,9 @@ std::string FormatResults(const TResultsTable& table);
 // file (a pipe, a device, a folder); never fails and never blocks.
 TResultsTable LoadResults(const std::string& path);
 // The same reading, telling why it failed: 0 when the file was read or does not
-// exist (an empty table), EISDIR for a folder, EINVAL for a pipe or a device,
-// otherwise the errno (ENXIO for a socket); `table` is then all zeros.
+// exist (an empty table), EISDIR for a folder, EINVAL for a pipe, a device or a socket,
+// EACCES for a link MayFollowLink refuses, otherwise the errno; `table` is
+// then all zeros.
 int ReadResultsFile(const std::string& path, TResultsTable& table);
 
 // a + b held at the 32-bit limits instead of wrapping.
