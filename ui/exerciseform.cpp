@@ -274,6 +274,18 @@ void TExerciseForm::N1Click()
         if (!self)
             return;
     }
+    if (r.SaveAttempted && !r.Save.KeptAs.empty()) {
+        // Told once: the save just made leaves a file that reads whole again.
+        QPointer<TExerciseForm> self(this);
+        QPointer<QMessageBox> box = new QMessageBox(
+            QMessageBox::Information, QGuiApplication::applicationDisplayName(), KeptFileText(r.Save.KeptAs),
+            QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("KeptFileBox"));
+        box->exec();
+        delete box;
+        if (!self)
+            return;
+    }
     if (FJournalRun != 0) {
         QPointer<TExerciseForm> self(this);
         TellJournal(journal, true);
@@ -310,6 +322,13 @@ QString SaveErrorText(int error)
     }
 }
 
+QString KeptFileText(const std::string& keptAs)
+{
+    return QStringLiteral("В файле результатов было записано что-то кроме чисел, и итоги после этого места "
+                          "прочитать не удалось. Прежнее содержимое файла сохранено в файле\n%1")
+        .arg(QString::fromStdString(keptAs));
+}
+
 QString SaveFailureText(const velarin::TSaveStatus& status)
 {
     switch (status.Failure) {
@@ -320,6 +339,9 @@ QString SaveFailureText(const velarin::TSaveStatus& status)
         // The counters were kept: ending this exercise again saves the run.
         return QStringLiteral("Файлом сейчас пользуется другая копия программы. "
                               "Результаты будут сохранены при следующем завершении этого упражнения");
+    case velarin::TSaveFailure::UnsafeLink:
+        return QStringLiteral("На месте файла находится символическая ссылка, которую создал другой пользователь "
+                              "в общей папке. По такой ссылке файл не записывается: удалите её");
     case velarin::TSaveFailure::SystemError: break;
     }
     return SaveErrorText(status.Error);

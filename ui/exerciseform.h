@@ -29,6 +29,7 @@
 // Timer1Timer → velarin::EndReveal → ShowFaceDown; N1Click →
 // velarin::EndExercise → a message box when the save failed → Release().
 
+#include <string>
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QFont>
@@ -145,3 +146,5 @@ QString SaveErrorText(int error);
 // The same for a whole failed save, including the refusals that have no error
 // number (not a regular file, in use by another copy of the program).
 QString SaveFailureText(const velarin::TSaveStatus& status);
+// After a save that kept a damaged file's old contents: where they are now.
+QString KeptFileText(const std::string& keptAs);
