@@ -127,8 +127,26 @@ void StatisticsWindowTest::chartShowsTheValuesOfTheFile()
         QCOMPARE(bar.Mark.Text, QString::number(values[bar.Index]));
         QVERIFY(bar.Top >= g.Front.top() && bar.Top <= bar.Floor);
     }
-    // And it paints.
-    QVERIFY(!window.grab().isNull());
+    // And it paints them so: across the middle of each bar's body lies one of
+    // its sides' colours, and none of them a little above its top.
+    window.resize(window.DesignSize());
+    const QImage shot = window.grab().toImage();
+    QCOMPARE(shot.size(), chart->size());
+    const TChartGeometry& painted = chart->Geometry();
+    for (const TBarGeometry& bar : painted.Bars) {
+        if (bar.Floor - bar.Top < 6)
+            continue;
+        auto sideColourIn = [&](int y) {
+            for (int x = bar.Left + painted.Depth / 2 + 1; x < bar.Left + bar.Width + painted.Depth / 2 - 1; ++x)
+                for (const TFacet& side : bar.Sides)
+                    if (shot.pixelColor(x, y) == side.Colour)
+                        return true;
+            return false;
+        };
+        const QString which = QString("bar %1/%2").arg(bar.Series).arg(bar.Index);
+        QVERIFY2(sideColourIn((bar.Top + bar.Floor) / 2), qPrintable(which + " has no body"));
+        QVERIFY2(!sideColourIn(bar.Top - painted.Depth - 3), qPrintable(which + " rises too high"));
+    }
     // Reading did not create or change the file.
     QCOMPARE(QFile::exists(FPath), exists);
 }
