@@ -10,6 +10,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -331,6 +333,189 @@ private Q_SLOTS:
         QCOMPARE(w->Gauge()->Progress(), 50);
         QVERIFY(ShowsCard(w, other));
         QCOMPARE(Focused(), chosen->objectName());
+    }
+
+    // A held key repeats: the repeats answer nothing, whether the key is
+    // Space (answered on its release) or Enter (on its press).
+    void a_held_key_answers_once_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+    }
+    void a_held_key_answers_once()
+    {
+        QFETCH(int, key);
+        Open(QStringLiteral("FormCveta"));
+        Press(Qt::Key_Tab);
+        QWidget* b = QApplication::focusWidget();
+        const auto send = [&](QEvent::Type type, bool repeat) {
+            QKeyEvent e(type, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r"),
+                        repeat);
+            QCoreApplication::sendEvent(b, &e);
+        };
+        send(QEvent::KeyPress, false);
+        for (int i = 0; i < 5; ++i) {
+            send(QEvent::KeyRelease, true);
+            send(QEvent::KeyPress, true);
+        }
+        send(QEvent::KeyRelease, false);
+        QCOMPARE(velarin::Counters(velarin::ekColours).Cards, 1);
+    }
+
+    // A click answers but takes no focus: at open the window keeps it, and
+    // once an option has it from the keyboard, that option keeps it.
+    void a_click_gives_no_focus_data() { AddWindowRows(Windows); }
+    void a_click_gives_no_focus()
+    {
+        QFETCH(QString, window);
+        const TWindowCase& c = WindowCase(Windows, window);
+        TExerciseForm* w = Open(window);
+        // The topmost button of the heap is fully visible; so is every other.
+        QAbstractButton* top = w->OptionButtons().last();
+        QTest::mouseClick(top, Qt::LeftButton, {}, top->rect().center());
+        QCOMPARE(velarin::Counters(c.Kind).Cards, 1);
+        QCOMPARE(QApplication::focusWidget(), w);
+        Press(Qt::Key_Tab);
+        QCOMPARE(Focused(), QLatin1String(c.First));
+        QTest::mouseClick(top, Qt::LeftButton, {}, top->rect().center());
+        QCOMPARE(velarin::Counters(c.Kind).Cards, 2);
+        QCOMPARE(Focused(), QLatin1String(c.First));
+    }
+
+    // The focused option shows a dotted outline inside its edge, and every
+    // dot stands out from what it covers at 3:1 at least, on the light and
+    // the dark desktop, whatever the picture under it; nothing else of the
+    // button changes, and an unfocused button shows no mark.
+    void the_focused_option_shows_a_readable_dotted_mark_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("dark");
+        for (const TWindowCase& w : Windows)
+            for (bool dark : {false, true})
+                QTest::addRow("%s %s", w.Name, dark ? "dark" : "light") << QString::fromLatin1(w.Name) << dark;
+    }
+    void the_focused_option_shows_a_readable_dotted_mark()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, dark);
+        const QPalette light = QApplication::palette();
+        if (dark) {
+            QPalette p(QColor(53, 53, 53));
+            p.setColor(QPalette::WindowText, Qt::white);
+            p.setColor(QPalette::ButtonText, Qt::white);
+            QApplication::setPalette(p);
+        }
+        auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+        TExerciseForm* w = Open(window);
+        for (QAbstractButton* b : w->OptionButtons()) {
+            const QImage plain = Shot(b);
+            b->setFocus(Qt::TabFocusReason);
+            const QImage marked = Shot(b);
+            const QString name = b->objectName();
+            QCOMPARE(marked.size(), plain.size());
+            // The mark's outline in device pixels: one logical pixel wide.
+            const qreal ratio = b->devicePixelRatioF();
+            const QRectF outer = QRectF(b->rect()).adjusted(4, 4, -4, -4);
+            const QRectF inner = outer.adjusted(1, 1, -1, -1);
+            int dots = 0;
+            for (int y = 0; y < plain.height(); ++y)
+                for (int x = 0; x < plain.width(); ++x) {
+                    const QColor before = plain.pixelColor(x, y), after = marked.pixelColor(x, y);
+                    if (before == after)
+                        continue;
+                    const QPointF at((x + 0.5) / ratio, (y + 0.5) / ratio);
+                    QVERIFY2(outer.contains(at) && !inner.contains(at),
+                             qPrintable(QStringLiteral("%1: changed off the mark at %2, %3").arg(name).arg(x).arg(y)));
+                    QVERIFY2(look::Contrast(before, after) >= look::LineContrast,
+                             qPrintable(QStringLiteral("%1: %2 on %3 at %4, %5")
+                                            .arg(name, after.name(), before.name()).arg(x).arg(y)));
+                    ++dots;
+                }
+            // Dots on about every other pixel of the outline.
+            const qreal outline = 2 * (outer.width() + outer.height()) * ratio * ratio;
+            QVERIFY2(dots > outline / 3 && dots < outline * 2 / 3,
+                     qPrintable(QStringLiteral("%1: %2 marked pixels").arg(name).arg(dots)));
+            w->setFocus();
+            QVERIFY(Shot(b) == plain);
+        }
+    }
+
+    // F10 or Alt alone opens the frame's menu bar; the arrows and Enter then
+    // open any exercise or the statistics, end the exercise, or leave.
+    void the_menu_bar_opens_from_the_keyboard_data()
+    {
+        QTest::addColumn<int>("opener");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("opened");   // the window now open; "" none; "-" the frame closed
+        using L = QList<int>;
+        const int R = Qt::Key_Right, D = Qt::Key_Down, E = Qt::Key_Return;
+        QTest::newRow("F10: black-and-white") << int(Qt::Key_F10) << L{D, R, E} << "FormTemplate";
+        QTest::newRow("Alt: grey-black-white") << int(Qt::Key_Alt) << L{D, R, D, E} << "FormSerajaCarta";
+        QTest::newRow("F10: colours") << int(Qt::Key_F10) << L{D, R, D, D, E} << "FormCveta";
+        QTest::newRow("Alt: digits") << int(Qt::Key_Alt) << L{D, D, E} << "FormCifra";
+        QTest::newRow("F10: figures") << int(Qt::Key_F10) << L{D, D, D, E} << "FormFigura";
+        QTest::newRow("F10: emotions") << int(Qt::Key_F10) << L{D, D, D, D, E} << "FormImocii";
+        QTest::newRow("F10: statistics") << int(Qt::Key_F10) << L{R, E} << "FormStatistica";
+        QTest::newRow("Alt: leave by the bar") << int(Qt::Key_Alt) << L{R, R, E} << "-";
+        QTest::newRow("F10: leave by the work menu") << int(Qt::Key_F10) << L{D, D, D, D, D, E} << "-";
+        QTest::newRow("F10 twice: closed again") << int(Qt::Key_F10) << L{Qt::Key_F10, D, E} << "";
+        QTest::newRow("Escape closes it") << int(Qt::Key_F10) << L{Qt::Key_Escape, D, E} << "";
+    }
+    void the_menu_bar_opens_from_the_keyboard()
+    {
+        QFETCH(int, opener);
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, opened);
+        FFrame = ShowFrame();
+        Press(Qt::Key(opener));
+        QVERIFY(FFrame->menuBar()->activeAction());
+        for (int key : keys)
+            Press(Qt::Key(key));
+        QCoreApplication::processEvents();
+        if (opened == QLatin1String("-")) {
+            QVERIFY(!FFrame->isVisible());
+            return;
+        }
+        QVERIFY(FFrame->isVisible());
+        QMdiSubWindow* active = FFrame->Client()->activeSubWindow();
+        QCOMPARE(active && active->widget() ? active->widget()->objectName() : QString(), opened);
+        // The keys go on to the window that opened: the frame's focus is
+        // there (the offscreen platform leaves the closed menu active, where
+        // an X server gives the frame back at once).
+        if (!opened.isEmpty())
+            QVERIFY(FFrame->focusWidget() && active->isAncestorOf(FFrame->focusWidget()));
+    }
+
+    // An exercise played and ended from the keyboard alone: F10 lights its
+    // single item, Enter ends the run, which is saved, and the frame's
+    // menu is back.
+    void an_exercise_ends_from_the_keyboard_data()
+    {
+        QTest::addColumn<int>("opener");
+        QTest::newRow("F10") << int(Qt::Key_F10);
+        QTest::newRow("Alt") << int(Qt::Key_Alt);
+    }
+    void an_exercise_ends_from_the_keyboard()
+    {
+        QFETCH(int, opener);
+        TExerciseForm* w = Open(QStringLiteral("FormCveta"));
+        QPointer<TExerciseForm> window(w);
+        Press(Qt::Key_Tab);
+        PrepareDraw(8, 5);   // red, where Tab enters
+        Press(Qt::Key_Space);
+        QCOMPARE(velarin::Counters(velarin::ekColours).Hits, 1);
+        Press(Qt::Key(opener));
+        QCOMPARE(FFrame->menuBar()->activeAction(), w->MenuItem());
+        Press(Qt::Key_Return);
+        QTRY_VERIFY(!window);
+        QFile file(FDir.Results());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> values = file.readAll().simplified().split(' ');
+        QCOMPARE(values.size(), 24);
+        QCOMPARE(values.mid(8, 4), (QList<QByteArray>{"1", "1", "1", "1"}));
+        QCOMPARE(FFrame->menuBar()->actions().size(), 3);
+        QVERIFY(!FFrame->menuBar()->activeAction());
     }
 };
 

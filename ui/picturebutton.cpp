@@ -2,6 +2,8 @@
 
 #include <QStyleOptionButton>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 #include <QStyle>
 
 #include "hidpi.h"
@@ -38,9 +40,9 @@ void TPictureButton::paintEvent(QPaintEvent*)
         QPainter p(&face);
         PaintFace(p);
     }
+    PaintMark(face);
     QPainter p(this);
     p.drawImage(QPoint(0, 0), face);
-    PaintMark(p, face);
 }
 
 void TPictureButton::PaintFace(QPainter& painter)
@@ -57,30 +59,38 @@ void TPictureButton::PaintFace(QPainter& painter)
     painter.drawPixmap(target.translated(rect().center() - target.center()), picture);
 }
 
-void TPictureButton::PaintMark(QPainter& painter, const QImage& face)
+void TPictureButton::PaintMark(QImage& face) const
 {
     const qreal ratio = face.devicePixelRatio();
     const QColor ground = palette().color(QPalette::Window);
     const QColor text = palette().color(QPalette::ButtonText);
-    const QRect ring = rect().adjusted(MarkInset, MarkInset, -MarkInset - 1, -MarkInset - 1);
-    const auto dot = [&](int x, int y) {
-        if ((x + y) % 2 != 0)
+    // Each device pixel of a dot reads against what it covers: above scale 1
+    // a dot may lie across the edge of a picture's bevel.
+    const auto paint = [&](int dx, int dy) {
+        if (dx < 0 || dy < 0 || dx >= face.width() || dy >= face.height())
             return;
-        const QPoint device(qMin(face.width() - 1, int(x * ratio)), qMin(face.height() - 1, int(y * ratio)));
-        QColor under = face.pixelColor(device);
-        if (under.alpha() < 255) {   // the window shows through
-            const qreal a = under.alphaF();
+        QColor under = face.pixelColor(dx, dy);
+        if (const qreal a = under.alphaF(); a < 1)   // the window shows through
             under = QColor::fromRgbF(under.redF() * a + ground.redF() * (1 - a),
                                      under.greenF() * a + ground.greenF() * (1 - a),
                                      under.blueF() * a + ground.blueF() * (1 - a));
-        }
         // As on the digit buttons where that reads, else black or white.
         QColor colour = look::LineOn(under, text);
         if (look::Contrast(colour, under) < look::LineContrast)
             colour = look::Contrast(Qt::black, under) >= look::Contrast(Qt::white, under) ? QColor(Qt::black)
                                                                                            : QColor(Qt::white);
-        painter.fillRect(QRectF(x, y, 1, 1), colour);
+        face.setPixelColor(dx, dy, colour);
     };
+    const auto dot = [&](int x, int y) {
+        if ((x + y) % 2 != 0)
+            return;
+        const int top = int(y * ratio), bottom = std::max(top + 1, int(std::ceil((y + 1) * ratio)));
+        const int left = int(x * ratio), right = std::max(left + 1, int(std::ceil((x + 1) * ratio)));
+        for (int dy = top; dy < bottom; ++dy)
+            for (int dx = left; dx < right; ++dx)
+                paint(dx, dy);
+    };
+    const QRect ring = rect().adjusted(MarkInset, MarkInset, -MarkInset, -MarkInset);
     for (int x = ring.left(); x <= ring.right(); ++x) {
         dot(x, ring.top());
         dot(x, ring.bottom());

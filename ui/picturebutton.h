@@ -36,7 +36,8 @@ protected:
 private:
     // The bevel and the picture, as an unfocused button shows them.
     void PaintFace(QPainter& painter);
-    void PaintMark(QPainter& painter, const QImage& face);
+    // The focus mark, drawn into the composed face.
+    void PaintMark(QImage& face) const;
 
     QString FResource;
     mutable QPixmap FPicture;
