@@ -12,7 +12,7 @@ import unittest
 import pyatspi
 from gi.repository import GLib
 
-from velarin_driver import COLOURS, FIXED_SECOND, OPTIONS, CardDraw, Velarin, format_results, visible_point
+from velarin_driver import COLOURS, FIXED_SECOND, OPTIONS, CardDraw, Velarin, format_results, visible_point, xdo
 
 COLOUR_NAMES = ["белый", "чёрный", "серый", "зелёный", "жёлтый", "красный", "фиолетовый", "синий"]
 FACE_DOWN = "карта рубашкой вверх"
@@ -122,7 +122,10 @@ class ScreenReader(unittest.TestCase):
         pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
         self.addCleanup(pyatspi.Registry.deregisterEventListener, on_focus, "object:state-changed:focused")
 
-        # F10 opens the bar: "Работа" → "- с картами" → "с цветными".
+        # The keyboard's focus on the frame, as a window manager gives it to
+        # a new window; then F10 opens the bar: "Работа" → "- с картами" →
+        # "с цветными".
+        xdo("windowfocus", "--sync", self.app.window)
         self.app.key("F10", "Down", "Right", "Down", "Down", "Return")
         window = wait_for(self.colour_window)
         card = wait_for(lambda: [n for n in descendants(window) if n.name == FACE_DOWN])[0]
