@@ -63,7 +63,8 @@ class ScreenReader(unittest.TestCase):
 
     def application(self):
         desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
+        # The newest first: an earlier test's program may still be listed.
+        for i in reversed(range(desktop.childCount)):
             app = desktop.getChildAtIndex(i)
             if app is not None and app.name == "velarin":
                 return app
