@@ -169,7 +169,23 @@ private Q_SLOTS:
     {
         QFETCH(QString, window);
         const TWindowCase& c = WindowCase(Windows, window);
+        // No option has the focus even for a moment while the window opens.
+        struct TFocusLog : QObject {
+            QStringList Options;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() == QEvent::FocusIn && o->property("option").isValid())
+                    Options << o->objectName();
+                return false;
+            }
+        } log;
+        qApp->installEventFilter(&log);
         TExerciseForm* w = Open(window);
+        qApp->removeEventFilter(&log);
+        // Known: as the subwindow shows, it hands the focus to the first
+        // focusable option for a moment before the frame gives it to the window.
+        QEXPECT_FAIL("", "the subwindow focuses its first option while it shows", Continue);
+        QVERIFY2(log.Options.isEmpty(), qPrintable(log.Options.join(QStringLiteral(", "))));
         QCOMPARE(QApplication::focusWidget(), w);
         QCOMPARE(Focused(), QString());
         Press(Qt::Key_Tab);

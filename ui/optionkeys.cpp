@@ -72,11 +72,6 @@ QAbstractButton* TOptionKeys::Neighbour(QAbstractButton* from, int key) const
 
 bool TOptionKeys::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn) {
-        if (auto* b = qobject_cast<QAbstractButton*>(watched); b && FOrder.contains(b))
-            FLast = b;
-        return false;
-    }
     if (event->type() != QEvent::KeyPress)
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -95,6 +90,7 @@ bool TOptionKeys::eventFilter(QObject* watched, QEvent* event)
     if (!b || !FOrder.contains(b))
         return false;
     if (IsTab(key)) {
+        FLast = b;
         FWindow->setFocus(reason);
         return true;
     }

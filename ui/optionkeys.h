@@ -3,7 +3,7 @@
 // be played without a mouse; nothing of it shows until a key is used.
 //
 // The buttons are one stop of the Tab chain: Tab or Shift+Tab on the window
-// enters the group at the option focused last (at first the first in reading
+// enters the group at the option it was left at (at first the first in reading
 // order: top to bottom, then left to right), and on an option leaves the group
 // for the window itself, so that no option is marked any more. The arrow keys
 // move to the nearest option in their direction; where buttons overlap, like
@@ -41,5 +41,5 @@ private:
     QWidget* FWindow;
     QList<QAbstractButton*> FOrder;
     bool FOverlap = false;
-    QPointer<QAbstractButton> FLast;   // the option focused last
+    QPointer<QAbstractButton> FLast;   // the option the group was left at
 };
