@@ -104,43 +104,63 @@ void DropEmptyRuns(TJournalHistory& h)
 
 } // namespace
 
-TJournalRead ReadJournal(const std::string& path)
+static TJournalFault FaultOf(const SQLite::Exception& e)
 {
-    TJournalRead out;
+    const int code = e.getErrorCode() & 0xff;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? TJournalFault::NotDatabase : TJournalFault::Unreadable;
+}
+
+std::unique_ptr<SQLite::Database> OpenJournalForReading(const std::string& path, TJournalFault& fault,
+                                                        std::string* detail)
+{
+    fault = TJournalFault::None;
     // Only a regular file is opened (a link is followed to one): a pipe or a
     // device at the path would block the reader or be read as garbage.
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        out.Fault = errno == ENOENT ? TJournalFault::Missing : TJournalFault::Unreadable;
-        return out;
+        fault = errno == ENOENT ? TJournalFault::Missing : TJournalFault::Unreadable;
+        return nullptr;
     }
     if (!S_ISREG(st.st_mode)) {
-        out.Fault = TJournalFault::NotRegular;
-        return out;
+        fault = TJournalFault::NotRegular;
+        return nullptr;
     }
     if (st.st_size == 0) {
-        out.Fault = TJournalFault::Missing;   // created, nothing written yet
-        return out;
+        fault = TJournalFault::Missing;   // created, nothing written yet
+        return nullptr;
     }
-
     try {
-        SQLite::Database db(path, SQLite::OPEN_READONLY);
-        db.setBusyTimeout(200);
-        // One snapshot for both tables, even while another copy writes.
-        db.exec("BEGIN");
-        const int version = db.execAndGet("PRAGMA user_version").getInt();
-        if (version > JournalVersion) {
-            out.Fault = TJournalFault::Newer;
-            return out;
+        auto db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READONLY);
+        db->setBusyTimeout(200);
+        if (db->execAndGet("PRAGMA user_version").getInt() > JournalVersion) {
+            fault = TJournalFault::Newer;
+            return nullptr;
         }
-        if (!HasTable(db, "runs") || !HasTable(db, "answers")) {
-            out.Fault = TJournalFault::Foreign;
-            return out;
+        if (!HasTable(*db, "runs") || !HasTable(*db, "answers")) {
+            fault = TJournalFault::Foreign;
+            return nullptr;
         }
+        return db;
+    } catch (const SQLite::Exception& e) {
+        fault = FaultOf(e);
+        if (detail)
+            *detail = e.what();
+        return nullptr;
+    }
+}
 
+TJournalRead ReadJournal(const std::string& path)
+{
+    TJournalRead out;
+    const std::unique_ptr<SQLite::Database> db = OpenJournalForReading(path, out.Fault, &out.Detail);
+    if (!db)
+        return out;
+    try {
+        // One snapshot for both tables, even while another copy writes.
+        db->exec("BEGIN");
         TJournalHistory& h = out.History;
         std::vector<std::int64_t> ids;
-        SQLite::Statement runs(db, RunsQuery);
+        SQLite::Statement runs(*db, RunsQuery);
         while (runs.executeStep()) {
             const int kind = runs.getColumn(1).getInt();
             if (kind < 0 || kind >= ExerciseKindCount)
@@ -155,12 +175,10 @@ TJournalRead ReadJournal(const std::string& path)
             h.Runs.push_back(r);
             ids.push_back(r.Id);
         }
-        ReadAnswers(db, h, ids);
+        ReadAnswers(*db, h, ids);
         DropEmptyRuns(h);
     } catch (const SQLite::Exception& e) {
-        const int code = e.getErrorCode() & 0xff;
-        out.Fault = code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? TJournalFault::NotDatabase
-                                                                     : TJournalFault::Unreadable;
+        out.Fault = FaultOf(e);
         out.Detail = e.what();
         out.History = {};
     }

@@ -4,11 +4,16 @@
 // opened read-only, and only when it is a regular file.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "kinds.h"
+
+namespace SQLite {
+class Database;
+}
 
 namespace velarin {
 
@@ -60,6 +65,13 @@ struct TJournalRead {
 
 // The journal's schema version this program reads and writes.
 inline constexpr int JournalVersion = 1;
+
+// Opens the journal at `path` for reading only: when it is a regular file (a
+// link is followed to one), not empty, an SQLite database, and of a version
+// this program reads. Otherwise null, with the fault (and SQLite's words in
+// `detail`). Nothing is thrown.
+std::unique_ptr<SQLite::Database> OpenJournalForReading(const std::string& path, TJournalFault& fault,
+                                                        std::string* detail = nullptr);
 
 // Reads the whole journal at `path`. Every fault is reported in the result;
 // nothing is thrown, and the file is never changed.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 
 #include <boost/math/distributions/binomial.hpp>
 
@@ -46,6 +47,8 @@ std::vector<TRunPoint> RunSeries(const TJournalHistory& history, TJournalChoice 
 {
     std::vector<TRunPoint> out;
     std::int64_t cards = 0, hits = 0;
+    // A quantile is a search, and runs repeat their lengths: each pair once.
+    std::map<std::pair<std::int64_t, std::int32_t>, TGuessRange> ranges;
     for (std::size_t i = 0; i < history.Runs.size(); ++i) {
         const TJournalRun& r = history.Runs[i];
         if (!InChoice(r, choice) || r.Cards <= 0)
@@ -57,7 +60,11 @@ std::vector<TRunPoint> RunSeries(const TJournalHistory& history, TJournalChoice 
         p.Hits = r.Hits;
         p.Options = KindInfo(r.Kind).Options;
         p.Percent = Percent(r.Hits, r.Cards);
-        const TGuessRange range = GuessRange(r.Cards, p.Options);
+        const auto key = std::pair<std::int64_t, std::int32_t>{r.Cards, p.Options};
+        auto found = ranges.find(key);
+        if (found == ranges.end())
+            found = ranges.emplace(key, GuessRange(r.Cards, p.Options)).first;
+        const TGuessRange range = found->second;
         p.Low = Percent(range.Low, r.Cards);
         p.High = Percent(range.High, r.Cards);
         p.Chance = 100.0 / p.Options;
