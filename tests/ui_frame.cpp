@@ -53,7 +53,7 @@ QStringList BarCaptions(const TMainForm& frame)
     return captions;
 }
 
-const QStringList FrameCaptions{QStringLiteral("Работа"), QStringLiteral("Статистика"),
+const QStringList FrameCaptions{QStringLiteral("Работа"), QStringLiteral("Статистика"), QStringLiteral("Дневник"),
                                 QStringLiteral("Выход из программы")};
 
 void FlushDeletes()
