@@ -60,15 +60,17 @@ void AppendCsvRow(std::string& out, const TAnswerRecord& a)
     out += "\r\n";
 }
 
-TJournalFault ForEachAnswer(const std::string& path, TJournalChoice choice,
-                            const std::function<bool(const TAnswerRecord&)>& sink, std::string* detail)
+TJournalStatus ForEachAnswer(const std::string& path, TJournalChoice choice,
+                             const std::function<bool(const TAnswerRecord&)>& sink)
 {
-    TJournalFault fault;
-    const std::unique_ptr<SQLite::Database> opened = OpenJournalForReading(path, fault, detail);
-    if (!opened)
-        return fault;
-    SQLite::Database& db = *opened;
+    TJournalReader reader = OpenJournalForReading(path);
+    if (!reader.Db)
+        return reader.Status;
+    SQLite::Database& db = *reader.Db;
     try {
+        if (db.execAndGet("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('runs', 'answers')")
+                .getInt() < 2)
+            return reader.Status;   // made, but no tables yet: no answers
         // The choice goes in as a bound value, never into the statement's text.
         SQLite::Statement q(db,
                             "SELECT a.run, r.kind, a.number, a.at_ms, a.chosen, a.drawn, a.think_ms "
@@ -89,11 +91,13 @@ TJournalFault ForEachAnswer(const std::string& path, TJournalChoice choice,
                 break;
         }
     } catch (const SQLite::Exception& e) {
-        if (detail)
-            *detail = e.what();
-        return (e.getErrorCode() & 0xff) == SQLITE_CORRUPT ? TJournalFault::NotDatabase : TJournalFault::Unreadable;
+        TJournalStatus failed = reader.Status;
+        failed.Ok = false;
+        failed.Failure = (e.getErrorCode() & 0xff) == SQLITE_BUSY ? TJournalFailure::InUse : TJournalFailure::Damaged;
+        failed.Detail = e.what();
+        return failed;
     }
-    return TJournalFault::None;
+    return reader.Status;
 }
 
 } // namespace velarin

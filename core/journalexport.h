@@ -32,8 +32,8 @@ void AppendCsvRow(std::string& out, const TAnswerRecord& answer);
 
 // Hands the answers of `choice` in the journal at `path` to `sink` in time
 // order; stops early when `sink` returns false. The journal is opened as
-// ReadJournal opens it; a fault is returned with SQLite's words in `detail`.
-TJournalFault ForEachAnswer(const std::string& path, TJournalChoice choice,
-                            const std::function<bool(const TAnswerRecord&)>& sink, std::string* detail = nullptr);
+// ReadJournal opens it; a journal not there yet gives no answers.
+TJournalStatus ForEachAnswer(const std::string& path, TJournalChoice choice,
+                             const std::function<bool(const TAnswerRecord&)>& sink);
 
 } // namespace velarin

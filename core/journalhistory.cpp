@@ -1,9 +1,7 @@
 #include "journalhistory.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
-#include <sys/stat.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
@@ -104,63 +102,23 @@ void DropEmptyRuns(TJournalHistory& h)
 
 } // namespace
 
-static TJournalFault FaultOf(const SQLite::Exception& e)
-{
-    const int code = e.getErrorCode() & 0xff;
-    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? TJournalFault::NotDatabase : TJournalFault::Unreadable;
-}
-
-std::unique_ptr<SQLite::Database> OpenJournalForReading(const std::string& path, TJournalFault& fault,
-                                                        std::string* detail)
-{
-    fault = TJournalFault::None;
-    // Only a regular file is opened (a link is followed to one): a pipe or a
-    // device at the path would block the reader or be read as garbage.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        fault = errno == ENOENT ? TJournalFault::Missing : TJournalFault::Unreadable;
-        return nullptr;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        fault = TJournalFault::NotRegular;
-        return nullptr;
-    }
-    if (st.st_size == 0) {
-        fault = TJournalFault::Missing;   // created, nothing written yet
-        return nullptr;
-    }
-    try {
-        auto db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READONLY);
-        db->setBusyTimeout(200);
-        if (db->execAndGet("PRAGMA user_version").getInt() > JournalVersion) {
-            fault = TJournalFault::Newer;
-            return nullptr;
-        }
-        if (!HasTable(*db, "runs") || !HasTable(*db, "answers")) {
-            fault = TJournalFault::Foreign;
-            return nullptr;
-        }
-        return db;
-    } catch (const SQLite::Exception& e) {
-        fault = FaultOf(e);
-        if (detail)
-            *detail = e.what();
-        return nullptr;
-    }
-}
-
 TJournalRead ReadJournal(const std::string& path)
 {
     TJournalRead out;
-    const std::unique_ptr<SQLite::Database> db = OpenJournalForReading(path, out.Fault, &out.Detail);
-    if (!db)
+    TJournalReader reader = OpenJournalForReading(path);
+    out.Status = reader.Status;
+    if (!reader.Db)
         return out;
+    SQLite::Database& db = *reader.Db;
     try {
+        // A file made but not yet given its tables holds no answers.
+        if (!HasTable(db, "runs") || !HasTable(db, "answers"))
+            return out;
         // One snapshot for both tables, even while another copy writes.
-        db->exec("BEGIN");
+        db.exec("BEGIN");
         TJournalHistory& h = out.History;
         std::vector<std::int64_t> ids;
-        SQLite::Statement runs(*db, RunsQuery);
+        SQLite::Statement runs(db, RunsQuery);
         while (runs.executeStep()) {
             const int kind = runs.getColumn(1).getInt();
             if (kind < 0 || kind >= ExerciseKindCount)
@@ -175,11 +133,12 @@ TJournalRead ReadJournal(const std::string& path)
             h.Runs.push_back(r);
             ids.push_back(r.Id);
         }
-        ReadAnswers(*db, h, ids);
+        ReadAnswers(db, h, ids);
         DropEmptyRuns(h);
     } catch (const SQLite::Exception& e) {
-        out.Fault = FaultOf(e);
-        out.Detail = e.what();
+        out.Status.Ok = false;
+        out.Status.Failure = (e.getErrorCode() & 0xff) == SQLITE_BUSY ? TJournalFailure::InUse : TJournalFailure::Damaged;
+        out.Status.Detail = e.what();
         out.History = {};
     }
     return out;

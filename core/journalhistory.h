@@ -4,16 +4,12 @@
 // opened read-only, and only when it is a regular file.
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "journal.h"
 #include "kinds.h"
-
-namespace SQLite {
-class Database;
-}
 
 namespace velarin {
 
@@ -47,34 +43,16 @@ struct TJournalHistory {
     std::vector<TJournalAnswer> Answers;  // in the order they were given
 };
 
-enum class TJournalFault {
-    None,
-    Missing,       // no journal yet: an empty history, not an error
-    NotRegular,    // the path is a folder, pipe, device …
-    Unreadable,    // the file cannot be opened for reading (permissions, locks)
-    NotDatabase,   // not an SQLite database, or damaged
-    Newer,         // written by a newer version of the program
-    Foreign,       // a database without the journal's tables
-};
-
 struct TJournalRead {
-    TJournalFault Fault = TJournalFault::None;
-    std::string Detail;                   // SQLite's own words, for the curious
+    // Ok, or why the journal could not be read; a journal not there yet is
+    // Missing with an empty history, which the window shows as empty.
+    TJournalStatus Status;
     TJournalHistory History;
 };
 
-// The journal's schema version this program reads and writes.
-inline constexpr int JournalVersion = 1;
-
-// Opens the journal at `path` for reading only: when it is a regular file (a
-// link is followed to one), not empty, an SQLite database, and of a version
-// this program reads. Otherwise null, with the fault (and SQLite's words in
-// `detail`). Nothing is thrown.
-std::unique_ptr<SQLite::Database> OpenJournalForReading(const std::string& path, TJournalFault& fault,
-                                                        std::string* detail = nullptr);
-
-// Reads the whole journal at `path`. Every fault is reported in the result;
-// nothing is thrown, and the file is never changed.
+// Reads the whole journal at `path`, opened as OpenJournalForReading opens
+// it. Every fault is reported in the result; nothing is thrown, and the file
+// is never changed.
 TJournalRead ReadJournal(const std::string& path);
 
 } // namespace velarin

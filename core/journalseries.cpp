@@ -140,7 +140,7 @@ std::vector<TExcessColumn> DecimateExcess(const TExcessSeries& series, int colum
     return out;
 }
 
-TJournalTotals JournalTotals(const TJournalHistory& history, TJournalChoice choice)
+TChoiceTotals ChoiceTotals(const TJournalHistory& history, TJournalChoice choice)
 {
     // Which runs "Rezult.rzt" holds, over every kind, in the order they ran.
     std::vector<bool> held(history.Runs.size(), false);
@@ -165,7 +165,7 @@ TJournalTotals JournalTotals(const TJournalHistory& history, TJournalChoice choi
         }
     }
 
-    TJournalTotals t;
+    TChoiceTotals t;
     std::array<TGuessScore, ExerciseKindCount> parts{};
     for (std::size_t i = 0; i < history.Runs.size(); ++i) {
         const TJournalRun& r = history.Runs[i];

@@ -63,7 +63,7 @@ struct TExcessColumn {
 // when there are no more answers than columns.
 std::vector<TExcessColumn> DecimateExcess(const TExcessSeries& series, int columns);
 
-struct TJournalTotals {
+struct TChoiceTotals {
     std::int64_t Answers = 0, Hits = 0;
     TChance Chance;                 // pooled over the kinds; its Expected is the hits guessing gives
     std::int64_t InResults = 0;     // answers that "Rezult.rzt" holds
@@ -76,6 +76,6 @@ struct TJournalTotals {
 // not record when the program closed; a run never ended marks that it did
 // (the program closed or died while it was open), so counters kept before it
 // are taken as lost.
-TJournalTotals JournalTotals(const TJournalHistory& history, TJournalChoice choice);
+TChoiceTotals ChoiceTotals(const TJournalHistory& history, TJournalChoice choice);
 
 } // namespace velarin

@@ -385,6 +385,14 @@ TReadStatus ReadRegularFile(const std::string& path, const TChunkSink& sink)
     return status;
 }
 
+TResolvedPath ResolveFilePath(const std::string& path)
+{
+    TTarget target;
+    if (TSaveStatus s = Resolve(path, target); !s.Ok)
+        return {s.Error, s.Step, {}, {}};
+    return {0, {}, std::move(target.Directory), std::move(target.Name)};
+}
+
 TSaveStatus ReplaceRegularFile(const std::string& path, const TChunkSink& sink,
                                const std::function<std::string()>& contents, const TSaveOptions& options)
 {

@@ -45,6 +45,17 @@ struct TReadStatus {
 // regular file.
 TReadStatus ReadRegularFile(const std::string& path, const TChunkSink& sink);
 
+// Where `path` leads once the links on its last component are followed as
+// ReplaceRegularFile follows them: the folder and the name in it. Error is the
+// errno of the step that failed ("open directory", "resolve"), else 0.
+struct TResolvedPath {
+    int Error = 0;
+    std::string Step;
+    std::string Directory;
+    std::string Name;
+};
+TResolvedPath ResolveFilePath(const std::string& path);
+
 // Under a lock on the folder that holds the file, feeds the current file (if
 // any) to `sink`, then replaces it atomically with `contents()`. A symbolic
 // link stays: its target is replaced, in the target's own folder. Refuses

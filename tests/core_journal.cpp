@@ -1,337 +1,544 @@
-// Reading the journal back and what the journal window computes from it: the
-// runs against guessing, the running sum above chance, the totals, and the
-// faults a journal file can have.
-
+// The journal on real files in scratch folders: what it records, that a kill
+// or a second copy loses nothing, and every fault the file can present.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <random>
-#include <sys/stat.h>
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 #include "core_support.h"
-#include "journal_fixture.h"
-#include "journalhistory.h"
-#include "journalseries.h"
+#include "journal.h"
+#include "results.h"
 
-namespace velarin {
+using namespace velarin;
+using namespace velarin::testing;
+
 namespace {
 
-using testing::Answers;
-using testing::TFixtureJournal;
-using testing::TFixtureRun;
-using testing::TScratchDir;
+constexpr unsigned HangGuardSeconds = 10;
 
-constexpr std::int64_t T0 = 1'780'000'000'000;   // a Unix time in milliseconds
-
-TJournalHistory Read(const std::string& path)
-{
-    TJournalRead r = ReadJournal(path);
-    EXPECT_EQ(r.Fault, TJournalFault::None) << r.Detail;
-    return std::move(r.History);
-}
-
-struct TExpectedPoint {
-    double Percent, Low, High, Running;
-    TRunEnd End;
+struct TAnswerRowSeen {
+    std::int64_t Run, Number, AtMs, Chosen, Drawn, ThinkMs;
+    bool operator==(const TAnswerRowSeen&) const = default;
 };
 
-struct TSeriesCase {
-    const char* Name;
-    std::vector<TFixtureRun> Runs;
-    TJournalChoice Choice;
-    std::vector<TExpectedPoint> Points;
-    std::vector<double> Sums;       // after each answer
-    std::vector<double> Variances;
+struct TRunRowSeen {
+    std::int64_t Kind, StartedMs;
+    std::optional<std::int64_t> EndedMs;
+    std::int64_t Saved;
+    bool operator==(const TRunRowSeen&) const = default;
 };
 
-// Worked by hand. Binomial(4, 1/8): P(0) = 0,586, P(≤ 1) = 0,921, P(≤ 2) = 0,993,
-// so its 95 % range is 0 … 2 hits. Binomial(2, 1/2): 0 … 2. Binomial(1, 1/10): 0 … 1.
-const TSeriesCase SeriesCases[] = {
-    {"OneColourRun",
-     {{ekColours, T0 + 9000, true, Answers(T0, "hmmh")}},
-     ekColours,
-     {{50, 0, 50, 50, TRunEnd::Saved}},
-     {0.875, 0.75, 0.625, 1.5},
-     {7.0 / 64, 14.0 / 64, 21.0 / 64, 28.0 / 64}},
-    {"RunsOfDifferentKindsUnderAll",
-     {{ekBlackWhite, T0 + 5000, true, Answers(T0, "hm")},
-      {ekDigits, T0 + 20000, true, Answers(T0 + 10000, "h")}},
-     std::nullopt,
-     {{50, 0, 100, 50, TRunEnd::Saved}, {100, 0, 100, 200.0 / 3, TRunEnd::Saved}},
-     {0.5, 0, 0.9},
-     {0.25, 0.5, 0.59}},
-    {"OneKindOutOfTwo",
-     {{ekBlackWhite, T0 + 5000, true, Answers(T0, "hm")},
-      {ekDigits, T0 + 20000, true, Answers(T0 + 10000, "h")}},
-     ekDigits,
-     {{100, 0, 100, 100, TRunEnd::Saved}},
-     {0.9},
-     {0.09}},
-    {"RunNeverEndedAndOneEndedWithoutHit",
-     {{ekBlackWhite, T0 + 5000, false, Answers(T0, "mm")},
-      {ekBlackWhite, std::nullopt, false, Answers(T0 + 10000, "h")}},
-     ekBlackWhite,
-     {{0, 0, 100, 0, TRunEnd::NotSaved}, {100, 0, 100, 100.0 / 3, TRunEnd::Open}},
-     {-0.5, -1, -0.5},
-     {0.25, 0.5, 0.75}},
-    {"RunOfOneCard",
-     {{ekDigits, T0 + 1000, false, Answers(T0, "m")}},
-     std::nullopt,
-     {{0, 0, 100, 0, TRunEnd::NotSaved}},
-     {-0.1},
-     {0.09}},
-    // Two copies of the program answered at once: the answers go by time, not by run.
-    {"InterleavedRunsInTimeOrder",
-     {{ekBlackWhite, T0 + 9000, true, {{T0, 0, 0}, {T0 + 4000, 0, 0}}},
-      {ekBlackWhite, T0 + 9000, true, {{T0 + 2000, 0, 1}}}},
-     ekBlackWhite,
-     {{100, 0, 100, 100, TRunEnd::Saved}, {0, 0, 100, 200.0 / 3, TRunEnd::Saved}},
-     {0.5, 0, 0.5},
-     {0.25, 0.5, 0.75}},
-};
-
-class SeriesFromJournal : public ::testing::TestWithParam<TSeriesCase> {};
-
-TEST_P(SeriesFromJournal, MatchesTheHandComputedValues)
+std::vector<TRunRowSeen> RunsIn(const std::string& path)
 {
-    const TSeriesCase& c = GetParam();
-    TScratchDir dir;
-    {
-        TFixtureJournal j(dir.File("journal.sqlite"));
-        for (const TFixtureRun& r : c.Runs)
-            j.Add(r);
+    SQLite::Database db(path, SQLite::OPEN_READONLY);
+    SQLite::Statement q(db, "SELECT kind, started_ms, ended_ms, saved FROM runs ORDER BY id");
+    std::vector<TRunRowSeen> rows;
+    while (q.executeStep()) {
+        std::optional<std::int64_t> ended;
+        if (!q.getColumn(2).isNull())
+            ended = q.getColumn(2).getInt64();
+        rows.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getInt64(), ended, q.getColumn(3).getInt64()});
     }
-    const TJournalHistory h = Read(dir.File("journal.sqlite"));
-
-    const std::vector<TRunPoint> points = RunSeries(h, c.Choice);
-    ASSERT_EQ(points.size(), c.Points.size());
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_DOUBLE_EQ(points[i].Percent, c.Points[i].Percent);
-        EXPECT_DOUBLE_EQ(points[i].Low, c.Points[i].Low);
-        EXPECT_DOUBLE_EQ(points[i].High, c.Points[i].High);
-        EXPECT_DOUBLE_EQ(points[i].Running, c.Points[i].Running);
-        EXPECT_DOUBLE_EQ(points[i].Chance, 100.0 / points[i].Options);
-        EXPECT_EQ(points[i].End, c.Points[i].End);
-    }
-
-    const TExcessSeries s = ExcessSeries(h, c.Choice);
-    ASSERT_EQ(s.Sum.size(), c.Sums.size());
-    for (std::size_t i = 0; i < s.Sum.size(); ++i) {
-        EXPECT_NEAR(s.Sum[i], c.Sums[i], 1e-12) << i;
-        EXPECT_NEAR(s.Variance[i], c.Variances[i], 1e-12) << i;
-    }
-    // The extent holds the sum and both envelope curves.
-    const double e = 1.96 * std::sqrt(c.Variances.back());
-    EXPECT_NEAR(s.High, std::max(e, *std::max_element(c.Sums.begin(), c.Sums.end())), 1e-12);
-    EXPECT_NEAR(s.Low, std::min(-e, *std::min_element(c.Sums.begin(), c.Sums.end())), 1e-12);
+    return rows;
 }
 
-INSTANTIATE_TEST_SUITE_P(Journal, SeriesFromJournal, ::testing::ValuesIn(SeriesCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
-
-// The exact distribution, term by term, to hold the quantiles to.
-std::vector<double> Pmf(int n, double p)
+std::vector<TAnswerRowSeen> AnswersIn(const std::string& path)
 {
-    std::vector<double> pmf(static_cast<std::size_t>(n) + 1);
-    for (int k = 0; k <= n; ++k)
-        pmf[static_cast<std::size_t>(k)] = std::exp(std::lgamma(n + 1) - std::lgamma(k + 1) - std::lgamma(n - k + 1) +
-                                                    k * std::log(p) + (n - k) * std::log1p(-p));
-    return pmf;
+    SQLite::Database db(path, SQLite::OPEN_READONLY);
+    SQLite::Statement q(db, "SELECT run, number, at_ms, chosen, drawn, think_ms FROM answers ORDER BY run, number");
+    std::vector<TAnswerRowSeen> rows;
+    while (q.executeStep())
+        rows.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getInt64(), q.getColumn(2).getInt64(),
+                        q.getColumn(3).getInt64(), q.getColumn(4).getInt64(), q.getColumn(5).getInt64()});
+    return rows;
 }
 
-TEST(GuessRange, IsTheNarrowestOutwardRangeHoldingNinetyFivePercent)
+std::int64_t CountAnswers(const std::string& path)
 {
-    struct TCase { int Cards, Options; };
-    for (const TCase c : {TCase{1, 2}, {1, 12}, {4, 8}, {10, 2}, {25, 3}, {40, 10}, {100, 6}, {500, 12}}) {
-        SCOPED_TRACE(::testing::Message() << c.Cards << " cards of " << c.Options);
-        const TGuessRange r = GuessRange(c.Cards, c.Options);
-        const std::vector<double> pmf = Pmf(c.Cards, 1.0 / c.Options);
-        double below = 0, above = 0;
-        for (int k = 0; k < r.Low; ++k)
-            below += pmf[static_cast<std::size_t>(k)];
-        for (int k = static_cast<int>(r.High) + 1; k <= c.Cards; ++k)
-            above += pmf[static_cast<std::size_t>(k)];
-        // Each tail outside the range holds at most 2.5 % …
-        EXPECT_LE(below, 0.025 + 1e-12);
-        EXPECT_LE(above, 0.025 + 1e-12);
-        // … and widening it is not needed: one more hit at either end would pass 2.5 %.
-        EXPECT_GT(below + pmf[static_cast<std::size_t>(r.Low)], 0.025);
-        EXPECT_GT(above + pmf[static_cast<std::size_t>(r.High)], 0.025);
-    }
-    EXPECT_EQ(GuessRange(0, 8).High, 0);
+    SQLite::Database db(path, SQLite::OPEN_READONLY);
+    return db.execAndGet("SELECT count(*) FROM answers").getInt64();
 }
 
-TEST(DecimateExcess, KeepsEachColumnsTrueLeastAndGreatest)
+std::vector<std::string> DamagedNames(const TScratchDir& dir)
 {
-    // A random walk: every answer lands in exactly one column, in order, and
-    // each column's extremes are those of its answers.
-    std::mt19937 random(7);
-    TExcessSeries s;
-    double sum = 0;
-    for (int i = 0; i < 10007; ++i) {
-        sum += (random() % 4 == 0 ? 1.0 : 0.0) - 0.25;
-        s.Sum.push_back(sum);
-        s.Variance.push_back((i + 1) * 0.1875);
-    }
-    for (const int columns : {1, 97, 600, 10007, 20000}) {
-        SCOPED_TRACE(columns);
-        const std::vector<TExcessColumn> cols = DecimateExcess(s, columns);
-        EXPECT_EQ(cols.size(), std::min<std::size_t>(static_cast<std::size_t>(columns), s.Sum.size()));
-        std::int64_t next = 0;
-        for (const TExcessColumn& c : cols) {
-            ASSERT_EQ(c.First, next);
-            ASSERT_LE(c.First, c.Last);
-            const auto b = s.Sum.begin() + c.First, e = s.Sum.begin() + c.Last + 1;
-            const auto mn = std::min_element(b, e), mx = std::max_element(b, e);
-            ASSERT_EQ(c.Min, *mn);
-            ASSERT_EQ(c.Max, *mx);
-            // The order they came in: some least before some greatest, or the reverse.
-            const auto lastMin = std::find(std::make_reverse_iterator(e), std::make_reverse_iterator(b), *mn).base() - 1;
-            const auto lastMax = std::find(std::make_reverse_iterator(e), std::make_reverse_iterator(b), *mx).base() - 1;
-            ASSERT_TRUE(c.MinFirst ? mn <= lastMax : mx <= lastMin);
-            ASSERT_DOUBLE_EQ(c.Envelope, 1.96 * std::sqrt(s.Variance[static_cast<std::size_t>(c.Last)]));
-            next = c.Last + 1;
-        }
-        EXPECT_EQ(next, static_cast<std::int64_t>(s.Sum.size()));
-    }
-    EXPECT_TRUE(DecimateExcess({}, 100).empty());
-}
-
-struct TTotalsCase {
-    const char* Name;
-    std::vector<TFixtureRun> Runs;
-    TJournalChoice Choice;
-    std::int64_t Answers, Hits, InResults, NeverEnded, NotCarried;
-};
-
-const TTotalsCase TotalsCases[] = {
-    // Ending without a hit keeps the cards for the next save of that kind.
-    {"CarriedIntoTheNextSave",
-     {{ekColours, T0 + 5000, false, Answers(T0, "mmm")},
-      {ekColours, T0 + 20000, true, Answers(T0 + 10000, "hm")}},
-     ekColours, 5, 1, 5, 0, 0},
-    // A save of another kind does not take them.
-    {"NotCarriedByAnotherKind",
-     {{ekColours, T0 + 5000, false, Answers(T0, "mmm")},
-      {ekDigits, T0 + 20000, true, Answers(T0 + 10000, "hm")}},
-     std::nullopt, 5, 1, 2, 0, 3},
-    // A run never ended means the program closed: the kept cards went with it.
-    {"LostWhenTheProgramClosed",
-     {{ekColours, T0 + 5000, false, Answers(T0, "mmm")},
-      {ekDigits, std::nullopt, false, Answers(T0 + 10000, "mh")},
-      {ekColours, T0 + 40000, true, Answers(T0 + 30000, "h")}},
-     std::nullopt, 6, 2, 1, 2, 3},
-    {"NothingEnded",
-     {{ekFigures, std::nullopt, false, Answers(T0, "hmm")}},
-     ekFigures, 3, 1, 0, 3, 0},
-};
-
-class TotalsFromJournal : public ::testing::TestWithParam<TTotalsCase> {};
-
-TEST_P(TotalsFromJournal, CountWhatTheResultsFileHolds)
-{
-    const TTotalsCase& c = GetParam();
-    TScratchDir dir;
-    {
-        TFixtureJournal j(dir.File("journal.sqlite"));
-        for (const TFixtureRun& r : c.Runs)
-            j.Add(r);
-    }
-    const TJournalTotals t = JournalTotals(Read(dir.File("journal.sqlite")), c.Choice);
-    EXPECT_EQ(t.Answers, c.Answers);
-    EXPECT_EQ(t.Hits, c.Hits);
-    EXPECT_EQ(t.InResults, c.InResults);
-    EXPECT_EQ(t.NeverEnded, c.NeverEnded);
-    EXPECT_EQ(t.NotCarried, c.NotCarried);
-    EXPECT_EQ(t.InResults + t.NeverEnded + t.NotCarried, t.Answers);
-    EXPECT_EQ(t.Chance.Hits, c.Hits);
-    EXPECT_EQ(t.Chance.Cards, c.Answers);
-}
-
-INSTANTIATE_TEST_SUITE_P(Journal, TotalsFromJournal, ::testing::ValuesIn(TotalsCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
-
-TEST(JournalTotals, GiveTheExactProbabilityOfOneKind)
-{
-    TScratchDir dir;
-    {
-        TFixtureJournal j(dir.File("journal.sqlite"));
-        j.Add({ekColours, T0 + 99000, true, Answers(T0, "hhhmmmmmmm")});
-    }
-    const TJournalTotals t = JournalTotals(Read(dir.File("journal.sqlite")), std::nullopt);
-    ASSERT_TRUE(t.Chance.Probability);
-    EXPECT_NEAR(*t.Chance.Probability, *GuessTail(3, 10, 8), 1e-15);
-    EXPECT_NEAR(t.Chance.Expected, 10.0 / 8, 1e-12);
-}
-
-TEST(ReadJournal, KeepsRunsWithTheirEndsAndCounts)
-{
-    TScratchDir dir;
-    {
-        TFixtureJournal j(dir.File("journal.sqlite"));
-        j.Add({ekEmotions, T0 + 5000, true, Answers(T0, "mhh")});
-        j.Add({ekFigures, std::nullopt, false, {}});   // a run whose answer was never written
-        j.Add({ekGreyBlackWhite, std::nullopt, false, Answers(T0 + 9000, "m")});
-    }
-    const TJournalHistory h = Read(dir.File("journal.sqlite"));
-    ASSERT_EQ(h.Runs.size(), 2u);
-    EXPECT_EQ(h.Runs[0].Kind, ekEmotions);
-    EXPECT_EQ(h.Runs[0].StartedMs, T0);
-    EXPECT_EQ(h.Runs[0].EndedMs, T0 + 5000);
-    EXPECT_EQ(h.Runs[0].Cards, 3);
-    EXPECT_EQ(h.Runs[0].Hits, 2);
-    EXPECT_EQ(h.Runs[1].Kind, ekGreyBlackWhite);
-    EXPECT_EQ(h.Runs[1].End(), TRunEnd::Open);
-    ASSERT_EQ(h.Answers.size(), 4u);
-    EXPECT_EQ(h.Answers[3].Run, 1u);
-    EXPECT_FALSE(h.Answers[3].Hit);
-}
-
-TEST(ReadJournal, ReportsEachFaultAndChangesNothing)
-{
-    TScratchDir dir;
-    const std::string path = dir.File("journal.sqlite");
-    struct TCase {
-        const char* Name;
-        std::function<void()> Make;
-        TJournalFault Fault;
-    };
-    const TCase cases[] = {
-        {"missing", [] {}, TJournalFault::Missing},
-        {"empty file", [&] { testing::WriteFile(path, ""); }, TJournalFault::Missing},
-        {"folder", [&] { ::mkdir(path.c_str(), 0700); }, TJournalFault::NotRegular},
-        // A reader opening a pipe would wait for a writer for ever.
-        {"pipe", [&] { ::mkfifo(path.c_str(), 0600); }, TJournalFault::NotRegular},
-        {"link to a device", [&] { ::symlink("/dev/zero", path.c_str()); }, TJournalFault::NotRegular},
-        {"random bytes", [&] { testing::WriteFile(path, std::string(8192, '\x5a')); }, TJournalFault::NotDatabase},
-        {"newer version",
-         [&] {
-             TFixtureJournal j(path);
-             j.Db.exec("PRAGMA user_version = 2");
-         },
-         TJournalFault::Newer},
-        {"another database",
-         [&] {
-             SQLite::Database db(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-             db.exec("CREATE TABLE t(x)");
-         },
-         TJournalFault::Foreign},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        std::filesystem::remove_all(path);
-        c.Make();
-        const std::string before = testing::ReadFile(path);
-        const std::vector<std::string> names = dir.Names();
-        const TJournalRead r = ReadJournal(path);
-        EXPECT_EQ(r.Fault, c.Fault) << r.Detail;
-        EXPECT_TRUE(r.History.Runs.empty());
-        EXPECT_TRUE(r.History.Answers.empty());
-        EXPECT_EQ(testing::ReadFile(path), before);
-        EXPECT_EQ(dir.Names(), names);
-    }
+    std::vector<std::string> names;
+    for (const std::string& n : dir.Names())
+        if (n.rfind("journal.sqlite.damaged-", 0) == 0 && n.find("-wal") == std::string::npos
+            && n.find("-shm") == std::string::npos)
+            names.push_back(n);
+    return names;
 }
 
 } // namespace
-} // namespace velarin
+
+TEST(JournalSchema, NewJournalHasVersionOneTheTablesAndTheResultsBefore)
+{
+    TScratchDir dir;
+    WriteFile(dir.File(), "1 2 1 2 0 0 0 0 7 9 30 70 ");
+    {
+        TJournal journal(dir.File("journal.sqlite"), {.ResultsPath = dir.File(), .ProgramVersion = "9.8"});
+        const TJournal::TRunId run = journal.BeginRun(ekColours);
+        EXPECT_TRUE(journal.Answer(run, 3, 3, 100).Ok);
+    }
+    const std::string path = dir.File("journal.sqlite");
+    EXPECT_EQ(ModeOf(path), 0600u);
+    SQLite::Database db(path, SQLite::OPEN_READONLY);
+    EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), 1);
+    EXPECT_EQ(db.execAndGet("PRAGMA journal_mode").getString(), "wal");
+
+    // The columns, their types, NOT NULL, default and key position: the
+    // interface users query with sqlite3.
+    struct TColumn {
+        const char* Table;
+        std::string Columns;
+    };
+    const TColumn expected[] = {
+        {"runs", "id INTEGER 0 - 1|kind INTEGER 1 - 0|started_ms INTEGER 1 - 0|ended_ms INTEGER 0 - 0|"
+                 "saved INTEGER 1 0 0|"},
+        {"answers", "run INTEGER 1 - 1|number INTEGER 1 - 2|at_ms INTEGER 1 - 0|chosen INTEGER 1 - 0|"
+                    "drawn INTEGER 1 - 0|think_ms INTEGER 1 - 0|"},
+        {"meta", "key TEXT 0 - 1|value TEXT 1 - 0|"},
+    };
+    for (const TColumn& table : expected) {
+        SCOPED_TRACE(table.Table);
+        SQLite::Statement q(db, std::string("PRAGMA table_info(") + table.Table + ")");
+        std::string seen;
+        while (q.executeStep())
+            seen += q.getColumn(1).getString() + " " + q.getColumn(2).getString() + " "
+                    + std::to_string(q.getColumn(3).getInt()) + " "
+                    + (q.getColumn(4).isNull() ? std::string("-") : q.getColumn(4).getString()) + " "
+                    + std::to_string(q.getColumn(5).getInt()) + "|";
+        EXPECT_EQ(seen, table.Columns);
+    }
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM sqlite_master WHERE name = 'answers' AND sql LIKE '%WITHOUT ROWID'")
+                  .getInt(),
+              1);
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM pragma_foreign_key_list('answers') WHERE \"table\" = 'runs'").getInt(),
+              1);
+
+    EXPECT_EQ(db.execAndGet("SELECT value FROM meta WHERE key = 'results_before'").getString(),
+              "1 2 1 2 0 0 0 0 7 9 30 70 0 0 0 0 0 0 0 0 0 0 0 0 ");
+    EXPECT_EQ(db.execAndGet("SELECT value FROM meta WHERE key = 'program_version'").getString(), "9.8");
+    const std::int64_t created = std::stoll(db.execAndGet("SELECT value FROM meta WHERE key = 'created_ms'").getString());
+    EXPECT_NEAR(static_cast<double>(created), static_cast<double>(JournalNowMs()), 60'000.0);
+}
+
+TEST(JournalSchema, PathIsBesideTheResultsFile)
+{
+    EXPECT_EQ(JournalPathBeside("/home/u/.local/share/velarin/Rezult.rzt"),
+              "/home/u/.local/share/velarin/journal.sqlite");
+    EXPECT_EQ(JournalPathBeside("/Rezult.rzt"), "/journal.sqlite");
+    EXPECT_EQ(JournalPathBeside("Rezult.rzt"), "journal.sqlite");
+}
+
+// What a window's run leaves, played to each of its ends.
+TEST(JournalWriting, RunsAndAnswersAreRecordedAsPlayed)
+{
+    struct TAnswerIn {
+        std::int32_t Chosen, Drawn;
+    };
+    struct TCase {
+        const char* Name;
+        TExerciseKind Kind;
+        std::vector<TAnswerIn> Answers;
+        enum { Ended, EndedSaved, Open } End;
+    };
+    const TCase cases[] = {
+        {"a hit, left open", ekDigits, {{4, 4}}, TCase::Open},
+        {"a miss, left open", ekFigures, {{1, 5}}, TCase::Open},
+        {"ended with a hit, saved", ekColours, {{2, 7}, {0, 0}, {5, 5}}, TCase::EndedSaved},
+        {"ended without a hit", ekBlackWhite, {{0, 1}, {1, 0}}, TCase::Ended},
+        {"never ended", ekEmotions, {{11, 3}, {3, 3}}, TCase::Open},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScratchDir dir;
+        const std::string path = dir.File("journal.sqlite");
+        std::vector<TAnswerRowSeen> expected;
+        {
+            TJournal journal(path);
+            const TJournal::TRunId run = journal.BeginRun(c.Kind);
+            std::int64_t at = 1'700'000'000'000;
+            for (std::size_t i = 0; i < c.Answers.size(); ++i) {
+                at += 1000 + static_cast<std::int64_t>(i);
+                const TJournalStatus s = journal.Answer(run, c.Answers[i].Chosen, c.Answers[i].Drawn,
+                                                        static_cast<std::int64_t>(400 + i), at);
+                ASSERT_TRUE(s.Ok) << s.Detail;
+                // Written before the answer returns, not at the end.
+                EXPECT_EQ(CountAnswers(path), static_cast<std::int64_t>(i + 1));
+                expected.push_back({1, static_cast<std::int64_t>(i + 1), at, c.Answers[i].Chosen,
+                                    c.Answers[i].Drawn, static_cast<std::int64_t>(400 + i)});
+            }
+            if (c.End != TCase::Open) {
+                ASSERT_TRUE(journal.EndRun(run, c.End == TCase::EndedSaved, 1'800'000'000'000).Ok);
+            }
+            EXPECT_EQ(journal.Pending(), 0u);
+        }
+        std::optional<std::int64_t> ended;
+        if (c.End != TCase::Open)
+            ended = 1'800'000'000'000;
+        const std::vector<TRunRowSeen> runs{
+            {c.Kind, 1'700'000'000'000 + 1000, ended, c.End == TCase::EndedSaved ? 1 : 0}};
+        EXPECT_EQ(RunsIn(path), runs);
+        EXPECT_EQ(AnswersIn(path), expected);
+    }
+}
+
+TEST(JournalWriting, WindowWithoutAnswersLeavesNoRunAndEachWindowGetsItsOwnRun)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    TJournal journal(path);
+    EXPECT_TRUE(journal.EndRun(journal.BeginRun(ekDigits), false).Ok);
+    // Nothing answered: not even the file is made.
+    EXPECT_TRUE(DamagedNames(dir).empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    const TJournal::TRunId first = journal.BeginRun(ekDigits);
+    journal.Answer(first, 1, 2, 10, 1000);
+    journal.EndRun(first, false, 2000);
+    const TJournal::TRunId second = journal.BeginRun(ekDigits);
+    journal.Answer(second, 3, 3, 10, 3000);
+    const std::vector<TAnswerRowSeen> answers{{1, 1, 1000, 1, 2, 10}, {2, 1, 3000, 3, 3, 10}};
+    EXPECT_EQ(AnswersIn(path), answers);
+    EXPECT_EQ(RunsIn(path).size(), 2u);
+}
+
+TEST(JournalReading, TotalsCountEveryAnswerOfEachExerciseEndedOrNot)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    {
+        TJournal journal(path);
+        const TJournal::TRunId a = journal.BeginRun(ekColours);
+        journal.Answer(a, 1, 1, 5);
+        journal.Answer(a, 1, 2, 5);
+        journal.EndRun(a, true);
+        const TJournal::TRunId b = journal.BeginRun(ekColours);
+        journal.Answer(b, 4, 4, 5);   // never ended
+        const TJournal::TRunId c = journal.BeginRun(ekEmotions);
+        journal.Answer(c, 0, 9, 5);
+    }
+    TJournalReader reader = OpenJournalForReading(path);
+    ASSERT_TRUE(reader.Status.Ok) << reader.Status.Detail;
+    const TJournalTotals totals = ReadJournalTotals(*reader.Db);
+    EXPECT_EQ(totals[ekColours].Answers, 3);
+    EXPECT_EQ(totals[ekColours].Hits, 2);
+    EXPECT_EQ(totals[ekEmotions].Answers, 1);
+    EXPECT_EQ(totals[ekEmotions].Hits, 0);
+    EXPECT_EQ(totals[ekDigits].Answers, 0);
+
+    EXPECT_EQ(OpenJournalForReading(dir.File("none.sqlite")).Status.Failure, TJournalFailure::Missing);
+}
+
+// A writer killed at any moment: every answer it was told was written is there.
+TEST(JournalProcesses, KilledAfterKAnswersLeavesExactlyKAnswers)
+{
+    for (const int k : {1, 7, 150}) {
+        SCOPED_TRACE(k);
+        TScratchDir dir;
+        const std::string path = dir.File("journal.sqlite");
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(ready[0]);
+            TJournal journal(path);
+            const TJournal::TRunId run = journal.BeginRun(ekDigits);
+            for (int i = 0; i < k; ++i)
+                if (!journal.Answer(run, i % 10, (i * 3) % 10, 1).Ok)
+                    ::_exit(1);
+            const char done = 'k';
+            (void)!::write(ready[1], &done, 1);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char done = 0;
+        ASSERT_EQ(::read(ready[0], &done, 1), 1);
+        ::close(ready[0]);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(CountAnswers(path), k);
+        const std::vector<TRunRowSeen> runs = RunsIn(path);
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_FALSE(runs[0].EndedMs.has_value());
+    }
+}
+
+TEST(JournalProcesses, TwoCopiesAnsweringAtOnceBothKeepEveryAnswer)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    constexpr int PerCopy = 400;
+    std::vector<pid_t> children;
+    for (int copy = 0; copy < 2; ++copy) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::alarm(60);
+            TJournalOptions options;
+            options.AnswerWaitMs = 1;   // a short wait makes the copies collide
+            TJournal journal(path, options);
+            const TJournal::TRunId run = journal.BeginRun(copy == 0 ? ekColours : ekDigits);
+            for (int i = 0; i < PerCopy; ++i)
+                journal.Answer(run, i % 8, 0, 1);
+            const bool ended = journal.EndRun(run, false).Ok;
+            ::_exit(ended && journal.Pending() == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    SQLite::Database db(path, SQLite::OPEN_READONLY);
+    SQLite::Statement q(db, "SELECT r.kind, count(*), max(a.number), min(a.number), r.ended_ms IS NOT NULL "
+                            "FROM answers a JOIN runs r ON r.id = a.run GROUP BY r.id ORDER BY r.kind");
+    std::vector<std::string> seen;
+    while (q.executeStep())
+        seen.push_back(q.getColumn(0).getString() + ":" + q.getColumn(1).getString() + ":" + q.getColumn(2).getString()
+                       + ":" + q.getColumn(3).getString() + ":" + q.getColumn(4).getString());
+    EXPECT_EQ(seen, (std::vector<std::string>{"2:400:400:1:1", "3:400:400:1:1"}));
+}
+
+TEST(JournalFaults, HeldByAnotherCopyTheAnswerWaitsInMemoryAndGoesWithTheNext)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    TJournalOptions options;
+    options.AnswerWaitMs = 20;
+    options.EndWaitMs = 20;
+    TJournal journal(path, options);
+    const TJournal::TRunId run = journal.BeginRun(ekFigures);
+    ASSERT_TRUE(journal.Answer(run, 1, 1, 5, 100).Ok);
+    {
+        SQLite::Database other(path, SQLite::OPEN_READWRITE);
+        other.exec("BEGIN EXCLUSIVE");
+        const TJournalStatus held = journal.Answer(run, 2, 3, 5, 200);
+        EXPECT_FALSE(held.Ok);
+        EXPECT_EQ(held.Failure, TJournalFailure::InUse);
+        EXPECT_EQ(journal.Pending(), 1u);
+        const TJournalStatus end = journal.EndRun(run, true, 300);
+        EXPECT_EQ(end.Failure, TJournalFailure::InUse);
+        EXPECT_EQ(journal.Pending(), 2u);
+        other.exec("ROLLBACK");
+    }
+    EXPECT_TRUE(journal.Flush(20).Ok);
+    EXPECT_EQ(journal.Pending(), 0u);
+    const std::vector<TAnswerRowSeen> answers{{1, 1, 100, 1, 1, 5}, {1, 2, 200, 2, 3, 5}};
+    EXPECT_EQ(AnswersIn(path), answers);
+    EXPECT_EQ(RunsIn(path), (std::vector<TRunRowSeen>{{ekFigures, 100, 300, 1}}));
+}
+
+// Things at the journal's place that are not a regular file: each refused
+// without a byte read or written and without waiting, and the answers kept.
+TEST(JournalFaults, PipeDeviceOrFolderAtThePathIsRefusedWithoutHanging)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(const std::string&)> Make;
+        int Error;
+    };
+    const TCase cases[] = {
+        {"pipe", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); }, 0},
+        {"link to a device", [](const std::string& p) { (void)!::symlink("/dev/null", p.c_str()); }, 0},
+        {"folder", [](const std::string& p) { ::mkdir(p.c_str(), 0700); }, EISDIR},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScratchDir dir;
+        const std::string path = dir.File("journal.sqlite");
+        c.Make(path);
+        struct TSeen {
+            int Failure, Error, Pending, ReaderFailure;
+        };
+        TShared<TSeen> seen;
+        const int exit = RunInChild([&] {
+            ::alarm(HangGuardSeconds);
+            TJournal journal(path);
+            const TJournal::TRunId run = journal.BeginRun(ekDigits);
+            const TJournalStatus s = journal.Answer(run, 1, 2, 3);
+            journal.Answer(run, 4, 4, 3);
+            seen->Failure = static_cast<int>(s.Failure);
+            seen->Error = s.Error;
+            seen->Pending = static_cast<int>(journal.Pending());
+            seen->ReaderFailure = static_cast<int>(OpenJournalForReading(path).Status.Failure);
+            return 0;
+        });
+        EXPECT_EQ(exit, 0) << "the journal hung or crashed";
+        EXPECT_EQ(seen->Failure, static_cast<int>(TJournalFailure::NotRegularFile));
+        EXPECT_EQ(seen->Error, c.Error);
+        EXPECT_EQ(seen->Pending, 2);
+        EXPECT_EQ(seen->ReaderFailure, static_cast<int>(TJournalFailure::NotRegularFile));
+        EXPECT_TRUE(DamagedNames(dir).empty());
+    }
+}
+
+TEST(JournalFaults, ReadOnlyFolderKeepsTheAnswersUntilItCanBeWritten)
+{
+    TScratchDir dir;
+    const std::string folder = dir.File("data");
+    ::mkdir(folder.c_str(), 0755);
+    const std::string path = folder + "/journal.sqlite";
+    ::chown(dir.Path.c_str(), 65534, 65534);
+    ::chown(folder.c_str(), 65534, 65534);
+    ::chmod(folder.c_str(), 0555);
+    struct TSeen {
+        int Failure, Error, PendingBefore, PendingAfter, Written;
+    };
+    TShared<TSeen> seen;
+    const int exit = RunInChild(
+        [&] {
+            ::alarm(HangGuardSeconds);
+            TJournal journal(path);
+            const TJournal::TRunId run = journal.BeginRun(ekColours);
+            const TJournalStatus s = journal.Answer(run, 1, 2, 3);
+            journal.Answer(run, 5, 5, 3);
+            seen->Failure = static_cast<int>(s.Failure);
+            seen->Error = s.Error;
+            seen->PendingBefore = static_cast<int>(journal.Pending());
+            ::chmod(folder.c_str(), 0755);   // the user mends it
+            seen->Written = journal.Answer(run, 0, 0, 3).Ok ? 1 : 0;
+            seen->PendingAfter = static_cast<int>(journal.Pending());
+            return 0;
+        },
+        true);
+    ASSERT_NE(exit, ChildCouldNotDropRights);
+    ASSERT_EQ(exit, 0);
+    EXPECT_EQ(seen->Failure, static_cast<int>(TJournalFailure::SystemError));
+    EXPECT_EQ(seen->Error, EACCES);
+    EXPECT_EQ(seen->PendingBefore, 2);
+    EXPECT_EQ(seen->Written, 1);
+    EXPECT_EQ(seen->PendingAfter, 0);
+    EXPECT_EQ(CountAnswers(path), 3);
+}
+
+// A file that is not a journal, or a journal that fails its check: renamed
+// aside with its bytes intact, never over an earlier one, and a new journal
+// takes the answer.
+TEST(JournalFaults, DamagedJournalIsSetAsideAndANewOneStarted)
+{
+    const auto randomBytes = [](const std::string& path) {
+        std::string bytes(8192, '\0');
+        std::uint32_t x = 12345;
+        for (char& b : bytes) {
+            x = x * 1103515245u + 12345u;
+            b = static_cast<char>(x >> 24);
+        }
+        WriteFile(path, bytes);
+    };
+    const auto brokenPage = [](const std::string& path) {
+        {
+            TJournal journal(path);
+            const TJournal::TRunId run = journal.BeginRun(ekDigits);
+            for (int i = 0; i < 3000; ++i)
+                journal.Answer(run, i % 10, 0, 1);
+        }
+        SQLite::Database(path, SQLite::OPEN_READWRITE).exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        // A page of the answers' tree overwritten: the header is sound, the tree is not.
+        std::string bytes = ReadFile(path);
+        for (std::size_t i = 4096 * 5 + 8; i < 4096 * 6; ++i)
+            bytes[i] = static_cast<char>(0x5a);
+        WriteFile(path, bytes);
+    };
+    const auto foreign = [](const std::string& path) {
+        SQLite::Database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE).exec("CREATE TABLE t(x)");
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void(const std::string&)> Make;
+    };
+    const TCase cases[] = {{"random bytes", randomBytes}, {"a broken page", brokenPage}, {"another program's database", foreign}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScratchDir dir;
+        const std::string path = dir.File("journal.sqlite");
+        c.Make(path);
+        const std::string before = ReadFile(path);
+        EXPECT_EQ(OpenJournalForReading(path).Status.Failure, TJournalFailure::Damaged);
+        EXPECT_TRUE(ReadFile(path) == before) << "reading must leave a damaged journal as it is";
+
+        // Twice within the same second, to show the second never takes the first's name.
+        for (int round = 1; round <= 2; ++round) {
+            {
+                TJournal journal(path);
+                const TJournalStatus s = journal.Answer(journal.BeginRun(ekFigures), 2, 2, 7);
+                EXPECT_TRUE(s.Ok) << s.Detail;
+                EXPECT_EQ(s.DamagedAs.rfind(path + ".damaged-", 0), 0u) << s.DamagedAs;
+                EXPECT_EQ(DamagedNames(dir).size(), static_cast<std::size_t>(round));
+                EXPECT_TRUE(ReadFile(s.DamagedAs) == before) << "the damaged bytes are kept as they were";
+                EXPECT_EQ(CountAnswers(path), 1);
+            }
+            WriteFile(path, before);   // damaged again
+        }
+    }
+}
+
+TEST(JournalFaults, NewerJournalIsNeitherReadNorWritten)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    {
+        SQLite::Database db(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE future(x); PRAGMA user_version = 2");
+    }
+    const std::string before = ReadFile(path);
+    TJournalReader reader = OpenJournalForReading(path);
+    EXPECT_EQ(reader.Status.Failure, TJournalFailure::Newer);
+    EXPECT_FALSE(reader.Db.has_value());
+
+    TJournal journal(path);
+    const TJournal::TRunId run = journal.BeginRun(ekEmotions);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(journal.Answer(run, 1, 1, 1).Failure, TJournalFailure::Newer);
+    EXPECT_EQ(journal.Pending(), 3u);
+    EXPECT_TRUE(ReadFile(path) == before);
+    EXPECT_TRUE(DamagedNames(dir).empty());
+    const std::vector<std::string> names{"journal.sqlite"};
+    EXPECT_EQ(dir.Names(), names);
+}
+
+// A file-size limit met mid-journal, with SIGXFSZ ignored as the program does:
+// the write fails with EFBIG, the journal stays sound, and the answers wait.
+TEST(JournalFaults, FileSizeLimitGivesItsReasonAndLosesNothingWritten)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    struct TSeen {
+        int Failure, Error, Written, Pending;
+    };
+    TShared<TSeen> seen;
+    const int exit = RunInChild([&] {
+        ::alarm(HangGuardSeconds);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        TJournal journal(path);
+        const TJournal::TRunId run = journal.BeginRun(ekDigits);
+        for (int i = 0; i < 100'000; ++i) {
+            const TJournalStatus s = journal.Answer(run, i % 10, 0, 1);
+            if (!s.Ok) {
+                seen->Failure = static_cast<int>(s.Failure);
+                seen->Error = s.Error;
+                seen->Written = i;
+                break;
+            }
+        }
+        seen->Pending = static_cast<int>(journal.Pending());
+        ::_exit(0);   // no last write at exit: what is on disk is what was written
+        return 0;
+    });
+    ASSERT_EQ(exit, 0);
+    EXPECT_EQ(seen->Failure, static_cast<int>(TJournalFailure::SystemError));
+    EXPECT_EQ(seen->Error, EFBIG);
+    EXPECT_EQ(seen->Pending, 1);
+    ASSERT_GT(seen->Written, 3);
+    TJournalReader reader = OpenJournalForReading(path);
+    ASSERT_TRUE(reader.Status.Ok) << reader.Status.Detail;
+    EXPECT_EQ(ReadJournalTotals(*reader.Db)[ekDigits].Answers, seen->Written);
+}

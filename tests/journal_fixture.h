@@ -1,6 +1,6 @@
 #pragma once
-// Fixture journals for the suites that read one: the journal's tables exactly
-// as the program writes them, filled with runs given by hand.
+// Fixture journals for the suites that read one: the journal's own schema,
+// filled with runs given by hand.
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -9,17 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "journal.h"
+
 namespace velarin::testing {
 
-inline constexpr const char* JournalSchema = R"(
-CREATE TABLE runs(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, started_ms INTEGER NOT NULL,
-                  ended_ms INTEGER, saved INTEGER NOT NULL DEFAULT 0);
-CREATE TABLE answers(run INTEGER NOT NULL REFERENCES runs(id), number INTEGER NOT NULL,
-                     at_ms INTEGER NOT NULL, chosen INTEGER NOT NULL, drawn INTEGER NOT NULL,
-                     think_ms INTEGER NOT NULL, PRIMARY KEY (run, number)) WITHOUT ROWID;
-CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
-PRAGMA user_version = 1;
-)";
 
 struct TFixtureAnswer {
     std::int64_t AtMs;
@@ -50,7 +43,8 @@ public:
     explicit TFixtureJournal(const std::string& path)
         : Db(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
     {
-        Db.exec(JournalSchema);
+        Db.exec(velarin::JournalSchema);
+        Db.exec("PRAGMA user_version = " + std::to_string(velarin::JournalVersion));
     }
 
     void Add(const TFixtureRun& run)

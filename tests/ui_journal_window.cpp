@@ -254,8 +254,8 @@ void JournalWindowTest::unreadableJournalGivesItsReasonInsteadOfThePlots_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("version");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("not a database") << QByteArray(4096, 'x') << 0 << QStringLiteral("повреждён или это не дневник");
-    QTest::newRow("newer version") << QByteArray() << 2 << QStringLiteral("более новой версией программы");
+    QTest::newRow("not a database") << QByteArray(4096, 'x') << 0 << QStringLiteral("не прочитан: файл повреждён или не является дневником программы.");
+    QTest::newRow("newer version") << QByteArray() << 2 << QStringLiteral("не прочитан: он записан более новой версией программы");
 }
 
 void JournalWindowTest::unreadableJournalGivesItsReasonInsteadOfThePlots()

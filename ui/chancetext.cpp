@@ -114,3 +114,16 @@ QString ChanceTip(const QString& heading, const velarin::TChance& c, const QStri
     }
     return lines.join(QLatin1Char('\n'));
 }
+
+QString JournalChanceLine(const velarin::TChance& c)
+{
+    if (c.Status != velarin::TChanceStatus::Ok)
+        return {};
+    QString line = QStringLiteral("Все ответы в дневнике: ") + HitsOf(c.Hits, c.Cards)
+                   + QStringLiteral(" (%1 %)").arg(c.Hits * 100 / c.Cards);
+    if (c.Probability)
+        line += QStringLiteral("; вероятность наугад угадать %1 или больше из %2: ")
+                    .arg(QString::number(c.Hits), QString::number(c.Cards))
+                + ProbabilityText(*c.Probability, c.Approximate);
+    return line + QLatin1Char('.');
+}

@@ -22,3 +22,8 @@ QString ProbabilityText(double probability, bool approximate);
 // The whole tooltip: `heading`, then the score against chance; `whenEmpty`
 // stands in for the score when nothing was answered.
 QString ChanceTip(const QString& heading, const velarin::TChance& chance, const QString& whenEmpty);
+
+// The journal's line under an all-runs tooltip: every answer it holds of that
+// exercise (or of all together), runs ended or not, against guessing. Empty
+// when it holds none.
+QString JournalChanceLine(const velarin::TChance& chance);

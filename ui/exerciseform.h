@@ -30,11 +30,13 @@
 // velarin::EndExercise → a message box when the save failed → Release().
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QFont>
 #include <span>
 
 #include "childform.h"
 #include "exercise.h"
+#include "journal.h"
 
 class QLabel;
 class QTimer;
@@ -94,6 +96,7 @@ public Q_SLOTS:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
     virtual void ShowFaceUp(int card) = 0;
     virtual void ShowFaceDown() = 0;
@@ -116,6 +119,9 @@ private:
     void ShowValue(QLabel* label, int value);
     // The hidden pictures again, for the screen's current device pixel ratio.
     void ReloadPictures();
+    // One word per window about the journal at most; `runEnded` when the
+    // window is about to go, so the box must be answered first.
+    void TellJournal(const velarin::TJournalStatus& status, bool runEnded);
 
     velarin::TExerciseKind FKind;
     QLabel* Label3 = nullptr;
@@ -125,6 +131,12 @@ private:
     QTimer* Timer1 = nullptr;
     QAction* N1 = nullptr;
     QList<QAbstractButton*> FOptionButtons;
+    // This window's run in the journal; none until its first answer.
+    velarin::TJournal::TRunId FJournalRun = 0;
+    bool FJournalTold = false;
+    // Since the window was shown or the last answer: the user's thinking time.
+    QElapsedTimer FSinceLast;
+    bool FShown = false;
 };
 
 // The user's words for why a file could not be written: one sentence per

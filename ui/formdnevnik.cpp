@@ -23,6 +23,7 @@
 
 #include "chancetext.h"
 #include "journalcsv.h"
+#include "journalfile.h"
 #include "journalplot.h"
 #include "journalrunsmodel.h"
 #include "kindnames.h"
@@ -62,7 +63,7 @@ QString SignedDecimal(double v)
     return (v > 0 ? QStringLiteral("+") : v < 0 ? QStringLiteral("−") : QString()) + Decimal(std::abs(v), 1);
 }
 
-QString TotalsText(const velarin::TJournalTotals& t)
+QString TotalsText(const velarin::TChoiceTotals& t)
 {
     if (t.Answers == 0)
         return QStringLiteral("Дневник пуст: ответы появятся здесь после первой карты.");
@@ -125,10 +126,7 @@ std::function<void(QWidget*, const QString&)> TFormDnevnik::ShowMessage = [](QWi
     QMessageBox::warning(parent, QGuiApplication::applicationDisplayName(), text);
 };
 
-QString TFormDnevnik::JournalPath()
-{
-    return QFileInfo(QString::fromStdString(ResultsFilePath())).dir().filePath(QStringLiteral("journal.sqlite"));
-}
+QString TFormDnevnik::JournalPath() { return QString::fromStdString(JournalFilePath()); }
 
 TFormDnevnik::TFormDnevnik(QWidget* parent) : TChildForm(QStringLiteral("Дневник"), QSize(792, 554), parent)
 {
@@ -217,7 +215,7 @@ TFormDnevnik::TFormDnevnik(QWidget* parent) : TChildForm(QStringLiteral("Дне�
 
     const std::string path = JournalPath().toStdString();
     FRead = velarin::ReadJournal(path);
-    const QString fault = JournalFaultText(FRead.Fault, JournalPath());
+    const QString fault = JournalFaultText(FRead.Status, JournalPath());
     if (!fault.isEmpty()) {
         Fault->setText(fault);
         Plots->setCurrentWidget(Fault);
@@ -247,8 +245,8 @@ void TFormDnevnik::SetChoice(velarin::TJournalChoice choice)
     velarin::TExcessSeries excess = velarin::ExcessSeries(h, choice);
     ExcessPlot->setAccessibleDescription(ExcessDescription(excess));
     ExcessPlot->SetExcess(std::move(excess));
-    if (FRead.Fault == velarin::TJournalFault::None || FRead.Fault == velarin::TJournalFault::Missing)
-        Totals->setText(TotalsText(velarin::JournalTotals(h, choice)));
+    if (JournalFaultText(FRead.Status, JournalPath()).isEmpty())
+        Totals->setText(TotalsText(velarin::ChoiceTotals(h, choice)));
     Model->SetRuns(&h, choice);
 }
 
@@ -257,7 +255,7 @@ void TFormDnevnik::ButtonCsvClick()
     const QString target = AskCsvTarget(this);
     if (target.isEmpty())
         return;
-    const velarin::TJournalTotals totals = velarin::JournalTotals(FRead.History, FChoice);
+    const velarin::TChoiceTotals totals = velarin::ChoiceTotals(FRead.History, FChoice);
     QProgressDialog progress(QStringLiteral("Ответы сохраняются в CSV…"), QStringLiteral("Отменить"), 0,
                              static_cast<int>(std::min<std::int64_t>(totals.Answers, INT_MAX)), this);
     progress.setWindowModality(Qt::WindowModal);

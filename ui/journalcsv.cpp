@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QSaveFile>
 
+#include "exerciseform.h"
 #include "journalexport.h"
 
 namespace {
@@ -35,25 +36,33 @@ QString WriteFailure(const QSaveFile& file, const QString& target)
 }
 } // namespace
 
-QString JournalFaultText(velarin::TJournalFault fault, const QString& path)
+QString JournalFaultText(const velarin::TJournalStatus& status, const QString& path)
 {
-    const QString file = QDir::toNativeSeparators(path);
-    switch (fault) {
-    case velarin::TJournalFault::None:
-    case velarin::TJournalFault::Missing:
+    using velarin::TJournalFailure;
+    if (status.Ok || status.Failure == TJournalFailure::Missing)
         return {};
-    case velarin::TJournalFault::NotRegular:
-        return QStringLiteral("Дневник «%1» не прочитан: это не обычный файл.").arg(file);
-    case velarin::TJournalFault::Unreadable:
-        return QStringLiteral("Дневник «%1» не прочитан: файл не открывается для чтения.").arg(file);
-    case velarin::TJournalFault::NotDatabase:
-        return QStringLiteral("Дневник «%1» не прочитан: файл повреждён или это не дневник.").arg(file);
-    case velarin::TJournalFault::Newer:
-        return QStringLiteral("Дневник «%1» записан более новой версией программы; эта версия его не читает.").arg(file);
-    case velarin::TJournalFault::Foreign:
-        return QStringLiteral("Дневник «%1» не прочитан: в файле нет таблиц дневника.").arg(file);
+    QString why;
+    switch (status.Failure) {
+    case TJournalFailure::None:
+    case TJournalFailure::Missing:
+        break;
+    case TJournalFailure::NotRegularFile:
+        why = QStringLiteral("это не обычный файл");
+        break;
+    case TJournalFailure::InUse:
+        why = QStringLiteral("им сейчас пользуется другая копия программы; откройте дневник чуть позже");
+        break;
+    case TJournalFailure::Damaged:
+        why = QStringLiteral("файл повреждён или не является дневником программы");
+        break;
+    case TJournalFailure::Newer:
+        why = QStringLiteral("он записан более новой версией программы, эта версия его не читает");
+        break;
+    case TJournalFailure::SystemError:
+        why = SaveErrorText(status.Error);
+        break;
     }
-    return {};
+    return QStringLiteral("Дневник «%1» не прочитан: %2.").arg(QDir::toNativeSeparators(path), why);
 }
 
 TCsvOutcome WriteJournalCsv(const std::string& journal, velarin::TJournalChoice choice, const QString& target,
@@ -73,8 +82,7 @@ TCsvOutcome WriteJournalCsv(const std::string& journal, velarin::TJournalChoice 
             ok = false;
         block.clear();
     };
-    std::string detail;
-    const velarin::TJournalFault fault = velarin::ForEachAnswer(
+    const velarin::TJournalStatus read = velarin::ForEachAnswer(
         journal, choice,
         [&](const velarin::TAnswerRecord& a) {
             velarin::AppendCsvRow(block, a);
@@ -83,16 +91,15 @@ TCsvOutcome WriteJournalCsv(const std::string& journal, velarin::TJournalChoice 
             if (++written % ProgressEvery == 0 && progress && !progress(written))
                 cancelled = true;
             return ok && !cancelled;
-        },
-        &detail);
+        });
     if (cancelled) {
         file.cancelWriting();
         out.Result = TCsvExport::Cancelled;
         return out;
     }
-    if (fault != velarin::TJournalFault::None && fault != velarin::TJournalFault::Missing) {
+    if (const QString fault = JournalFaultText(read, QString::fromStdString(journal)); !fault.isEmpty()) {
         file.cancelWriting();
-        out.Message = JournalFaultText(fault, QString::fromStdString(journal));
+        out.Message = fault;
         return out;
     }
     if (ok)

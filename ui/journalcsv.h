@@ -24,5 +24,6 @@ struct TCsvOutcome {
 TCsvOutcome WriteJournalCsv(const std::string& journal, velarin::TJournalChoice choice, const QString& target,
                             const std::function<bool(qint64)>& progress);
 
-// Why the journal could not be read, in a sentence for the user.
-QString JournalFaultText(velarin::TJournalFault fault, const QString& path);
+// Why the journal could not be read, in a sentence for the user; empty when
+// it was read (or is not there yet, which is no fault).
+QString JournalFaultText(const velarin::TJournalStatus& status, const QString& path);
