@@ -114,6 +114,9 @@ TJournalRead ReadJournal(const std::string& path)
         // A file made but not yet given its tables holds no answers.
         if (!HasTable(db, "runs") || !HasTable(db, "answers"))
             return out;
+        // Mapped rather than copied page by page: a million answers are
+        // tens of megabytes, read once from end to end.
+        db.exec("PRAGMA mmap_size = 268435456");
         // One snapshot for both tables, even while another copy writes.
         db.exec("BEGIN");
         TJournalHistory& h = out.History;
