@@ -156,9 +156,6 @@ TFormDnevnik::TFormDnevnik(QWidget* parent) : TChildForm(QStringLiteral("Дне�
     for (int k = 0; k < velarin::ExerciseKindCount; ++k)
         addChoice(k, KindLabel(static_cast<velarin::TExerciseKind>(k)));
     choiceRow->addStretch(1);
-    ButtonCsv = new QPushButton(QStringLiteral("Сохранить в CSV…"), this);
-    ButtonCsv->setObjectName(QStringLiteral("ButtonCsv"));
-    choiceRow->addWidget(ButtonCsv);
     layout->addLayout(choiceRow);
 
     Plots = new QStackedWidget(this);
@@ -188,7 +185,14 @@ TFormDnevnik::TFormDnevnik(QWidget* parent) : TChildForm(QStringLiteral("Дне�
     Totals->setObjectName(QStringLiteral("Totals"));
     Totals->setWordWrap(true);
     Totals->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(Totals);
+    // The export sits beside the totals it exports: the choices' row has no
+    // room to spare under wider desktop themes.
+    auto* totalsRow = new QHBoxLayout;
+    totalsRow->addWidget(Totals, 1);
+    ButtonCsv = new QPushButton(QStringLiteral("Сохранить в CSV…"), this);
+    ButtonCsv->setObjectName(QStringLiteral("ButtonCsv"));
+    totalsRow->addWidget(ButtonCsv, 0, Qt::AlignTop);
+    layout->addLayout(totalsRow);
 
     Model = new TJournalRunsModel(this);
     Table = new QTableView(this);
@@ -207,8 +211,8 @@ TFormDnevnik::TFormDnevnik(QWidget* parent) : TChildForm(QStringLiteral("Дне�
     const QFontMetrics cell(Table->font()), head(Table->horizontalHeader()->font());
     for (int c = 0; c < TJournalRunsModel::ColumnCount; ++c) {
         const QString header = Model->headerData(c, Qt::Horizontal).toString();
-        Table->setColumnWidth(c, std::max(head.horizontalAdvance(header) + head.height(),
-                                          cell.horizontalAdvance(TJournalRunsModel::WidestText(c)) + 10));
+        Table->setColumnWidth(c, std::max(head.horizontalAdvance(header) + 14,
+                                          cell.horizontalAdvance(TJournalRunsModel::WidestText(c)) + 8));
     }
     Table->setWordWrap(false);
     layout->addWidget(Table, 4);

@@ -48,7 +48,7 @@ QString TJournalRunsModel::WidestText(int column)
     case ColAnswers:
     case ColHits: return QStringLiteral("00000");
     case ColPercent: return QStringLiteral("100 %");
-    case ColProbability: return QStringLiteral("0,022 % (1 из 4600)");
+    case ColProbability: return QStringLiteral("0,0033 % (1 из 30 тыс.)");
     case ColEnd: return QStringLiteral("без верных ответов");
     }
     return {};
