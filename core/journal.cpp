@@ -236,6 +236,9 @@ TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs)
     }
     try {
         SQLite::Database db(check.Path, SQLite::OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, busyWaitMs);
+        // Room for a large journal's pages: the check reads them all once,
+        // and the queries after it then find them here instead of on disk.
+        db.exec("PRAGMA cache_size = -32768");
         int version = 0;
         TJournalStatus status = Inspect(db, version);
         if (status.Ok && version == 0) {
@@ -257,12 +260,13 @@ TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs)
 TJournalTotals ReadJournalTotals(SQLite::Database& db)
 {
     TJournalTotals totals {};
-    // The answers come grouped by run in key order, so the inner grouping is
-    // one pass with no sorting; the runs are few.
+    // Per run, its answers are numbered 1 … n, so the last number is the
+    // count: one key lookup instead of reading every answer. The hits come
+    // from the partial index answers_hits, which holds nothing else.
     SQLite::Statement query(db,
-                            "SELECT r.kind, sum(a.n), sum(a.h) FROM "
-                            "(SELECT run, count(*) AS n, sum(chosen = drawn) AS h FROM answers GROUP BY run) AS a "
-                            "JOIN runs AS r ON r.id = a.run GROUP BY r.kind");
+                            "SELECT kind, sum((SELECT max(number) FROM answers WHERE run = runs.id)), "
+                            "sum((SELECT count(*) FROM answers WHERE run = runs.id AND chosen = drawn)) "
+                            "FROM runs GROUP BY kind");
     while (query.executeStep()) {
         const int kind = query.getColumn(0).getInt();
         if (kind < 0 || kind >= ExerciseKindCount)

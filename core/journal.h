@@ -31,7 +31,10 @@ inline constexpr const char* JournalSchema =
     "CREATE TABLE answers(run INTEGER NOT NULL REFERENCES runs(id), number INTEGER NOT NULL, "
     "at_ms INTEGER NOT NULL, chosen INTEGER NOT NULL, drawn INTEGER NOT NULL, think_ms INTEGER NOT NULL, "
     "PRIMARY KEY (run, number)) WITHOUT ROWID;\n"
-    "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);\n";
+    "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);\n"
+    // The hits of a run without reading its misses, the index alone answering
+    // (it holds what its condition needs): the totals stay quick at a million answers.
+    "CREATE INDEX answers_hits ON answers(run, chosen, drawn) WHERE chosen = drawn;\n";
 
 // The journal in the folder of `resultsPath`.
 std::string JournalPathBeside(const std::string& resultsPath);

@@ -44,7 +44,9 @@ std::string JournalFilePath() { return velarin::JournalPathBeside(ResultsFilePat
 
 velarin::TJournal& Journal()
 {
-    if (!Writer) {
+    // The place is decided once in the program; tests move it between cases.
+    if (!Writer || Writer->Path() != JournalFilePath()) {
+        Writer.reset();
         // The folder may be the user's data folder that no save has made yet.
         PrepareResultsFolder();
         velarin::TJournalOptions options;

@@ -12,7 +12,8 @@
 
 // The journal's file: beside the results file, wherever that was decided to be.
 std::string JournalFilePath();
-// The process's writer, made on first use for the current results place.
+// The process's writer, made on first use for the current results place
+// (and made anew should that place change).
 velarin::TJournal& Journal();
 // Tests: the next use makes a new writer (after the results place changed);
 // whatever the old one still holds is written first.
