@@ -472,7 +472,8 @@ private Q_SLOTS:
         QTest::newRow("F10: figures") << int(Qt::Key_F10) << L{D, D, D, E} << "FormFigura";
         QTest::newRow("F10: emotions") << int(Qt::Key_F10) << L{D, D, D, D, E} << "FormImocii";
         QTest::newRow("F10: statistics") << int(Qt::Key_F10) << L{R, E} << "FormStatistica";
-        QTest::newRow("Alt: leave by the bar") << int(Qt::Key_Alt) << L{R, R, E} << "-";
+        QTest::newRow("F10: journal") << int(Qt::Key_F10) << L{R, R, E} << "FormDnevnik";
+        QTest::newRow("Alt: leave by the bar") << int(Qt::Key_Alt) << L{R, R, R, E} << "-";
         QTest::newRow("F10: leave by the work menu") << int(Qt::Key_F10) << L{D, D, D, D, D, E} << "-";
         QTest::newRow("F10 twice: closed again") << int(Qt::Key_F10) << L{Qt::Key_F10, D, E} << "";
         QTest::newRow("Escape closes it") << int(Qt::Key_F10) << L{Qt::Key_Escape, D, E} << "";
@@ -529,7 +530,7 @@ private Q_SLOTS:
         const QList<QByteArray> values = file.readAll().simplified().split(' ');
         QCOMPARE(values.size(), 24);
         QCOMPARE(values.mid(8, 4), (QList<QByteArray>{"1", "1", "1", "1"}));
-        QCOMPARE(FFrame->menuBar()->actions().size(), 3);
+        QCOMPARE(FFrame->menuBar()->actions().size(), 4);
         QVERIFY(!FFrame->menuBar()->activeAction());
     }
 };
