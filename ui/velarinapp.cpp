@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QMessageBox>
 
+#include "language.h"
 #include "resultsfile.h"
 
 QString ApplicationTitle(const QString& executablePath)
@@ -15,6 +16,8 @@ QString ApplicationTitle(const QString& executablePath)
 
 TVelarinApp::TVelarinApp(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // Before any window: every text is translated as it is built.
+    UseLanguage(SystemLanguage());
     FTitle = ApplicationTitle(applicationFilePath());
     setApplicationName(FTitle);
     setWindowIcon(QIcon(QStringLiteral(":/icon_app.png")));
@@ -43,7 +46,7 @@ void TVelarinApp::ShowException(const std::exception& error)
 
 void TVelarinApp::ShowException()
 {
-    Report(QStringLiteral("Неизвестная ошибка."));
+    Report(tr("Неизвестная ошибка."));
 }
 
 void TVelarinApp::Report(const QString& text)

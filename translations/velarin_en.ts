@@ -1,0 +1,541 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_GB" sourcelanguage="ru_RU">
+<context>
+    <name>TCGauge</name>
+    <message>
+        <source>процент верных ответов</source>
+        <translation>percentage of right answers</translation>
+    </message>
+</context>
+<context>
+    <name>TChanceText</name>
+    <message>
+        <source>%1 верный из %2</source>
+        <translation>%1 right out of %2</translation>
+    </message>
+    <message>
+        <source>%1 верных из %2</source>
+        <translation>%1 right out of %2</translation>
+    </message>
+    <message>
+        <source>меньше чем 1 из 1000 трлн</source>
+        <translation>less than 1 in 1000 trillion</translation>
+    </message>
+    <message>
+        <source> трлн</source>
+        <translation> trillion</translation>
+    </message>
+    <message>
+        <source> млрд</source>
+        <translation> billion</translation>
+    </message>
+    <message>
+        <source> млн</source>
+        <translation> million</translation>
+    </message>
+    <message>
+        <source> тыс.</source>
+        <translation> thousand</translation>
+    </message>
+    <message>
+        <source>1 из %1</source>
+        <translation>1 in %1</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1%</translation>
+    </message>
+    <message>
+        <source>меньше %1</source>
+        <translation>less than %1</translation>
+    </message>
+    <message>
+        <source>около %1</source>
+        <translation>about %1</translation>
+    </message>
+    <message>
+        <source>Числа в файле результатов противоречат друг другу:</source>
+        <translation>The numbers in the results file contradict each other:</translation>
+    </message>
+    <message>
+        <source>верных ответов больше, чем карт, или есть отрицательные.</source>
+        <translation>more right answers than cards, or negative numbers.</translation>
+    </message>
+    <message>
+        <source>Сравнить их с угадыванием нельзя.</source>
+        <translation>They cannot be compared with guessing.</translation>
+    </message>
+    <message>
+        <source>Простое угадывание даёт в среднем %1, то есть %2 из %3.</source>
+        <translation>Plain guessing gives %1 on average, that is %2 of %3.</translation>
+    </message>
+    <message>
+        <source>Вероятность наугад угадать %1 или больше из %2:</source>
+        <translation>The chance of guessing %1 or more of %2:</translation>
+    </message>
+    <message>
+        <source>Вряд ли такой результат — просто везение.</source>
+        <translation>Such a result is unlikely to be mere luck.</translation>
+    </message>
+</context>
+<context>
+    <name>TExerciseForm</name>
+    <message>
+        <source>Текущее упражнение</source>
+        <translation>Current exercise</translation>
+    </message>
+    <message>
+        <source>Ответов пока нет.</source>
+        <translation>No answers yet.</translation>
+    </message>
+    <message>
+        <source>Завершение упражнения</source>
+        <translation>End exercise</translation>
+    </message>
+    <message>
+        <source>карта рубашкой вверх</source>
+        <translation>card face down</translation>
+    </message>
+    <message>
+        <source>карта: %1</source>
+        <translation>card: %1</translation>
+    </message>
+    <message>
+        <source>Результаты упражнения не сохранены в файле
+%1
+
+%2.</source>
+        <translation>The results of the exercise were not saved in the file
+%1
+
+%2.</translation>
+    </message>
+    <message>
+        <source>Нет прав доступа к этому файлу или папке</source>
+        <translation>No permission to access this file or folder</translation>
+    </message>
+    <message>
+        <source>Диск доступен только для чтения</source>
+        <translation>The disk is read-only</translation>
+    </message>
+    <message>
+        <source>На диске нет свободного места</source>
+        <translation>There is no free space on the disk</translation>
+    </message>
+    <message>
+        <source>Превышена дисковая квота</source>
+        <translation>The disk quota is exceeded</translation>
+    </message>
+    <message>
+        <source>На месте файла находится папка</source>
+        <translation>There is a folder where the file should be</translation>
+    </message>
+    <message>
+        <source>Папка файла не существует</source>
+        <translation>The file&apos;s folder does not exist</translation>
+    </message>
+    <message>
+        <source>Ошибка ввода-вывода при работе с диском</source>
+        <translation>Input/output error on the disk</translation>
+    </message>
+    <message>
+        <source>Слишком длинное имя файла</source>
+        <translation>The file name is too long</translation>
+    </message>
+    <message>
+        <source>Открыто слишком много файлов</source>
+        <translation>Too many files are open</translation>
+    </message>
+    <message>
+        <source>Файл слишком велик</source>
+        <translation>The file is too large</translation>
+    </message>
+    <message>
+        <source>Символические ссылки на файл замкнуты в круг или их слишком много</source>
+        <translation>The symbolic links to the file form a loop or there are too many of them</translation>
+    </message>
+    <message>
+        <source>Недостаточно памяти</source>
+        <translation>Not enough memory</translation>
+    </message>
+    <message>
+        <source>Файл занят другой программой</source>
+        <translation>The file is in use by another program</translation>
+    </message>
+    <message>
+        <source>Файл на сетевом диске стал недоступен</source>
+        <translation>The file on the network drive has become unavailable</translation>
+    </message>
+    <message>
+        <source>Причина неизвестна</source>
+        <translation>The reason is unknown</translation>
+    </message>
+    <message>
+        <source>Системная ошибка номер %1</source>
+        <translation>System error number %1</translation>
+    </message>
+    <message>
+        <source>Это не обычный файл, а папка</source>
+        <translation>This is not a regular file but a folder</translation>
+    </message>
+    <message>
+        <source>Это не обычный файл</source>
+        <translation>This is not a regular file</translation>
+    </message>
+    <message>
+        <source>Файлом сейчас пользуется другая копия программы. Результаты будут сохранены при следующем завершении этого упражнения</source>
+        <translation>Another copy of the program is using the file right now. The results will be saved the next time this exercise is ended</translation>
+    </message>
+    <message>
+        <source>белый</source>
+        <translation>white</translation>
+    </message>
+    <message>
+        <source>чёрный</source>
+        <translation>black</translation>
+    </message>
+    <message>
+        <source>серый</source>
+        <translation>grey</translation>
+    </message>
+    <message>
+        <source>зелёный</source>
+        <translation>green</translation>
+    </message>
+    <message>
+        <source>жёлтый</source>
+        <translation>yellow</translation>
+    </message>
+    <message>
+        <source>красный</source>
+        <translation>red</translation>
+    </message>
+    <message>
+        <source>фиолетовый</source>
+        <translation>violet</translation>
+    </message>
+    <message>
+        <source>синий</source>
+        <translation>blue</translation>
+    </message>
+    <message>
+        <source>карта №</source>
+        <translation>card no.</translation>
+    </message>
+    <message>
+        <source>неверных ответов:</source>
+        <translation>wrong answers:</translation>
+    </message>
+    <message>
+        <source>верных ответов:</source>
+        <translation>right answers:</translation>
+    </message>
+    <message>
+        <source>карта №:</source>
+        <translation>card no.:</translation>
+    </message>
+    <message>
+        <source>волны</source>
+        <translation>waves</translation>
+    </message>
+    <message>
+        <source>звезда</source>
+        <translation>star</translation>
+    </message>
+    <message>
+        <source>квадрат</source>
+        <translation>square</translation>
+    </message>
+    <message>
+        <source>крест</source>
+        <translation>cross</translation>
+    </message>
+    <message>
+        <source>круг</source>
+        <translation>circle</translation>
+    </message>
+    <message>
+        <source>треугольник</source>
+        <translation>triangle</translation>
+    </message>
+    <message>
+        <source>Безразличие</source>
+        <translation>Indifference</translation>
+    </message>
+    <message>
+        <source>Веселье</source>
+        <translation>Merriment</translation>
+    </message>
+    <message>
+        <source>Застенчивая радость</source>
+        <translation>Shy joy</translation>
+    </message>
+    <message>
+        <source>Бурная радость</source>
+        <translation>Wild joy</translation>
+    </message>
+    <message>
+        <source>Плохое самочувствие</source>
+        <translation>Feeling unwell</translation>
+    </message>
+    <message>
+        <source>Скорбь</source>
+        <translation>Grief</translation>
+    </message>
+    <message>
+        <source>Глубокая печаль</source>
+        <translation>Deep sorrow</translation>
+    </message>
+    <message>
+        <source>Скепсис</source>
+        <translation>Scepticism</translation>
+    </message>
+    <message>
+        <source>Враждебность</source>
+        <translation>Hostility</translation>
+    </message>
+    <message>
+        <source>Злость</source>
+        <translation>Anger</translation>
+    </message>
+    <message>
+        <source>Сильная злость</source>
+        <translation>Rage</translation>
+    </message>
+    <message>
+        <source>Грусть</source>
+        <translation>Sadness</translation>
+    </message>
+</context>
+<context>
+    <name>TFormCifra</name>
+    <message>
+        <source>Цифры</source>
+        <translation>Digits</translation>
+    </message>
+</context>
+<context>
+    <name>TFormCveta</name>
+    <message>
+        <source>Цвета</source>
+        <translation>Colours</translation>
+    </message>
+</context>
+<context>
+    <name>TFormFigura</name>
+    <message>
+        <source>Фигуры</source>
+        <translation>Figures</translation>
+    </message>
+</context>
+<context>
+    <name>TFormImocii</name>
+    <message>
+        <source>Эмоции</source>
+        <translation>Emotions</translation>
+    </message>
+</context>
+<context>
+    <name>TFormReclama</name>
+    <message>
+        <source>Главное окно</source>
+        <translation>Main window</translation>
+    </message>
+    <message>
+        <source>Программа Веларин</source>
+        <translation>The Velarin program</translation>
+    </message>
+</context>
+<context>
+    <name>TFormSerajaCarta</name>
+    <message>
+        <source>Серо-черно-белые карты</source>
+        <translation>Grey-black-white cards</translation>
+    </message>
+</context>
+<context>
+    <name>TFormStatistica</name>
+    <message>
+        <source>Черно-белые карты</source>
+        <translation>Black-and-white cards</translation>
+    </message>
+    <message>
+        <source>ч/б карты</source>
+        <translation>b/w cards</translation>
+    </message>
+    <message>
+        <source>Серо-черно-белые карты</source>
+        <translation>Grey-black-white cards</translation>
+    </message>
+    <message>
+        <source>с/ч/б карты</source>
+        <translation>g/b/w cards</translation>
+    </message>
+    <message>
+        <source>Цвета</source>
+        <translation>Colours</translation>
+    </message>
+    <message>
+        <source>цвета</source>
+        <translation>colours</translation>
+    </message>
+    <message>
+        <source>Цифры</source>
+        <translation>Digits</translation>
+    </message>
+    <message>
+        <source>цифры</source>
+        <translation>digits</translation>
+    </message>
+    <message>
+        <source>Фигуры</source>
+        <translation>Figures</translation>
+    </message>
+    <message>
+        <source>фигуры</source>
+        <translation>figures</translation>
+    </message>
+    <message>
+        <source>Эмоции</source>
+        <translation>Emotions</translation>
+    </message>
+    <message>
+        <source>эмоции</source>
+        <translation>emotions</translation>
+    </message>
+    <message>
+        <source>Общий результат</source>
+        <translation>Overall result</translation>
+    </message>
+    <message>
+        <source>общий результат</source>
+        <translation>overall result</translation>
+    </message>
+    <message>
+        <source>все сохранённые упражнения</source>
+        <translation>all saved exercises</translation>
+    </message>
+    <message>
+        <source>последнее сохранённое упражнение каждого вида</source>
+        <translation>the last saved exercise of each kind</translation>
+    </message>
+    <message>
+        <source>последнее сохранённое упражнение</source>
+        <translation>the last saved exercise</translation>
+    </message>
+    <message>
+        <source>Сохранённых упражнений нет.</source>
+        <translation>No saved exercises.</translation>
+    </message>
+    <message>
+        <source> (наугад %1)</source>
+        <translation> (guessing %1)</translation>
+    </message>
+    <message>
+        <source>%1: последнее %2, среднее %3</source>
+        <translation>%1: last %2, average %3</translation>
+    </message>
+    <message>
+        <source>Статистика </source>
+        <translation>Statistics </translation>
+    </message>
+    <message>
+        <source>Статистика по всем упражнениям</source>
+        <translation>Statistics of all exercises</translation>
+    </message>
+    <message>
+        <source>(процент правильных ответов)</source>
+        <translation>(percentage of right answers)</translation>
+    </message>
+    <message>
+        <source>Последнее </source>
+        <translation>Last </translation>
+    </message>
+    <message>
+        <source>Среднее</source>
+        <translation>Average</translation>
+    </message>
+    <message>
+        <source>Случайное угадывание</source>
+        <translation>Random guessing</translation>
+    </message>
+    <message>
+        <source>Завершить просмотр</source>
+        <translation>End viewing</translation>
+    </message>
+</context>
+<context>
+    <name>TFormTemplate</name>
+    <message>
+        <source>Черно-белые карты</source>
+        <translation>Black-and-white cards</translation>
+    </message>
+</context>
+<context>
+    <name>TMainForm</name>
+    <message>
+        <source>Работа</source>
+        <translation>Exercises</translation>
+    </message>
+    <message>
+        <source>- с картами</source>
+        <translation>- cards</translation>
+    </message>
+    <message>
+        <source>с чёрно - белыми</source>
+        <translation>black and white</translation>
+    </message>
+    <message>
+        <source>с серо - чёрно - белыми</source>
+        <translation>grey, black and white</translation>
+    </message>
+    <message>
+        <source>с цветными</source>
+        <translation>coloured</translation>
+    </message>
+    <message>
+        <source>- с цифрами</source>
+        <translation>- digits</translation>
+    </message>
+    <message>
+        <source>- с фигурами</source>
+        <translation>- figures</translation>
+    </message>
+    <message>
+        <source>- с эмоциями</source>
+        <translation>- emotions</translation>
+    </message>
+    <message>
+        <source>выход из программы</source>
+        <translation>quit the program</translation>
+    </message>
+    <message>
+        <source>Статистика</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>Выход из программы</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Веларин</source>
+        <translation>Velarin</translation>
+    </message>
+    <message>
+        <source>Окно не открыто: недостаточно памяти.</source>
+        <translation>The window was not opened: not enough memory.</translation>
+    </message>
+    <message>
+        <source>Окно не открыто из-за внутренней ошибки программы.</source>
+        <translation>The window was not opened because of an internal error of the program.</translation>
+    </message>
+</context>
+<context>
+    <name>TVelarinApp</name>
+    <message>
+        <source>Неизвестная ошибка.</source>
+        <translation>Unknown error.</translation>
+    </message>
+</context>
+</TS>
