@@ -9,3 +9,8 @@ add_test(NAME translations_complete
                  "-DSOURCES=${PROJECT_SOURCE_DIR}/ui;${PROJECT_SOURCE_DIR}/app"
                  -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/translations_complete
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/translations_check.cmake)
+
+# The English windows once more at scale 2, where the fonts are drawn at twice
+# the resolution and may take a little more room.
+add_test(NAME ui_english_scale2 COMMAND ui_english)
+set_tests_properties(ui_english_scale2 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;QT_SCALE_FACTOR=2")
