@@ -78,6 +78,18 @@
         <source>Вряд ли такой результат — просто везение.</source>
         <translation>Such a result is unlikely to be mere luck.</translation>
     </message>
+    <message>
+        <source>больше %1</source>
+        <translation>more than %1</translation>
+    </message>
+    <message>
+        <source>Все ответы в дневнике: %1</source>
+        <translation>All answers in the journal: %1</translation>
+    </message>
+    <message>
+        <source>; вероятность наугад угадать %1 или больше из %2: </source>
+        <translation>; the chance of guessing %1 or more of %2: </translation>
+    </message>
 </context>
 <context>
     <name>TExerciseForm</name>
@@ -307,6 +319,16 @@
         <source>Грусть</source>
         <translation>Sadness</translation>
     </message>
+    <message>
+        <source>В файле результатов было записано что-то кроме чисел, и итоги после этого места прочитать не удалось. Прежнее содержимое файла сохранено в файле
+%1</source>
+        <translation>The results file held something other than numbers, and the totals after that point could not be read. The earlier contents of the file were kept in the file
+%1</translation>
+    </message>
+    <message>
+        <source>На месте файла находится символическая ссылка, которую создал другой пользователь в общей папке. По такой ссылке файл не записывается: удалите её</source>
+        <translation>In place of the file there is a symbolic link that another user made in a shared folder. The file is not written through such a link: delete it</translation>
+    </message>
 </context>
 <context>
     <name>TFormCifra</name>
@@ -470,6 +492,55 @@
     <message>
         <source>Черно-белые карты</source>
         <translation>Black-and-white cards</translation>
+    </message>
+</context>
+<context>
+    <name>TJournalText</name>
+    <message>
+        <source>Это не обычный файл, а папка</source>
+        <translation>This is not a regular file but a folder</translation>
+    </message>
+    <message>
+        <source>Это не обычный файл</source>
+        <translation>This is not a regular file</translation>
+    </message>
+    <message>
+        <source>Дневником сейчас пользуется другая копия программы. Ответы будут записаны в него, как только он освободится</source>
+        <translation>Another copy of the program is using the journal right now. The answers will be written to it as soon as it is free</translation>
+    </message>
+    <message>
+        <source>Файл повреждён или не является дневником программы, а переименовать его не удалось: %1</source>
+        <translation>The file is damaged or is not the program&apos;s journal, and it could not be renamed: %1</translation>
+    </message>
+    <message>
+        <source>Дневник записан более новой версией программы; эта версия его не читает и не изменяет</source>
+        <translation>The journal was written by a newer version of the program; this version neither reads nor changes it</translation>
+    </message>
+    <message>
+        <source>Файл дневника
+%1
+повреждён или не является дневником программы. Он переименован в
+%2
+и сохранён без изменений; начат новый дневник.</source>
+        <translation>The journal file
+%1
+is damaged or is not the program&apos;s journal. It was renamed to
+%2
+and kept unchanged; a new journal was started.</translation>
+    </message>
+    <message>
+        <source>Ответы не записываются в дневник
+%1
+
+%2.
+
+Упражнение продолжается, результаты сохраняются в файле результатов как обычно.</source>
+        <translation>The answers are not being written to the journal
+%1
+
+%2.
+
+The exercise goes on, and the results are saved in the results file as usual.</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QMessageBox>
 
+#include <csignal>
+
 #include "language.h"
 #include "resultsfile.h"
 
@@ -16,6 +18,9 @@ QString ApplicationTitle(const QString& executablePath)
 
 TVelarinApp::TVelarinApp(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // Under a file-size limit (ulimit -f) a save must fail with EFBIG and say
+    // so, not kill the program and the session with it.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Before any window: every text is translated as it is built.
     UseLanguage(SystemLanguage());
     FTitle = ApplicationTitle(applicationFilePath());
