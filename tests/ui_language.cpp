@@ -6,6 +6,7 @@
 
 #include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include "chance.h"
 #include "chancetext.h"
 #include "exerciseform.h"
+#include "journalfile.h"
 #include "language.h"
 #include "mainform.h"
 
@@ -178,6 +180,45 @@ private slots:
         UseLanguage(TLanguage::English);
         QCOMPARE(SaveErrorText(ENOSPC), QStringLiteral("There is no free space on the disk"));
         QCOMPARE(SaveErrorText(12345), QStringLiteral("System error number 12345"));
+    }
+
+    // Every message about the results file and the journal, one per kind of
+    // failure, reads in English with no Russian word left.
+    void messagesReadInEnglish_data()
+    {
+        using velarin::TJournalFailure;
+        using velarin::TSaveFailure;
+        QTest::addColumn<QString>("text");
+        UseLanguage(TLanguage::English);
+        for (int e : {EACCES, EROFS, ENOSPC, EDQUOT, EISDIR, ENOENT, EIO, ENAMETOOLONG, EMFILE, EFBIG, ELOOP, ENOMEM,
+                      ETXTBSY, ESTALE, 0})
+            QTest::newRow(qPrintable(QStringLiteral("errno %1").arg(e))) << SaveErrorText(e);
+        for (TSaveFailure f : {TSaveFailure::NotRegularFile, TSaveFailure::InUse, TSaveFailure::UnsafeLink}) {
+            velarin::TSaveStatus s;
+            s.Ok = false;
+            s.Failure = f;
+            s.Error = EISDIR;
+            QTest::newRow(qPrintable(QStringLiteral("save failure %1").arg(int(f)))) << SaveFailureText(s);
+        }
+        QTest::newRow("kept file") << KeptFileText("/tmp/Rezult.rzt.bad");
+        for (TJournalFailure f : {TJournalFailure::NotRegularFile, TJournalFailure::InUse, TJournalFailure::Damaged,
+                                  TJournalFailure::Newer, TJournalFailure::SystemError}) {
+            velarin::TJournalStatus s;
+            s.Ok = false;
+            s.Failure = f;
+            s.Error = EACCES;
+            s.Path = "/tmp/journal";
+            s.DamagedAs = f == TJournalFailure::Damaged ? "/tmp/journal.damaged" : "";
+            QTest::newRow(qPrintable(QStringLiteral("journal failure %1").arg(int(f)))) << JournalMessage(s);
+        }
+        UseLanguage(TLanguage::Russian);
+    }
+    void messagesReadInEnglish()
+    {
+        QFETCH(QString, text);
+        static const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
+        QVERIFY(!text.isEmpty());
+        QVERIFY2(!text.contains(cyrillic), qPrintable(text));
     }
 };
 
