@@ -36,7 +36,8 @@ const TWindowCase Windows[] = {
     {"black-and-white", OpenFormTemplate}, {"grey-black-white", OpenFormSerajaCarta},
     {"colour", OpenFormCveta},             {"digits", OpenFormCifra},
     {"figures", OpenFormFigura},           {"emotions", OpenFormImocii},
-    {"statistics", OpenFormStatistica},    {"title", OpenTitle},
+    {"statistics", OpenFormStatistica},    {"journal", OpenFormDnevnik},
+    {"title", OpenTitle},
 };
 
 bool HasCyrillic(const QString& text)
@@ -166,7 +167,7 @@ private slots:
         TMainForm frame;
         QStringList texts{frame.windowTitle()};
         MenuTexts(frame.menuBar()->actions(), texts);
-        QCOMPARE(texts.size(), 12);   // the caption and eleven items
+        QCOMPARE(texts.size(), 13);   // the caption and twelve items
         for (const QString& t : texts)
             QVERIFY2(!t.isEmpty() && !HasCyrillic(t), qPrintable(t));
         QCOMPARE(texts.first(), QStringLiteral("Velarin"));

@@ -119,13 +119,13 @@ private slots:
         QCOMPARE(CurrentLanguage(), TLanguage::English);
         {
             TMainForm frame;
-            QCOMPARE(BarTexts(frame), (QStringList{"Exercises", "Statistics", "Quit"}));
+            QCOMPARE(BarTexts(frame), (QStringList{"Exercises", "Statistics", "Journal", "Quit"}));
             QCOMPARE(frame.windowTitle(), QStringLiteral("Velarin"));
         }
         QVERIFY2(UseLanguage(TLanguage::Russian), "Qt's Russian catalogue (qt6-translations-l10n) is missing");
         QCOMPARE(CurrentLanguage(), TLanguage::Russian);
         TMainForm frame;
-        QCOMPARE(BarTexts(frame), (QStringList{"Работа", "Статистика", "Выход из программы"}));
+        QCOMPARE(BarTexts(frame), (QStringList{"Работа", "Статистика", "Дневник", "Выход из программы"}));
         // Qt's own buttons follow the program's language.
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
     }

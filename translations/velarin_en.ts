@@ -345,6 +345,109 @@
     </message>
 </context>
 <context>
+    <name>TFormDnevnik</name>
+    <message>
+        <source>Дневник пуст: ответы появятся здесь после первой карты.</source>
+        <translation>The journal is empty: the answers will appear here after the first card.</translation>
+    </message>
+    <message>
+        <source>Ответов: %1, верных: %2 (%3); наугад в среднем %4</source>
+        <translation>Answers: %1, right: %2 (%3); guessing gives %4 on average</translation>
+    </message>
+    <message>
+        <source>; столько же или больше наугад: %1</source>
+        <translation>; as many or more by guessing: %1</translation>
+    </message>
+    <message>
+        <source>В «Rezult.rzt»: %1.</source>
+        <translation>In &quot;Rezult.rzt&quot;: %1.</translation>
+    </message>
+    <message>
+        <source>%1 — упражнения не завершены</source>
+        <translation>%1 — exercises not ended</translation>
+    </message>
+    <message>
+        <source>%1 — завершены без верных ответов, карты не перенесены в сохранение</source>
+        <translation>%1 — ended without a right answer, cards not carried into the saved results</translation>
+    </message>
+    <message>
+        <source> Не там: </source>
+        <translation> Not there: </translation>
+    </message>
+    <message>
+        <source>Упражнений нет.</source>
+        <translation>No exercises.</translation>
+    </message>
+    <message>
+        <source>Упражнений: %1, по порядку, самое старое слева. Последнее: %2 верных из %3 (%4); угадывание в 95 % случаев даёт от %5 до %6 верных, в среднем %7. Процент по всем ответам до последнего упражнения включительно: %8.</source>
+        <translation>Exercises: %1, in order, the oldest on the left. The last: %2 right out of %3 (%4); in 95% of cases guessing gives from %5 to %6 right, %7 on average. The percentage over all answers up to and including the last exercise: %8.</translation>
+    </message>
+    <message>
+        <source>Ответов нет.</source>
+        <translation>No answers.</translation>
+    </message>
+    <message>
+        <source>выше границы</source>
+        <translation>above the bound</translation>
+    </message>
+    <message>
+        <source>ниже границы</source>
+        <translation>below the bound</translation>
+    </message>
+    <message>
+        <source>в пределах границы</source>
+        <translation>within the bound</translation>
+    </message>
+    <message>
+        <source>Ответов: %1. Верных сверх угадывания: %2, %3, в которой угадывание остаётся в 95 % случаев (±%4).</source>
+        <translation>Answers: %1. Right answers above guessing: %2, %3 within which guessing stays in 95% of cases (±%4).</translation>
+    </message>
+    <message>
+        <source>Сохранить в CSV</source>
+        <translation>Save as CSV</translation>
+    </message>
+    <message>
+        <source>Дневник</source>
+        <translation>Journal</translation>
+    </message>
+    <message>
+        <source>Завершить просмотр</source>
+        <translation>End viewing</translation>
+    </message>
+    <message>
+        <source>все упражнения</source>
+        <translation>all exercises</translation>
+    </message>
+    <message>
+        <source>Упражнения по порядку, % верных</source>
+        <translation>Exercises in order, % right</translation>
+    </message>
+    <message>
+        <source>Упражнения по порядку</source>
+        <translation>Exercises in order</translation>
+    </message>
+    <message>
+        <source>Верных сверх угадывания</source>
+        <translation>Right answers above guessing</translation>
+    </message>
+    <message>
+        <source>Сохранить в CSV…</source>
+        <translation>Save as CSV…</translation>
+    </message>
+    <message>
+        <source>Упражнения, новые сверху</source>
+        <translation>Exercises, newest first</translation>
+    </message>
+    <message>
+        <source>Ответы сохраняются в CSV…</source>
+        <translation>Saving the answers as CSV…</translation>
+    </message>
+    <message>
+        <source>Отменить</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>TFormFigura</name>
     <message>
         <source>Фигуры</source>
@@ -495,6 +598,104 @@
     </message>
 </context>
 <context>
+    <name>TJournalCsvText</name>
+    <message>
+        <source>нет права на запись в эту папку</source>
+        <translation>no permission to write to this folder</translation>
+    </message>
+    <message>
+        <source>файл не открывается для записи</source>
+        <translation>the file cannot be opened for writing</translation>
+    </message>
+    <message>
+        <source>ошибка записи (возможно, диск заполнен)</source>
+        <translation>write error (the disk may be full)</translation>
+    </message>
+    <message>
+        <source>готовый файл не удалось поставить на место</source>
+        <translation>the finished file could not be put in place</translation>
+    </message>
+    <message>
+        <source>Ответы не сохранены в файл «%1»: %2.</source>
+        <translation>The answers were not saved to the file &quot;%1&quot;: %2.</translation>
+    </message>
+    <message>
+        <source>это не обычный файл</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>им сейчас пользуется другая копия программы; откройте дневник чуть позже</source>
+        <translation>another copy of the program is using it right now; open the journal a little later</translation>
+    </message>
+    <message>
+        <source>файл повреждён или не является дневником программы</source>
+        <translation>the file is damaged or is not the program&apos;s journal</translation>
+    </message>
+    <message>
+        <source>он записан более новой версией программы, эта версия его не читает</source>
+        <translation>it was written by a newer version of the program, which this version does not read</translation>
+    </message>
+    <message>
+        <source>Дневник «%1» не прочитан: %2.</source>
+        <translation>The journal &quot;%1&quot; was not read: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>TJournalRunsModel</name>
+    <message>
+        <source>Дата и время</source>
+        <translation>Date and time</translation>
+    </message>
+    <message>
+        <source>Упражнение</source>
+        <translation>Exercise</translation>
+    </message>
+    <message>
+        <source>Ответов</source>
+        <translation>Answers</translation>
+    </message>
+    <message>
+        <source>Верных</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>Процент</source>
+        <translation>Percent</translation>
+    </message>
+    <message>
+        <source>Вероятность наугад</source>
+        <translation>Chance by guessing</translation>
+    </message>
+    <message>
+        <source>Итог</source>
+        <translation>Outcome</translation>
+    </message>
+    <message>
+        <source>сохранено</source>
+        <translation>saved</translation>
+    </message>
+    <message>
+        <source>без верных ответов</source>
+        <translation>no right answers</translation>
+    </message>
+    <message>
+        <source>не сохранено</source>
+        <translation>not saved</translation>
+    </message>
+    <message>
+        <source>не завершено</source>
+        <translation>not ended</translation>
+    </message>
+    <message>
+        <source>0,0033 % (1 из 30 тыс.)</source>
+        <translation>0.0033% (1 in 30 thousand)</translation>
+    </message>
+    <message>
+        <source>dd.MM.yyyy HH:mm</source>
+        <translation>yyyy-MM-dd HH:mm</translation>
+    </message>
+</context>
+<context>
     <name>TJournalText</name>
     <message>
         <source>Это не обычный файл, а папка</source>
@@ -600,6 +801,10 @@ The exercise goes on, and the results are saved in the results file as usual.</t
     <message>
         <source>Окно не открыто из-за внутренней ошибки программы.</source>
         <translation>The window was not opened because of an internal error of the program.</translation>
+    </message>
+    <message>
+        <source>Дневник</source>
+        <translation>Journal</translation>
     </message>
 </context>
 <context>

@@ -44,10 +44,10 @@ class EnglishDesktop(unittest.TestCase):
     def test_menu_colour_run_and_statistics_in_english(self):
         app = self.start(ENGLISH, "Velarin")   # start() waits for the frame by this caption
         s = app.shot("title")
-        # "Exercises  Statistics  Quit" ends well before the Russian bar's
-        # "Выход из программы", which reaches past 250 pixels.
-        self.assertGreater(app.menu_bar_ink(s, 0, 200), 0)
-        self.assertEqual(app.menu_bar_ink(s, 200, 400), 0, "the menu bar is not the English one")
+        # "Exercises  Statistics  Journal  Quit" ends well before the Russian
+        # bar's "Выход из программы", which reaches past 260 pixels.
+        self.assertGreater(app.menu_bar_ink(s, 0, 240), 0)
+        self.assertEqual(app.menu_bar_ink(s, 260, 400), 0, "the menu bar is not the English one")
 
         app.click_menu_bar(30)
         app.key("Down", "Right")
@@ -75,7 +75,7 @@ class EnglishDesktop(unittest.TestCase):
         if self.shots:
             app.crop(s, os.path.join(self.shots, "en-statistics.png"))
         app.child_menu_item()
-        app.click_menu_bar(160)   # "Quit"
+        app.click_menu_bar(222)   # "Quit"
         self.assertEqual(app.wait_exit(), 0)
 
     def test_language_russian_on_an_english_desktop(self):
@@ -83,7 +83,7 @@ class EnglishDesktop(unittest.TestCase):
         # reaches X in a form a search by name does not match; the bar tells.
         app = self.start(dict(ENGLISH, LANGUAGE="ru"), ".+")
         s = app.shot("title")
-        self.assertGreater(app.menu_bar_ink(s, 250, 400), 0, "the Russian bar reaches past 250 pixels")
+        self.assertGreater(app.menu_bar_ink(s, 260, 400), 0, "the Russian bar reaches past 260 pixels")
 
 
 if __name__ == "__main__":
