@@ -15,11 +15,12 @@ run | test | package) ;;
     ;;
 esac
 
-# What building and running need; the package needs dpkg-shlibdeps (dpkg-dev)
+# What building and running need (the translation tools and their CMake
+# functions; Qt's own Russian texts for its dialogs); the package needs dpkg-shlibdeps (dpkg-dev)
 # and file; the tests need the rest as well.
 packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libjpeg62-turbo-dev libboost-dev
           libsqlite3-dev libsqlitecpp-dev
-          fonts-liberation)
+          fonts-liberation qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
 if [ "$mode" != run ]; then
     packages+=(dpkg-dev file)
 fi

@@ -4,7 +4,8 @@ find_package(Python3 COMPONENTS Interpreter)
 if(X11_FOUND AND Python3_FOUND)
   add_executable(velarin-xclose e2e/xclose.cpp)
   target_link_libraries(velarin-xclose PRIVATE X11::X11)
-  set(VELARIN_E2E_ENV "VELARIN=$<TARGET_FILE:velarin>;VELARIN_XCLOSE=$<TARGET_FILE:velarin-xclose>;PYTHONDONTWRITEBYTECODE=1")
+  # The C locale: the program speaks Russian whatever the machine's language.
+  set(VELARIN_E2E_ENV "VELARIN=$<TARGET_FILE:velarin>;VELARIN_XCLOSE=$<TARGET_FILE:velarin-xclose>;PYTHONDONTWRITEBYTECODE=1;LC_ALL=C.UTF-8")
   # -ac: the read-only case runs the program as another user.
   set(VELARIN_XVFB xvfb-run -a -s "-ac -screen 0 1024x768x24")
 
@@ -20,6 +21,14 @@ if(X11_FOUND AND Python3_FOUND)
     add_test(NAME e2e_journal
              COMMAND ${VELARIN_XVFB} ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/journal.py)
     set_tests_properties(e2e_journal PROPERTIES
+                         ENVIRONMENT "${VELARIN_E2E_ENV}" TIMEOUT 300 RUN_SERIAL TRUE)
+  endif()
+
+  # On an English desktop (the script sets LANG itself and drops LC_ALL).
+  if(NOT VELARIN_SANITIZE)
+    add_test(NAME e2e_english
+             COMMAND ${VELARIN_XVFB} ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/english.py)
+    set_tests_properties(e2e_english PROPERTIES
                          ENVIRONMENT "${VELARIN_E2E_ENV}" TIMEOUT 300 RUN_SERIAL TRUE)
   endif()
 

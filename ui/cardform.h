@@ -45,14 +45,15 @@ inline constexpr const char* Violet = ":/tile_violet.png";
 inline constexpr const char* Blue = ":/tile_blue.png";
 } // namespace tiles
 
-// The buttons' accessible names, which the three windows share.
+// The buttons' accessible names, which the three windows share (translated
+// when the window is built).
 namespace colournames {
-inline constexpr const char* White = "белый";
-inline constexpr const char* Black = "чёрный";
-inline constexpr const char* Gray = "серый";
-inline constexpr const char* Green = "зелёный";
-inline constexpr const char* Yellow = "жёлтый";
-inline constexpr const char* Red = "красный";
-inline constexpr const char* Violet = "фиолетовый";
-inline constexpr const char* Blue = "синий";
+inline constexpr const char* White = QT_TRANSLATE_NOOP("TExerciseForm", "белый");
+inline constexpr const char* Black = QT_TRANSLATE_NOOP("TExerciseForm", "чёрный");
+inline constexpr const char* Gray = QT_TRANSLATE_NOOP("TExerciseForm", "серый");
+inline constexpr const char* Green = QT_TRANSLATE_NOOP("TExerciseForm", "зелёный");
+inline constexpr const char* Yellow = QT_TRANSLATE_NOOP("TExerciseForm", "жёлтый");
+inline constexpr const char* Red = QT_TRANSLATE_NOOP("TExerciseForm", "красный");
+inline constexpr const char* Violet = QT_TRANSLATE_NOOP("TExerciseForm", "фиолетовый");
+inline constexpr const char* Blue = QT_TRANSLATE_NOOP("TExerciseForm", "синий");
 } // namespace colournames

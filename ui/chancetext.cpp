@@ -1,9 +1,18 @@
 #include "chancetext.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <cmath>
 #include <limits>
+
+#include "language.h"
+
+// The context of these words in the translation.
+class TChanceText
+{
+    Q_DECLARE_TR_FUNCTIONS(TChanceText)
+};
 
 namespace {
 
@@ -20,14 +29,14 @@ constexpr double Unlikely = 0.05;
 
 QString Decimal(double value, int decimals)
 {
-    return QString::number(value, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
+    return QString::number(value, 'f', decimals).replace(QLatin1Char('.'), DecimalSeparator());
 }
 
 // At most one decimal, none when it is 0: 8,8; 15,5; 35.
 QString OneDecimal(double value)
 {
     QString s = Decimal(value, 1);
-    if (s.endsWith(QLatin1String(",0")))
+    if (s.endsWith(QString(DecimalSeparator()) + QLatin1Char('0')))
         s.chop(2);
     return s;
 }
@@ -37,8 +46,8 @@ QString HitsOf(std::int64_t hits, std::int64_t cards)
 {
     const std::int64_t n = hits < 0 ? -hits : hits;
     const bool one = n % 10 == 1 && n % 100 != 11;
-    return QStringLiteral("%1 %2 из %3")
-        .arg(QString::number(hits), one ? QStringLiteral("верный") : QStringLiteral("верных"), QString::number(cards));
+    return (one ? TChanceText::tr("%1 верный из %2") : TChanceText::tr("%1 верных из %2"))
+        .arg(QString::number(hits), QString::number(cards));
 }
 
 // The score's share with the same one decimal as the chance level beside it, so
@@ -48,27 +57,32 @@ QString ScoreText(std::int64_t hits, std::int64_t cards)
 {
     QString s = OneDecimal(100.0 * static_cast<double>(hits) / static_cast<double>(cards));
     if (hits < cards && s == QLatin1String("100"))
-        s = QStringLiteral("99,9");
-    return s + QStringLiteral(" %");
+        s = Decimal(99.9, 1);
+    return PercentText(s);
 }
 
 QString OneInText(double probability)
 {
     const double k = probability > 0 ? 1 / probability : std::numeric_limits<double>::infinity();
     if (!(k < LargestOneIn))
-        return QStringLiteral("меньше чем 1 из 1000 трлн");
+        return TChanceText::tr("меньше чем 1 из 1000 трлн");
     struct TUnit {
         double From, Size;
         const char* Name;
     };
     static const TUnit units[] = {
-        {1e12, 1e12, " трлн"}, {1e9, 1e9, " млрд"}, {1e6, 1e6, " млн"}, {1e4, 1e3, " тыс."}, {0, 1, ""},
+        {1e12, 1e12, QT_TRANSLATE_NOOP("TChanceText", " трлн")},
+        {1e9, 1e9, QT_TRANSLATE_NOOP("TChanceText", " млрд")},
+        {1e6, 1e6, QT_TRANSLATE_NOOP("TChanceText", " млн")},
+        {1e4, 1e3, QT_TRANSLATE_NOOP("TChanceText", " тыс.")},
+        {0, 1, nullptr},
     };
     // The unit follows the rounded number, so 999 600 reads "1,0 млн".
-    const double rounded = SignificantText(k, 2).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    const double rounded = SignificantText(k, 2).replace(DecimalSeparator(), QLatin1Char('.')).toDouble();
     for (const TUnit& u : units)
         if (rounded >= u.From)
-            return QStringLiteral("1 из ") + SignificantText(k / u.Size, 2) + QString::fromUtf8(u.Name);
+            return TChanceText::tr("1 из %1")
+                .arg(SignificantText(k / u.Size, 2) + (u.Name ? TChanceText::tr(u.Name) : QString()));
     return {};
 }
 
@@ -86,21 +100,23 @@ QString SignificantText(double value, int digits)
     return Decimal(rounded, std::max(0, digits - 1 - exponent));
 }
 
-QString ShareText(double share) { return OneDecimal(share * 100) + QStringLiteral(" %"); }
+QString PercentText(const QString& number) { return TChanceText::tr("%1 %").arg(number); }
+
+QString ShareText(double share) { return PercentText(OneDecimal(share * 100)); }
 
 QString ProbabilityText(double probability, bool approximate)
 {
     if (probability < SmallestProbability)
-        return QStringLiteral("меньше %1 %").arg(Decimal(SmallestPercent, 4)) + QStringLiteral(" (")
+        return TChanceText::tr("меньше %1").arg(PercentText(Decimal(SmallestPercent, 4))) + QStringLiteral(" (")
                + OneInText(probability) + QLatin1Char(')');
     if (probability >= AlmostCertain)
-        return QStringLiteral("больше 99,9 %");
+        return TChanceText::tr("больше %1").arg(PercentText(Decimal(99.9, 1)));
     // Two digits would round 99,5 … 99,9 up to 100 as well: one decimal there.
-    QString text = (probability * 100 >= 99.5 ? Decimal(probability * 100, 1) : SignificantText(probability * 100, 2))
-                   + QStringLiteral(" %");
+    QString text = PercentText(probability * 100 >= 99.5 ? Decimal(probability * 100, 1)
+                                                         : SignificantText(probability * 100, 2));
     if (probability < 0.01)
         text += QStringLiteral(" (") + OneInText(probability) + QLatin1Char(')');
-    return approximate ? QStringLiteral("около ") + text : text;
+    return approximate ? TChanceText::tr("около %1").arg(text) : text;
 }
 
 QString ChanceTip(const QString& heading, const velarin::TChance& c, const QString& whenEmpty)
@@ -113,20 +129,20 @@ QString ChanceTip(const QString& heading, const velarin::TChance& c, const QStri
         break;
     case velarin::TChanceStatus::Contradictory:
         lines << HitsOf(c.Hits, c.Cards)
-              << QStringLiteral("Числа в файле результатов противоречат друг другу:")
-              << QStringLiteral("верных ответов больше, чем карт, или есть отрицательные.")
-              << QStringLiteral("Сравнить их с угадыванием нельзя.");
+              << TChanceText::tr("Числа в файле результатов противоречат друг другу:")
+              << TChanceText::tr("верных ответов больше, чем карт, или есть отрицательные.")
+              << TChanceText::tr("Сравнить их с угадыванием нельзя.");
         break;
     case velarin::TChanceStatus::Ok:
-        lines << HitsOf(c.Hits, c.Cards) + QStringLiteral(" (%1)").arg(ScoreText(c.Hits, c.Cards));
+        lines << HitsOf(c.Hits, c.Cards) + QStringLiteral(" (") + ScoreText(c.Hits, c.Cards) + QLatin1Char(')');
         if (c.Level)
-            lines << QStringLiteral("Простое угадывание даёт в среднем %1, то есть %2 из %3.")
+            lines << TChanceText::tr("Простое угадывание даёт в среднем %1, то есть %2 из %3.")
                          .arg(ShareText(*c.Level), OneDecimal(c.Expected), cards);
         if (c.Probability) {
-            lines << QStringLiteral("Вероятность наугад угадать %1 или больше из %2:").arg(QString::number(c.Hits), cards)
+            lines << TChanceText::tr("Вероятность наугад угадать %1 или больше из %2:").arg(QString::number(c.Hits), cards)
                   << ProbabilityText(*c.Probability, c.Approximate) + QLatin1Char('.');
             if (*c.Probability < Unlikely)
-                lines << QStringLiteral("Вряд ли такой результат — просто везение.");
+                lines << TChanceText::tr("Вряд ли такой результат — просто везение.");
         }
         break;
     }
@@ -137,10 +153,10 @@ QString JournalChanceLine(const velarin::TChance& c)
 {
     if (c.Status != velarin::TChanceStatus::Ok)
         return {};
-    QString line = QStringLiteral("Все ответы в дневнике: ") + HitsOf(c.Hits, c.Cards)
-                   + QStringLiteral(" (%1 %)").arg(c.Hits * 100 / c.Cards);
+    QString line = TChanceText::tr("Все ответы в дневнике: %1").arg(HitsOf(c.Hits, c.Cards))
+                   + QStringLiteral(" (") + PercentText(QString::number(c.Hits * 100 / c.Cards)) + QLatin1Char(')');
     if (c.Probability)
-        line += QStringLiteral("; вероятность наугад угадать %1 или больше из %2: ")
+        line += TChanceText::tr("; вероятность наугад угадать %1 или больше из %2: ")
                     .arg(QString::number(c.Hits), QString::number(c.Cards))
                 + ProbabilityText(*c.Probability, c.Approximate);
     return line + QLatin1Char('.');

@@ -1,8 +1,9 @@
 #pragma once
 // The words that compare a score with guessing, for the chart's bars and the
 // exercise windows' gauge: what was scored, what guessing gives on average,
-// and how likely guessing alone is to do as well. Plain Russian for people
-// who know no statistics; numbers with a decimal comma and no grouping.
+// and how likely guessing alone is to do as well. Plain words for people
+// who know no statistics; numbers without grouping, with the decimal
+// separator of the program's language (a comma in Russian, a point in English).
 
 #include <QString>
 
@@ -11,6 +12,9 @@
 // `value` rounded to `digits` significant digits, with a decimal comma:
 // 0,00091; 1,1; 81; 100.
 QString SignificantText(double value, int digits);
+
+// A number already formatted as a percentage: "12,5 %" in Russian, "12.5%" in English.
+QString PercentText(const QString& number);
 
 // A share (0 … 1) as a percentage with at most one decimal: "12,5 %", "50 %".
 QString ShareText(double share);

@@ -27,7 +27,7 @@ const char* const OptionProperty = "option";
 // The gauge's tooltip: the run in progress against guessing.
 QString GaugeTip(const velarin::TChance& chance)
 {
-    return ChanceTip(QStringLiteral("Текущее упражнение"), chance, QStringLiteral("Ответов пока нет."));
+    return ChanceTip(TExerciseForm::tr("Текущее упражнение"), chance, TExerciseForm::tr("Ответов пока нет."));
 }
 const char* const ResourceProperty = "resource";   // of a hidden picture
 }
@@ -64,7 +64,7 @@ TExerciseForm::TExerciseForm(velarin::TExerciseKind kind, const QString& caption
     Timer1->setInterval(velarin::KindInfo(kind).RevealMs);
     connect(Timer1, &QTimer::timeout, this, &TExerciseForm::Timer1Timer);
 
-    N1 = SetMenuItem(QStringLiteral("Завершение упражнения"));
+    N1 = SetMenuItem(tr("Завершение упражнения"));
     connect(N1, &QAction::triggered, this, &TExerciseForm::N1Click);
     FSinceLast.start();   // until it is shown
 }
@@ -91,13 +91,13 @@ void TExerciseForm::changeEvent(QEvent* event)
     TChildForm::changeEvent(event);
 }
 
-QString TExerciseForm::FaceDownName() { return QStringLiteral("карта рубашкой вверх"); }
+QString TExerciseForm::FaceDownName() { return tr("карта рубашкой вверх"); }
 
 QString TExerciseForm::FaceUpName(int card) const
 {
     for (const QAbstractButton* b : FOptionButtons)
         if (OptionOf(b) == card)
-            return QStringLiteral("карта: %1").arg(b->accessibleName().isEmpty() ? b->text() : b->accessibleName());
+            return tr("карта: %1").arg(b->accessibleName().isEmpty() ? b->text() : b->accessibleName());
     return {};
 }
 
@@ -125,7 +125,11 @@ void TExerciseForm::Build(std::span<const TElement> layout)
     for (const TElement& e : layout) {
         QWidget* parent = e.Parent ? Element(e.Parent) : this;
         Q_ASSERT(parent);
-        const QString text = QString::fromUtf8(e.Text ? e.Text : "");
+        // The table's texts are marked for translation in this class's
+        // context; resource paths and digits have no translation and pass unchanged.
+        const QString text = e.Kind == TElementKind::Picture || e.Kind == TElementKind::PictureButton
+                                 ? QString::fromUtf8(e.Text ? e.Text : "")
+                                 : tr(e.Text ? e.Text : "");
         QWidget* w = nullptr;
         switch (e.Kind) {
         case TElementKind::Label:
@@ -175,7 +179,7 @@ void TExerciseForm::Build(std::span<const TElement> layout)
             w->adjustSize();
         }
         if (e.Spoken)
-            w->setAccessibleName(QString::fromUtf8(e.Spoken));
+            w->setAccessibleName(tr(e.Spoken));
         if (e.Option >= 0) {
             w->setProperty(OptionProperty, e.Option);
             if (auto* b = qobject_cast<QAbstractButton*>(w))
@@ -273,7 +277,7 @@ void TExerciseForm::N1Click()
         QPointer<TExerciseForm> self(this);
         QPointer<QMessageBox> box = new QMessageBox(
             QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
-            QStringLiteral("Результаты упражнения не сохранены в файле\n%1\n\n%2.")
+            tr("Результаты упражнения не сохранены в файле\n%1\n\n%2.")
                 .arg(QString::fromStdString(path), SaveFailureText(r.Save)),
             QMessageBox::Ok, this);
         box->setObjectName(QStringLiteral("SaveErrorBox"));
@@ -307,33 +311,33 @@ QString SaveErrorText(int error)
 {
     switch (error) {
     case EACCES:
-    case EPERM: return QStringLiteral("Нет прав доступа к этому файлу или папке");
-    case EROFS: return QStringLiteral("Диск доступен только для чтения");
-    case ENOSPC: return QStringLiteral("На диске нет свободного места");
-    case EDQUOT: return QStringLiteral("Превышена дисковая квота");
-    case EISDIR: return QStringLiteral("На месте файла находится папка");
+    case EPERM: return TExerciseForm::tr("Нет прав доступа к этому файлу или папке");
+    case EROFS: return TExerciseForm::tr("Диск доступен только для чтения");
+    case ENOSPC: return TExerciseForm::tr("На диске нет свободного места");
+    case EDQUOT: return TExerciseForm::tr("Превышена дисковая квота");
+    case EISDIR: return TExerciseForm::tr("На месте файла находится папка");
     case ENOENT:
-    case ENOTDIR: return QStringLiteral("Папка файла не существует");
-    case EIO: return QStringLiteral("Ошибка ввода-вывода при работе с диском");
-    case ENAMETOOLONG: return QStringLiteral("Слишком длинное имя файла");
+    case ENOTDIR: return TExerciseForm::tr("Папка файла не существует");
+    case EIO: return TExerciseForm::tr("Ошибка ввода-вывода при работе с диском");
+    case ENAMETOOLONG: return TExerciseForm::tr("Слишком длинное имя файла");
     case EMFILE:
-    case ENFILE: return QStringLiteral("Открыто слишком много файлов");
-    case EFBIG: return QStringLiteral("Файл слишком велик");
-    case ELOOP: return QStringLiteral("Символические ссылки на файл замкнуты в круг или их слишком много");
-    case ENOMEM: return QStringLiteral("Недостаточно памяти");
+    case ENFILE: return TExerciseForm::tr("Открыто слишком много файлов");
+    case EFBIG: return TExerciseForm::tr("Файл слишком велик");
+    case ELOOP: return TExerciseForm::tr("Символические ссылки на файл замкнуты в круг или их слишком много");
+    case ENOMEM: return TExerciseForm::tr("Недостаточно памяти");
     case EBUSY:
-    case ETXTBSY: return QStringLiteral("Файл занят другой программой");
-    case ESTALE: return QStringLiteral("Файл на сетевом диске стал недоступен");
-    case 0: return QStringLiteral("Причина неизвестна");
+    case ETXTBSY: return TExerciseForm::tr("Файл занят другой программой");
+    case ESTALE: return TExerciseForm::tr("Файл на сетевом диске стал недоступен");
+    case 0: return TExerciseForm::tr("Причина неизвестна");
     // The system's own text would be English on most systems.
-    default: return QStringLiteral("Системная ошибка номер %1").arg(error);
+    default: return TExerciseForm::tr("Системная ошибка номер %1").arg(error);
     }
 }
 
 QString KeptFileText(const std::string& keptAs)
 {
-    return QStringLiteral("В файле результатов было записано что-то кроме чисел, и итоги после этого места "
-                          "прочитать не удалось. Прежнее содержимое файла сохранено в файле\n%1")
+    return TExerciseForm::tr("В файле результатов было записано что-то кроме чисел, и итоги после этого места "
+                             "прочитать не удалось. Прежнее содержимое файла сохранено в файле\n%1")
         .arg(QString::fromStdString(keptAs));
 }
 
@@ -341,15 +345,15 @@ QString SaveFailureText(const velarin::TSaveStatus& status)
 {
     switch (status.Failure) {
     case velarin::TSaveFailure::NotRegularFile:
-        return status.Error == EISDIR ? QStringLiteral("Это не обычный файл, а папка")
-                                      : QStringLiteral("Это не обычный файл");
+        return status.Error == EISDIR ? TExerciseForm::tr("Это не обычный файл, а папка")
+                                      : TExerciseForm::tr("Это не обычный файл");
     case velarin::TSaveFailure::InUse:
         // The counters were kept: ending this exercise again saves the run.
-        return QStringLiteral("Файлом сейчас пользуется другая копия программы. "
-                              "Результаты будут сохранены при следующем завершении этого упражнения");
+        return TExerciseForm::tr("Файлом сейчас пользуется другая копия программы. "
+                                 "Результаты будут сохранены при следующем завершении этого упражнения");
     case velarin::TSaveFailure::UnsafeLink:
-        return QStringLiteral("На месте файла находится символическая ссылка, которую создал другой пользователь "
-                              "в общей папке. По такой ссылке файл не записывается: удалите её");
+        return TExerciseForm::tr("На месте файла находится символическая ссылка, которую создал другой пользователь "
+                                 "в общей папке. По такой ссылке файл не записывается: удалите её");
     case velarin::TSaveFailure::SystemError: break;
     }
     return SaveErrorText(status.Error);

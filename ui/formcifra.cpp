@@ -23,11 +23,11 @@ QFont DigitFont() { return look::Serif(27, true, true); }
 // middle. Buttons are created 1 … 9, 0, which makes that the order in which
 // Tab and the arrow keys run round them (nothing else in the window takes focus).
 const TElement Layout[] = {
-    {K::Label, "Label2", nullptr, 80, 104, 85, 20, "карта №:"},
+    {K::Label, "Label2", nullptr, 80, 104, 85, 20, QT_TRANSLATE_NOOP("TExerciseForm", "карта №:")},
     {K::Value, "Label3", nullptr, 176, 104},
-    {K::Label, "Label5", nullptr, 296, 72, 170, 20, "неверных ответов:"},
+    {K::Label, "Label5", nullptr, 296, 72, 170, 20, QT_TRANSLATE_NOOP("TExerciseForm", "неверных ответов:")},
     {K::Value, "Label6", nullptr, 472, 72},
-    {K::Label, "Label1", nullptr, 584, 72, 150, 20, "верных ответов:"},
+    {K::Label, "Label1", nullptr, 584, 72, 150, 20, QT_TRANSLATE_NOOP("TExerciseForm", "верных ответов:")},
     {K::Value, "Label4", nullptr, 736, 72},
     {K::Gauge, "CGauge1", nullptr, 464, 104, 100, 100},
     {K::CaptionPanel, "Panel2", nullptr, 32, 160, 217, 241, "", -1, CardFont},
@@ -88,7 +88,7 @@ QStyle* DottedFocusStyle()
 } // namespace
 
 TFormCifra::TFormCifra(QWidget* parent)
-    : TExerciseForm(velarin::ekDigits, QStringLiteral("Цифры"), Layout, parent)
+    : TExerciseForm(velarin::ekDigits, tr("Цифры"), Layout, parent)
 {
     setObjectName(QStringLiteral("FormCifra"));
     Panel2 = Element<TCaptionPanel>("Panel2");

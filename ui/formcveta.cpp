@@ -10,7 +10,7 @@ using K = TElementKind;
 // The buttons from the bottom of the heap to the top: a later one covers the
 // earlier ones where they overlap, and takes the click there.
 const TElement Layout[] = {
-    {K::Label, "Label2", nullptr, 56, 48, 85, 20, "карта №:"},
+    {K::Label, "Label2", nullptr, 56, 48, 85, 20, QT_TRANSLATE_NOOP("TExerciseForm", "карта №:")},
     {K::Value, "Label3", nullptr, 168, 48},
     {K::Shape, "Shape1", nullptr, 48, 120, 185, 273},
     {K::Panel, "Panel1", nullptr, 368, 32, 321, 297},
@@ -22,9 +22,9 @@ const TElement Layout[] = {
     {K::PictureButton, "ButtonBlack", "Panel1", 88, 208, 89, 65, tiles::BlackFramed, 1, nullptr, colournames::Black},
     {K::PictureButton, "ButtonGray", "Panel1", 160, 176, 89, 65, tiles::Gray, 2, nullptr, colournames::Gray},
     {K::PictureButton, "ButtonGreen", "Panel1", 112, 152, 89, 65, tiles::Green, 3, nullptr, colournames::Green},
-    {K::Label, "Label5", nullptr, 304, 384, 170, 20, "неверных ответов:"},
+    {K::Label, "Label5", nullptr, 304, 384, 170, 20, QT_TRANSLATE_NOOP("TExerciseForm", "неверных ответов:")},
     {K::Value, "Label6", nullptr, 488, 384},
-    {K::Label, "Label1", nullptr, 592, 384, 150, 20, "верных ответов:"},
+    {K::Label, "Label1", nullptr, 592, 384, 150, 20, QT_TRANSLATE_NOOP("TExerciseForm", "верных ответов:")},
     {K::Value, "Label4", nullptr, 760, 384},
     {K::Gauge, "CGauge1", nullptr, 488, 416, 100, 100},
 };
@@ -42,7 +42,7 @@ const TCardOption Options[] = {
 } // namespace
 
 TFormCveta::TFormCveta(QWidget* parent)
-    : TCardForm(velarin::ekColours, QStringLiteral("Цвета"), Layout, Options, parent)
+    : TCardForm(velarin::ekColours, tr("Цвета"), Layout, Options, parent)
 {
     setObjectName(QStringLiteral("FormCveta"));
     WireOptions(&TFormCveta::ButtonBlueClick);

@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -18,7 +17,6 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTableView>
-#include <QTranslator>
 #include <QVBoxLayout>
 
 #include "chancetext.h"
@@ -27,6 +25,7 @@
 #include "journalplot.h"
 #include "journalrunsmodel.h"
 #include "kindnames.h"
+#include "language.h"
 #include "look.h"
 #include "openers.h"
 #include "resultsfile.h"
@@ -35,27 +34,11 @@ QPointer<TFormDnevnik> FormDnevnik;
 
 namespace {
 
-// Qt's own dialogs (the file dialog, the progress dialog's button) in
-// Russian. Loaded with the first journal window, never at start-up.
-void LoadQtTranslations()
-{
-    static bool loaded = false;
-    if (loaded || !QCoreApplication::instance())
-        return;
-    loaded = true;
-    auto* qt = new QTranslator(QCoreApplication::instance());
-    if (qt->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(qt);
-    else
-        delete qt;
-}
-
 QString Count(std::int64_t n) { return QString::number(n); }
 
 QString Decimal(double v, int decimals)
 {
-    return QString::number(v, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
+    return QString::number(v, 'f', decimals).replace(QLatin1Char('.'), DecimalSeparator());
 }
 
 QString SignedDecimal(double v)
@@ -66,35 +49,35 @@ QString SignedDecimal(double v)
 QString TotalsText(const velarin::TChoiceTotals& t)
 {
     if (t.Answers == 0)
-        return QStringLiteral("Дневник пуст: ответы появятся здесь после первой карты.");
-    QString first = QStringLiteral("Ответов: %1, верных: %2 (%3); наугад в среднем %4")
+        return TFormDnevnik::tr("Дневник пуст: ответы появятся здесь после первой карты.");
+    QString first = TFormDnevnik::tr("Ответов: %1, верных: %2 (%3); наугад в среднем %4")
                         .arg(Count(t.Answers), Count(t.Hits), ShareText(double(t.Hits) / double(t.Answers)),
                              SignificantText(t.Chance.Expected, 3));
     if (t.Chance.Probability)
-        first += QStringLiteral("; столько же или больше наугад: %1")
+        first += TFormDnevnik::tr("; столько же или больше наугад: %1")
                      .arg(ProbabilityText(*t.Chance.Probability, t.Chance.Approximate));
     first += QLatin1Char('.');
-    QString second = QStringLiteral("В «Rezult.rzt»: %1.").arg(Count(t.InResults));
+    QString second = TFormDnevnik::tr("В «Rezult.rzt»: %1.").arg(Count(t.InResults));
     QStringList missing;
     if (t.NeverEnded)
-        missing << QStringLiteral("%1 — упражнения не завершены").arg(Count(t.NeverEnded));
+        missing << TFormDnevnik::tr("%1 — упражнения не завершены").arg(Count(t.NeverEnded));
     if (t.NotCarried)
-        missing << QStringLiteral("%1 — завершены без верных ответов, карты не перенесены в сохранение")
+        missing << TFormDnevnik::tr("%1 — завершены без верных ответов, карты не перенесены в сохранение")
                        .arg(Count(t.NotCarried));
     if (!missing.isEmpty())
-        second += QStringLiteral(" Не там: ") + missing.join(QStringLiteral(", ")) + QLatin1Char('.');
+        second += TFormDnevnik::tr(" Не там: ") + missing.join(QStringLiteral(", ")) + QLatin1Char('.');
     return first + QLatin1Char('\n') + second;
 }
 
 QString RunsDescription(const std::vector<velarin::TRunPoint>& runs)
 {
     if (runs.empty())
-        return QStringLiteral("Упражнений нет.");
+        return TFormDnevnik::tr("Упражнений нет.");
     const velarin::TRunPoint& last = runs.back();
     const auto hits = [&](double percent) { return Count(std::llround(percent * last.Cards / 100)); };
-    return QStringLiteral("Упражнений: %1, по порядку, самое старое слева. Последнее: %2 верных из %3 (%4); "
-                          "угадывание в 95 % случаев даёт от %5 до %6 верных, в среднем %7. "
-                          "Процент по всем ответам до последнего упражнения включительно: %8.")
+    return TFormDnevnik::tr("Упражнений: %1, по порядку, самое старое слева. Последнее: %2 верных из %3 (%4); "
+                            "угадывание в 95 % случаев даёт от %5 до %6 верных, в среднем %7. "
+                            "Процент по всем ответам до последнего упражнения включительно: %8.")
         .arg(Count(static_cast<std::int64_t>(runs.size())), Count(last.Hits), Count(last.Cards),
              ShareText(last.Percent / 100), hits(last.Low), hits(last.High), ShareText(last.Chance / 100),
              ShareText(last.Running / 100));
@@ -103,13 +86,13 @@ QString RunsDescription(const std::vector<velarin::TRunPoint>& runs)
 QString ExcessDescription(const velarin::TExcessSeries& s)
 {
     if (s.Sum.empty())
-        return QStringLiteral("Ответов нет.");
+        return TFormDnevnik::tr("Ответов нет.");
     const double sum = s.Sum.back(), e = velarin::Envelope(s.Variance.back());
-    const QString where = sum > e    ? QStringLiteral("выше границы")
-                          : sum < -e ? QStringLiteral("ниже границы")
-                                     : QStringLiteral("в пределах границы");
-    return QStringLiteral("Ответов: %1. Верных сверх угадывания: %2, %3, в которой угадывание остаётся в 95 % "
-                          "случаев (±%4).")
+    const QString where = sum > e    ? TFormDnevnik::tr("выше границы")
+                          : sum < -e ? TFormDnevnik::tr("ниже границы")
+                                     : TFormDnevnik::tr("в пределах границы");
+    return TFormDnevnik::tr("Ответов: %1. Верных сверх угадывания: %2, %3, в которой угадывание остаётся в 95 % "
+                            "случаев (±%4).")
         .arg(Count(static_cast<std::int64_t>(s.Sum.size())), SignedDecimal(sum), where, Decimal(e, 1));
 }
 
@@ -117,7 +100,7 @@ QString ExcessDescription(const velarin::TExcessSeries& s)
 
 std::function<QString(QWidget*)> TFormDnevnik::AskCsvTarget = [](QWidget* parent) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить в CSV"),
+    return QFileDialog::getSaveFileName(parent, TFormDnevnik::tr("Сохранить в CSV"),
                                         folder + QStringLiteral("/velarin-answers.csv"),
                                         QStringLiteral("CSV (*.csv)"));
 };
@@ -128,11 +111,10 @@ std::function<void(QWidget*, const QString&)> TFormDnevnik::ShowMessage = [](QWi
 
 QString TFormDnevnik::JournalPath() { return QString::fromStdString(JournalFilePath()); }
 
-TFormDnevnik::TFormDnevnik(QWidget* parent) : TChildForm(QStringLiteral("Дневник"), QSize(792, 554), parent)
+TFormDnevnik::TFormDnevnik(QWidget* parent) : TChildForm(TFormDnevnik::tr("Дневник"), QSize(792, 554), parent)
 {
     setObjectName(QStringLiteral("FormDnevnik"));
-    LoadQtTranslations();
-    connect(SetMenuItem(QStringLiteral("Завершить просмотр")), &QAction::triggered, this, &TFormDnevnik::N1Click);
+    connect(SetMenuItem(TFormDnevnik::tr("Завершить просмотр")), &QAction::triggered, this, &TFormDnevnik::N1Click);
     QPalette pal = palette();
     look::SetTextColours(pal, style());
     setPalette(pal);
@@ -152,7 +134,7 @@ TFormDnevnik::TFormDnevnik(QWidget* parent) : TChildForm(QStringLiteral("Дне�
         Choices->addButton(b, id);
         choiceRow->addWidget(b);
     };
-    addChoice(ChoiceAll, QStringLiteral("все упражнения"));
+    addChoice(ChoiceAll, TFormDnevnik::tr("все упражнения"));
     for (int k = 0; k < velarin::ExerciseKindCount; ++k)
         addChoice(k, KindLabel(static_cast<velarin::TExerciseKind>(k)));
     choiceRow->addStretch(1);
@@ -164,12 +146,12 @@ TFormDnevnik::TFormDnevnik(QWidget* parent) : TChildForm(QStringLiteral("Дне�
     auto* plotsRow = new QHBoxLayout(plotsPage);
     plotsRow->setContentsMargins(0, 0, 0, 0);
     plotsRow->setSpacing(6);
-    RunsPlot = new TJournalPlot(TJournalPlot::TKind::Runs, QStringLiteral("Упражнения по порядку, % верных"), plotsPage);
+    RunsPlot = new TJournalPlot(TJournalPlot::TKind::Runs, TFormDnevnik::tr("Упражнения по порядку, % верных"), plotsPage);
     RunsPlot->setObjectName(QStringLiteral("RunsPlot"));
-    RunsPlot->setAccessibleName(QStringLiteral("Упражнения по порядку"));
-    ExcessPlot = new TJournalPlot(TJournalPlot::TKind::Excess, QStringLiteral("Верных сверх угадывания"), plotsPage);
+    RunsPlot->setAccessibleName(TFormDnevnik::tr("Упражнения по порядку"));
+    ExcessPlot = new TJournalPlot(TJournalPlot::TKind::Excess, TFormDnevnik::tr("Верных сверх угадывания"), plotsPage);
     ExcessPlot->setObjectName(QStringLiteral("ExcessPlot"));
-    ExcessPlot->setAccessibleName(QStringLiteral("Верных сверх угадывания"));
+    ExcessPlot->setAccessibleName(TFormDnevnik::tr("Верных сверх угадывания"));
     plotsRow->addWidget(RunsPlot, 1);
     plotsRow->addWidget(ExcessPlot, 1);
     Plots->addWidget(plotsPage);
@@ -189,7 +171,7 @@ TFormDnevnik::TFormDnevnik(QWidget* parent) : TChildForm(QStringLiteral("Дне�
     // room to spare under wider desktop themes.
     auto* totalsRow = new QHBoxLayout;
     totalsRow->addWidget(Totals, 1);
-    ButtonCsv = new QPushButton(QStringLiteral("Сохранить в CSV…"), this);
+    ButtonCsv = new QPushButton(TFormDnevnik::tr("Сохранить в CSV…"), this);
     ButtonCsv->setObjectName(QStringLiteral("ButtonCsv"));
     totalsRow->addWidget(ButtonCsv, 0, Qt::AlignTop);
     layout->addLayout(totalsRow);
@@ -197,7 +179,7 @@ TFormDnevnik::TFormDnevnik(QWidget* parent) : TChildForm(QStringLiteral("Дне�
     Model = new TJournalRunsModel(this);
     Table = new QTableView(this);
     Table->setObjectName(QStringLiteral("Table"));
-    Table->setAccessibleName(QStringLiteral("Упражнения, новые сверху"));
+    Table->setAccessibleName(TFormDnevnik::tr("Упражнения, новые сверху"));
     Table->setModel(Model);
     Table->setSortingEnabled(true);
     Table->sortByColumn(TJournalRunsModel::ColWhen, Qt::DescendingOrder);
@@ -260,7 +242,7 @@ void TFormDnevnik::ButtonCsvClick()
     if (target.isEmpty())
         return;
     const velarin::TChoiceTotals totals = velarin::ChoiceTotals(FRead.History, FChoice);
-    QProgressDialog progress(QStringLiteral("Ответы сохраняются в CSV…"), QStringLiteral("Отменить"), 0,
+    QProgressDialog progress(TFormDnevnik::tr("Ответы сохраняются в CSV…"), TFormDnevnik::tr("Отменить"), 0,
                              static_cast<int>(std::min<std::int64_t>(totals.Answers, INT_MAX)), this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);   // only when it takes longer than a moment

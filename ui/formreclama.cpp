@@ -28,7 +28,7 @@ const TLabelRow Layout[] = {
 } // namespace
 
 TFormReclama::TFormReclama(QWidget* parent)
-    : TChildForm(QStringLiteral("Главное окно"), QSize(792, 573), parent), FOwnPicture(true)
+    : TChildForm(tr("Главное окно"), QSize(792, 573), parent), FOwnPicture(true)
 {
     Build();
     // Decoded here, for the ratio of the screen the page will most likely be
@@ -39,7 +39,7 @@ TFormReclama::TFormReclama(QWidget* parent)
 }
 
 TFormReclama::TFormReclama(const QByteArray& picture, QWidget* parent)
-    : TChildForm(QStringLiteral("Главное окно"), QSize(792, 573), parent)
+    : TChildForm(tr("Главное окно"), QSize(792, 573), parent)
 {
     Build();
     ShowPicture(picture);
@@ -61,7 +61,7 @@ void TFormReclama::Build()
         *members[i] = label;
     }
 
-    Label1->setText(QStringLiteral("Программа Веларин"));
+    Label1->setText(tr("Программа Веларин"));
     Label1->setFont(look::Sans(32, true, true));
     QPalette text = Label1->palette();
     text.setColor(QPalette::WindowText, look::Navy);

@@ -29,13 +29,13 @@ struct TCategory {
     const char* Label;
 };
 constexpr auto Categories = std::to_array<TCategory>({
-    {"Черно-белые карты", "ч/б карты"},
-    {"Серо-черно-белые карты", "с/ч/б карты"},
-    {"Цвета", "цвета"},
-    {"Цифры", "цифры"},
-    {"Фигуры", "фигуры"},
-    {"Эмоции", "эмоции"},
-    {"Общий результат", "общий результат"},
+    {QT_TRANSLATE_NOOP("TFormStatistica", "Черно-белые карты"), QT_TRANSLATE_NOOP("TFormStatistica", "ч/б карты")},
+    {QT_TRANSLATE_NOOP("TFormStatistica", "Серо-черно-белые карты"), QT_TRANSLATE_NOOP("TFormStatistica", "с/ч/б карты")},
+    {QT_TRANSLATE_NOOP("TFormStatistica", "Цвета"), QT_TRANSLATE_NOOP("TFormStatistica", "цвета")},
+    {QT_TRANSLATE_NOOP("TFormStatistica", "Цифры"), QT_TRANSLATE_NOOP("TFormStatistica", "цифры")},
+    {QT_TRANSLATE_NOOP("TFormStatistica", "Фигуры"), QT_TRANSLATE_NOOP("TFormStatistica", "фигуры")},
+    {QT_TRANSLATE_NOOP("TFormStatistica", "Эмоции"), QT_TRANSLATE_NOOP("TFormStatistica", "эмоции")},
+    {QT_TRANSLATE_NOOP("TFormStatistica", "Общий результат"), QT_TRANSLATE_NOOP("TFormStatistica", "общий результат")},
 });
 static_assert(Categories.size() == velarin::CategoryCount, "a row for every exercise and one for all");
 
@@ -49,11 +49,11 @@ std::optional<double> ChancePercent(const velarin::TChance& c)
 QString BarTip(std::size_t category, bool last, const velarin::TChance& c)
 {
     const bool overall = category == velarin::OverallCategory;
-    const QString runs = !last   ? QStringLiteral("все сохранённые упражнения")
-                         : overall ? QStringLiteral("последнее сохранённое упражнение каждого вида")
-                                   : QStringLiteral("последнее сохранённое упражнение");
-    return ChanceTip(QString::fromUtf8(Categories[category].Name) + QStringLiteral(": ") + runs, c,
-                     QStringLiteral("Сохранённых упражнений нет."));
+    const QString runs = !last   ? TFormStatistica::tr("все сохранённые упражнения")
+                         : overall ? TFormStatistica::tr("последнее сохранённое упражнение каждого вида")
+                                   : TFormStatistica::tr("последнее сохранённое упражнение");
+    return ChanceTip(TFormStatistica::tr(Categories[category].Name) + QStringLiteral(": ") + runs, c,
+                     TFormStatistica::tr("Сохранённых упражнений нет."));
 }
 
 // The journal's line for each all-runs bar: every answer of that exercise,
@@ -81,15 +81,15 @@ std::array<QString, velarin::CategoryCount> JournalLines()
 QString ChartDescription(const velarin::TStatistics& stats, const velarin::TStatisticsChance& chances)
 {
     const auto value = [](double percent, const velarin::TChance& c) {
-        QString text = QStringLiteral("%1 %").arg(percent);
+        QString text = PercentText(QString::number(percent));
         if (const std::optional<double> level = ChancePercent(c))
-            text += QStringLiteral(" (наугад %1)").arg(ShareText(*level / 100));
+            text += TFormStatistica::tr(" (наугад %1)").arg(ShareText(*level / 100));
         return text;
     };
     QStringList lines;
     for (std::size_t k = 0; k < Categories.size(); ++k)
-        lines << QStringLiteral("%1: последнее %2, среднее %3")
-                     .arg(QString::fromUtf8(Categories[k].Label),
+        lines << TFormStatistica::tr("%1: последнее %2, среднее %3")
+                     .arg(TFormStatistica::tr(Categories[k].Label),
                           value(stats.Last[k], chances.Last[k]),
                           value(stats.Average[k], chances.Average[k]));
     return lines.join(QLatin1Char('\n'));
@@ -97,7 +97,7 @@ QString ChartDescription(const velarin::TStatistics& stats, const velarin::TStat
 }
 
 TFormStatistica::TFormStatistica(QWidget* parent)
-    : TChildForm(QStringLiteral("Статистика "), QSize(792, 554), parent)
+    : TChildForm(tr("Статистика "), QSize(792, 554), parent)
 {
     setObjectName(QStringLiteral("FormStatistica"));
     QPalette pal = palette();
@@ -111,13 +111,13 @@ TFormStatistica::TFormStatistica(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Chart1);
 
-    Chart1->SetTitle({QStringLiteral("Статистика по всем упражнениям"),
-                      QStringLiteral("(процент правильных ответов)")});
-    Series1 = Chart1->AddSeries(QStringLiteral("Последнее "), Purple, false);
-    Series2 = Chart1->AddSeries(QStringLiteral("Среднее"), Fuchsia, true);
-    Chart1->SetChanceTitle(QStringLiteral("Случайное угадывание"));
+    Chart1->SetTitle({tr("Статистика по всем упражнениям"),
+                      tr("(процент правильных ответов)")});
+    Series1 = Chart1->AddSeries(tr("Последнее "), Purple, false);
+    Series2 = Chart1->AddSeries(tr("Среднее"), Fuchsia, true);
+    Chart1->SetChanceTitle(tr("Случайное угадывание"));
 
-    connect(SetMenuItem(QStringLiteral("Завершить просмотр")), &QAction::triggered,
+    connect(SetMenuItem(tr("Завершить просмотр")), &QAction::triggered,
             this, &TFormStatistica::N1Click);
 
     const velarin::TResultsTable table = velarin::LoadResults(ResultsFilePath());
@@ -130,10 +130,10 @@ TFormStatistica::TFormStatistica(QWidget* parent)
         QString allRuns = BarTip(k, false, chances.Average[k]);
         if (!journal[k].isEmpty())
             allRuns += QLatin1Char('\n') + journal[k];
-        Chart1->AddPoint(Series2, stats.Average[k], QString::fromUtf8(Categories[k].Label), Fuchsia,
+        Chart1->AddPoint(Series2, stats.Average[k], tr(Categories[k].Label), Fuchsia,
                          ChancePercent(chances.Average[k]), allRuns);
     }
-    Chart1->setAccessibleName(QStringLiteral("Статистика по всем упражнениям"));
+    Chart1->setAccessibleName(tr("Статистика по всем упражнениям"));
     Chart1->setAccessibleDescription(ChartDescription(stats, chances));
 }
 

@@ -8,15 +8,15 @@ namespace {
 using K = TElementKind;
 
 const TElement Layout[] = {
-    {K::Label, "Label2", nullptr, 96, 96, 80, 20, "карта №"},
+    {K::Label, "Label2", nullptr, 96, 96, 80, 20, QT_TRANSLATE_NOOP("TExerciseForm", "карта №")},
     {K::Value, "Label3", nullptr, 193, 94},
     {K::Shape, "Shape1", nullptr, 72, 136, 185, 273},
     {K::Panel, "Panel1", nullptr, 384, 128, 249, 121},
     {K::PictureButton, "ButtonWhite", "Panel1", 24, 32, 89, 65, tiles::White, 0, nullptr, colournames::White},
     {K::PictureButton, "ButtonBlack", "Panel1", 136, 32, 89, 65, tiles::Black, 1, nullptr, colournames::Black},
-    {K::Label, "Label5", nullptr, 304, 344, 170, 20, "неверных ответов:"},
+    {K::Label, "Label5", nullptr, 304, 344, 170, 20, QT_TRANSLATE_NOOP("TExerciseForm", "неверных ответов:")},
     {K::Value, "Label6", nullptr, 480, 344},
-    {K::Label, "Label1", nullptr, 560, 344, 150, 20, "верных ответов:"},
+    {K::Label, "Label1", nullptr, 560, 344, 150, 20, QT_TRANSLATE_NOOP("TExerciseForm", "верных ответов:")},
     {K::Value, "Label4", nullptr, 720, 344},
     {K::Gauge, "CGauge1", nullptr, 464, 392, 100, 100},
 };
@@ -28,7 +28,7 @@ const TCardOption Options[] = {
 } // namespace
 
 TFormTemplate::TFormTemplate(QWidget* parent)
-    : TCardForm(velarin::ekBlackWhite, QStringLiteral("Черно-белые карты"), Layout, Options, parent)
+    : TCardForm(velarin::ekBlackWhite, tr("Черно-белые карты"), Layout, Options, parent)
 {
     setObjectName(QStringLiteral("FormTemplate"));
     WireOptions(&TFormTemplate::SpeedButtons);

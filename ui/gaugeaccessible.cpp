@@ -1,6 +1,7 @@
 #include "gaugeaccessible.h"
 
 #include "cgauge.h"
+#include "chancetext.h"
 
 namespace {
 QAccessibleInterface* Factory(const QString& className, QObject* object)
@@ -26,9 +27,9 @@ QString TGaugeAccessible::text(QAccessible::Text t) const
     switch (t) {
     case QAccessible::Name: {
         const QString name = QAccessibleWidget::text(t);
-        return name.isEmpty() ? QStringLiteral("процент верных ответов") : name;
+        return name.isEmpty() ? TCGauge::tr("процент верных ответов") : name;
     }
-    case QAccessible::Value: return QStringLiteral("%1 %").arg(Gauge()->Progress());
+    case QAccessible::Value: return PercentText(QString::number(Gauge()->Progress()));
     default: return QAccessibleWidget::text(t);
     }
 }

@@ -1,10 +1,17 @@
 #include "journalcsv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSaveFile>
 
 #include "exerciseform.h"
 #include "journalexport.h"
+
+// The context of these messages in the translation.
+class TJournalCsvText
+{
+    Q_DECLARE_TR_FUNCTIONS(TJournalCsvText)
+};
 
 namespace {
 // Rows are gathered and written in blocks of about this many bytes.
@@ -16,23 +23,23 @@ QString WriteFailure(const QSaveFile& file, const QString& target)
     QString why;
     switch (file.error()) {
     case QFileDevice::PermissionsError:
-        why = QStringLiteral("нет права на запись в эту папку");
+        why = TJournalCsvText::tr("нет права на запись в эту папку");
         break;
     case QFileDevice::OpenError:
-        why = QStringLiteral("файл не открывается для записи");
+        why = TJournalCsvText::tr("файл не открывается для записи");
         break;
     case QFileDevice::WriteError:
     case QFileDevice::ResizeError:
-        why = QStringLiteral("ошибка записи (возможно, диск заполнен)");
+        why = TJournalCsvText::tr("ошибка записи (возможно, диск заполнен)");
         break;
     case QFileDevice::RenameError:
-        why = QStringLiteral("готовый файл не удалось поставить на место");
+        why = TJournalCsvText::tr("готовый файл не удалось поставить на место");
         break;
     default:
         why = file.errorString();
         break;
     }
-    return QStringLiteral("Ответы не сохранены в файл «%1»: %2.").arg(QDir::toNativeSeparators(target), why);
+    return TJournalCsvText::tr("Ответы не сохранены в файл «%1»: %2.").arg(QDir::toNativeSeparators(target), why);
 }
 } // namespace
 
@@ -47,22 +54,22 @@ QString JournalFaultText(const velarin::TJournalStatus& status, const QString& p
     case TJournalFailure::Missing:
         break;
     case TJournalFailure::NotRegularFile:
-        why = QStringLiteral("это не обычный файл");
+        why = TJournalCsvText::tr("это не обычный файл");
         break;
     case TJournalFailure::InUse:
-        why = QStringLiteral("им сейчас пользуется другая копия программы; откройте дневник чуть позже");
+        why = TJournalCsvText::tr("им сейчас пользуется другая копия программы; откройте дневник чуть позже");
         break;
     case TJournalFailure::Damaged:
-        why = QStringLiteral("файл повреждён или не является дневником программы");
+        why = TJournalCsvText::tr("файл повреждён или не является дневником программы");
         break;
     case TJournalFailure::Newer:
-        why = QStringLiteral("он записан более новой версией программы, эта версия его не читает");
+        why = TJournalCsvText::tr("он записан более новой версией программы, эта версия его не читает");
         break;
     case TJournalFailure::SystemError:
         why = SaveErrorText(status.Error);
         break;
     }
-    return QStringLiteral("Дневник «%1» не прочитан: %2.").arg(QDir::toNativeSeparators(path), why);
+    return TJournalCsvText::tr("Дневник «%1» не прочитан: %2.").arg(QDir::toNativeSeparators(path), why);
 }
 
 TCsvOutcome WriteJournalCsv(const std::string& journal, velarin::TJournalChoice choice, const QString& target,

@@ -10,6 +10,12 @@
 #include "exerciseform.h"
 #include "resultsfile.h"
 
+// The context of these messages in the translation.
+class TJournalText
+{
+    Q_DECLARE_TR_FUNCTIONS(TJournalText)
+};
+
 namespace {
 
 // Destroyed at exit, when it writes what another copy kept it from writing.
@@ -22,17 +28,17 @@ QString Reason(const velarin::TJournalStatus& s)
     case TJournalFailure::None:
     case TJournalFailure::Missing: break;
     case TJournalFailure::NotRegularFile:
-        return s.Error == EISDIR ? QStringLiteral("Это не обычный файл, а папка")
-                                 : QStringLiteral("Это не обычный файл");
+        return s.Error == EISDIR ? TJournalText::tr("Это не обычный файл, а папка")
+                                 : TJournalText::tr("Это не обычный файл");
     case TJournalFailure::InUse:
-        return QStringLiteral("Дневником сейчас пользуется другая копия программы. "
-                              "Ответы будут записаны в него, как только он освободится");
+        return TJournalText::tr("Дневником сейчас пользуется другая копия программы. "
+                                "Ответы будут записаны в него, как только он освободится");
     case TJournalFailure::Damaged:
-        return QStringLiteral("Файл повреждён или не является дневником программы, "
-                              "а переименовать его не удалось: %1").arg(SaveErrorText(s.Error));
+        return TJournalText::tr("Файл повреждён или не является дневником программы, "
+                                "а переименовать его не удалось: %1").arg(SaveErrorText(s.Error));
     case TJournalFailure::Newer:
-        return QStringLiteral("Дневник записан более новой версией программы; "
-                              "эта версия его не читает и не изменяет");
+        return TJournalText::tr("Дневник записан более новой версией программы; "
+                                "эта версия его не читает и не изменяет");
     case TJournalFailure::SystemError: return SaveErrorText(s.Error);
     }
     return SaveErrorText(s.Error);
@@ -88,15 +94,15 @@ QString JournalMessage(const velarin::TJournalStatus& s)
     const QString file = QString::fromStdString(s.Path);
     QString text;
     if (!s.DamagedAs.empty()) {
-        text = QStringLiteral("Файл дневника\n%1\nповреждён или не является дневником программы. "
-                              "Он переименован в\n%2\nи сохранён без изменений; начат новый дневник.")
+        text = TJournalText::tr("Файл дневника\n%1\nповреждён или не является дневником программы. "
+                                "Он переименован в\n%2\nи сохранён без изменений; начат новый дневник.")
                    .arg(file, QString::fromStdString(s.DamagedAs));
         if (s.Ok)
             return text;
         text += QStringLiteral("\n\n");
     }
     return text
-           + QStringLiteral("Ответы не записываются в дневник\n%1\n\n%2.\n\n"
-                            "Упражнение продолжается, результаты сохраняются в файле результатов как обычно.")
+           + TJournalText::tr("Ответы не записываются в дневник\n%1\n\n%2.\n\n"
+                              "Упражнение продолжается, результаты сохраняются в файле результатов как обычно.")
                  .arg(file, Reason(s));
 }

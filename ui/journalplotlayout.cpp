@@ -1,5 +1,7 @@
 #include "journalplotlayout.h"
 
+#include "language.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -66,7 +68,7 @@ QString AxisNumber(double value)
 {
     const double rounded = std::round(value);
     QString text = std::abs(value - rounded) < 1e-9 ? QString::number(std::abs(rounded), 'f', 0)
-                                                     : QString::number(std::abs(value), 'g', 3).replace(QLatin1Char('.'), QLatin1Char(','));
+                                                     : QString::number(std::abs(value), 'g', 3).replace(QLatin1Char('.'), DecimalSeparator());
     return value < -1e-12 && text != QLatin1String("0") ? QStringLiteral("−") + text : text;
 }
 

@@ -10,8 +10,11 @@
 
 namespace {
 
-const char* const Headers[] = {"Дата и время", "Упражнение", "Ответов", "Верных", "Процент",
-                               "Вероятность наугад", "Итог"};
+const char* const Headers[] = {
+    QT_TRANSLATE_NOOP("TJournalRunsModel", "Дата и время"), QT_TRANSLATE_NOOP("TJournalRunsModel", "Упражнение"),
+    QT_TRANSLATE_NOOP("TJournalRunsModel", "Ответов"),      QT_TRANSLATE_NOOP("TJournalRunsModel", "Верных"),
+    QT_TRANSLATE_NOOP("TJournalRunsModel", "Процент"),      QT_TRANSLATE_NOOP("TJournalRunsModel", "Вероятность наугад"),
+    QT_TRANSLATE_NOOP("TJournalRunsModel", "Итог")};
 static_assert(std::size(Headers) == TJournalRunsModel::ColumnCount, "a header for every column");
 
 double Percent(const velarin::TJournalRun& r) { return r.Cards ? 100.0 * r.Hits / r.Cards : 0.0; }
@@ -24,14 +27,14 @@ QString TJournalRunsModel::EndText(velarin::TRunEnd end, std::int32_t hits)
 {
     switch (end) {
     case velarin::TRunEnd::Saved:
-        return QStringLiteral("сохранено");
+        return TJournalRunsModel::tr("сохранено");
     case velarin::TRunEnd::NotSaved:
         // Without a hit nothing is saved; with one, only a failed save leaves it so.
-        return hits == 0 ? QStringLiteral("без верных ответов") : QStringLiteral("не сохранено");
+        return hits == 0 ? TJournalRunsModel::tr("без верных ответов") : TJournalRunsModel::tr("не сохранено");
     case velarin::TRunEnd::Open:
         break;
     }
-    return QStringLiteral("не завершено");
+    return TJournalRunsModel::tr("не завершено");
 }
 
 QString TJournalRunsModel::WidestText(int column)
@@ -48,8 +51,8 @@ QString TJournalRunsModel::WidestText(int column)
     case ColAnswers:
     case ColHits: return QStringLiteral("00000");
     case ColPercent: return QStringLiteral("100 %");
-    case ColProbability: return QStringLiteral("0,0033 % (1 из 30 тыс.)");
-    case ColEnd: return QStringLiteral("без верных ответов");
+    case ColProbability: return TJournalRunsModel::tr("0,0033 % (1 из 30 тыс.)");
+    case ColEnd: return TJournalRunsModel::tr("без верных ответов");
     }
     return {};
 }
@@ -120,7 +123,7 @@ QVariant TJournalRunsModel::data(const QModelIndex& index, int role) const
         return {};
     switch (index.column()) {
     case ColWhen:
-        return QDateTime::fromMSecsSinceEpoch(r.StartedMs).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+        return QDateTime::fromMSecsSinceEpoch(r.StartedMs).toString(tr("dd.MM.yyyy HH:mm"));
     case ColKind: return KindName(r.Kind);
     case ColAnswers: return QString::number(r.Cards);
     case ColHits: return QString::number(r.Hits);
@@ -138,7 +141,7 @@ QVariant TJournalRunsModel::headerData(int section, Qt::Orientation orientation,
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
-    return QString::fromUtf8(Headers[section]);
+    return tr(Headers[section]);
 }
 
 void TJournalRunsModel::sort(int column, Qt::SortOrder order)

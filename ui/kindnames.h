@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include <QCoreApplication>
 #include <QString>
 
 #include "kinds.h"
@@ -13,14 +14,14 @@ struct TKindName {
     const char* Label;
 };
 inline constexpr auto KindNames = std::to_array<TKindName>({
-    {"Черно-белые карты", "ч/б карты"},
-    {"Серо-черно-белые карты", "с/ч/б карты"},
-    {"Цвета", "цвета"},
-    {"Цифры", "цифры"},
-    {"Фигуры", "фигуры"},
-    {"Эмоции", "эмоции"},
+    {QT_TRANSLATE_NOOP("TFormStatistica", "Черно-белые карты"), QT_TRANSLATE_NOOP("TFormStatistica", "ч/б карты")},
+    {QT_TRANSLATE_NOOP("TFormStatistica", "Серо-черно-белые карты"), QT_TRANSLATE_NOOP("TFormStatistica", "с/ч/б карты")},
+    {QT_TRANSLATE_NOOP("TFormStatistica", "Цвета"), QT_TRANSLATE_NOOP("TFormStatistica", "цвета")},
+    {QT_TRANSLATE_NOOP("TFormStatistica", "Цифры"), QT_TRANSLATE_NOOP("TFormStatistica", "цифры")},
+    {QT_TRANSLATE_NOOP("TFormStatistica", "Фигуры"), QT_TRANSLATE_NOOP("TFormStatistica", "фигуры")},
+    {QT_TRANSLATE_NOOP("TFormStatistica", "Эмоции"), QT_TRANSLATE_NOOP("TFormStatistica", "эмоции")},
 });
 static_assert(KindNames.size() == velarin::ExerciseKindCount, "a name for every exercise");
 
-inline QString KindName(velarin::TExerciseKind kind) { return QString::fromUtf8(KindNames[static_cast<std::size_t>(kind)].Name); }
-inline QString KindLabel(velarin::TExerciseKind kind) { return QString::fromUtf8(KindNames[static_cast<std::size_t>(kind)].Label); }
+inline QString KindName(velarin::TExerciseKind kind) { return QCoreApplication::translate("TFormStatistica", KindNames[static_cast<std::size_t>(kind)].Name); }
+inline QString KindLabel(velarin::TExerciseKind kind) { return QCoreApplication::translate("TFormStatistica", KindNames[static_cast<std::size_t>(kind)].Label); }

@@ -69,19 +69,19 @@ struct TMenuRow {
 
 // The frame's menu, in display order.
 const TMenuRow MenuRows[] = {
-    {"N1", "Работа", nullptr, TItemKind::Submenu, nullptr},
-    {"N2", "- с картами", "N1", TItemKind::Submenu, nullptr},
-    {"N6", "с чёрно - белыми", "N2", TItemKind::Command, &TMainForm::N6Click},
-    {"N7", "с серо - чёрно - белыми", "N2", TItemKind::Command, &TMainForm::N7Click},
-    {"N8", "с цветными", "N2", TItemKind::Command, &TMainForm::N8Click},
-    {"N3", "- с цифрами", "N1", TItemKind::Command, &TMainForm::N3Click},
-    {"N14", "- с фигурами", "N1", TItemKind::Command, &TMainForm::N14Click},
-    {"N15", "- с эмоциями", "N1", TItemKind::Command, &TMainForm::N15Click},
+    {"N1", QT_TRANSLATE_NOOP("TMainForm", "Работа"), nullptr, TItemKind::Submenu, nullptr},
+    {"N2", QT_TRANSLATE_NOOP("TMainForm", "- с картами"), "N1", TItemKind::Submenu, nullptr},
+    {"N6", QT_TRANSLATE_NOOP("TMainForm", "с чёрно - белыми"), "N2", TItemKind::Command, &TMainForm::N6Click},
+    {"N7", QT_TRANSLATE_NOOP("TMainForm", "с серо - чёрно - белыми"), "N2", TItemKind::Command, &TMainForm::N7Click},
+    {"N8", QT_TRANSLATE_NOOP("TMainForm", "с цветными"), "N2", TItemKind::Command, &TMainForm::N8Click},
+    {"N3", QT_TRANSLATE_NOOP("TMainForm", "- с цифрами"), "N1", TItemKind::Command, &TMainForm::N3Click},
+    {"N14", QT_TRANSLATE_NOOP("TMainForm", "- с фигурами"), "N1", TItemKind::Command, &TMainForm::N14Click},
+    {"N15", QT_TRANSLATE_NOOP("TMainForm", "- с эмоциями"), "N1", TItemKind::Command, &TMainForm::N15Click},
     {"N4", "-", "N1", TItemKind::Separator, nullptr},
-    {"N5", "выход из программы", "N1", TItemKind::Command, &TMainForm::N5Click},
-    {"N9", "Статистика", nullptr, TItemKind::Command, &TMainForm::N9Click},
-    {"N11", "Дневник", nullptr, TItemKind::Command, &TMainForm::N11Click},
-    {"N10", "Выход из программы", nullptr, TItemKind::Command, &TMainForm::N5Click},
+    {"N5", QT_TRANSLATE_NOOP("TMainForm", "выход из программы"), "N1", TItemKind::Command, &TMainForm::N5Click},
+    {"N9", QT_TRANSLATE_NOOP("TMainForm", "Статистика"), nullptr, TItemKind::Command, &TMainForm::N9Click},
+    {"N11", QT_TRANSLATE_NOOP("TMainForm", "Дневник"), nullptr, TItemKind::Command, &TMainForm::N11Click},
+    {"N10", QT_TRANSLATE_NOOP("TMainForm", "Выход из программы"), nullptr, TItemKind::Command, &TMainForm::N5Click},
 };
 
 } // namespace
@@ -90,7 +90,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 {
     MainForm = this;
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Веларин"));
+    setWindowTitle(tr("Веларин"));
     setWindowIcon(QIcon(QStringLiteral(":/icon_frame.png")));
     // A maximised child draws no title bar and hands nothing to the menu bar
     // or to the frame's caption.
@@ -151,7 +151,7 @@ void TMainForm::BuildMenu()
     QHash<QString, QMenu*> menus;
     for (const TMenuRow& row : MenuRows) {
         const QString name = QString::fromLatin1(row.Name);
-        const QString caption = QString::fromUtf8(row.Caption);
+        const QString caption = row.Kind == TItemKind::Separator ? QString() : tr(row.Caption);
         QMenu* parentMenu = row.Parent ? menus.value(QString::fromLatin1(row.Parent)) : nullptr;
         QAction* action = nullptr;
         switch (row.Kind) {
@@ -243,10 +243,10 @@ void TMainForm::Open(TChildForm* (*opener)())
     try {
         child = opener();
     } catch (const std::bad_alloc&) {
-        failure = QStringLiteral("Окно не открыто: недостаточно памяти.");
+        failure = tr("Окно не открыто: недостаточно памяти.");
     } catch (...) {
         // The exception's own text is English, and meant for the developer.
-        failure = QStringLiteral("Окно не открыто из-за внутренней ошибки программы.");
+        failure = tr("Окно не открыто из-за внутренней ошибки программы.");
     }
     if (!failure.isEmpty()) {
         if (auto* app = qobject_cast<TVelarinApp*>(QCoreApplication::instance()))

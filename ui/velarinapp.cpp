@@ -6,6 +6,7 @@
 
 #include <csignal>
 
+#include "language.h"
 #include "resultsfile.h"
 
 QString ApplicationTitle(const QString& executablePath)
@@ -20,6 +21,8 @@ TVelarinApp::TVelarinApp(int& argc, char** argv) : QApplication(argc, argv)
     // Under a file-size limit (ulimit -f) a save must fail with EFBIG and say
     // so, not kill the program and the session with it.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Before any window: every text is translated as it is built.
+    UseLanguage(SystemLanguage());
     FTitle = ApplicationTitle(applicationFilePath());
     setApplicationName(FTitle);
     setWindowIcon(QIcon(QStringLiteral(":/icon_app.png")));
@@ -48,7 +51,7 @@ void TVelarinApp::ShowException(const std::exception& error)
 
 void TVelarinApp::ShowException()
 {
-    Report(QStringLiteral("Неизвестная ошибка."));
+    Report(tr("Неизвестная ошибка."));
 }
 
 void TVelarinApp::Report(const QString& text)

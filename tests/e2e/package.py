@@ -85,6 +85,7 @@ class Package(unittest.TestCase):
             f"usr/share/applications/{APP_ID}.desktop",
             f"usr/share/metainfo/{APP_ID}.metainfo.xml",
             "usr/share/man/man6/velarin.6.gz",
+            "usr/share/man/ru/man6/velarin.6.gz",
             "usr/share/doc/velarin/copyright",
         ] + [f"usr/share/icons/hicolor/{s}x{s}/apps/{APP_ID}.png" for s in ICON_SIZES]
         for path in expected:
@@ -108,6 +109,8 @@ class Package(unittest.TestCase):
     def test_menu_entry_starts_the_program_whose_window_it_names(self):
         entry = self.entry()
         self.assertEqual(entry["Exec"], "/usr/games/velarin")
+        # English by default, as the program on a desktop of any other language.
+        self.assertEqual((entry["Name"], entry["Name[ru]"]), ("Velarin", "Веларин"))
         self.assertEqual(entry["Icon"], APP_ID)
 
     def test_user_plays_from_the_read_only_tree_and_the_results_go_to_the_home_data_folder(self):

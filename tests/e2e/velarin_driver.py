@@ -175,9 +175,10 @@ class Velarin:
     """One velarin process in a directory of its own, seen through X."""
 
     def __init__(self, executable, directory=None, as_nobody=False, extra_env=None, shots=None, stderr=None,
-                 in_place=False):
+                 in_place=False, caption=FRAME_CAPTION):
         """in_place: run `executable` where it is (an installed copy), with
-        `directory` as its working and home folder, instead of a copy in it."""
+        `directory` as its working and home folder, instead of a copy in it.
+        caption: the frame's caption in the language the environment picks."""
         self.dir = directory or tempfile.mkdtemp(prefix="velarin-e2e-")
         os.chmod(self.dir, 0o755)
         if in_place:
@@ -194,6 +195,7 @@ class Velarin:
         self.proc = None
         self.window = None
         self.shot_count = 0
+        self.caption = caption
 
     # -- process ---------------------------------------------------------
     def start(self):
@@ -208,7 +210,7 @@ class Velarin:
             # Root writes into read-only directories; a plain user does not.
             command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
         self.proc = subprocess.Popen(command, cwd=self.dir, env=env, stderr=self.stderr)
-        self.window = self.wait_window(f"^{FRAME_CAPTION}$")
+        self.window = self.wait_window(f"^{self.caption}$")
         geometry = xdo("getwindowgeometry", "--shell", self.window)
         g = dict(line.split("=", 1) for line in geometry.split())
         self.x, self.y = int(g["X"]), int(g["Y"])

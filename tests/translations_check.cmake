@@ -1,0 +1,32 @@
+# cmake -DLUPDATE=… -DTS_FILE=… -DSOURCES=dir;dir -DWORK_DIR=… -P translations_check.cmake
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+get_filename_component(name ${TS_FILE} NAME)
+set(copy ${WORK_DIR}/${name})
+file(COPY_FILE ${TS_FILE} ${copy})
+execute_process(COMMAND ${LUPDATE} -locations none ${SOURCES} -ts ${copy}
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "lupdate failed:\n${out}${err}")
+endif()
+
+file(READ ${copy} ts)
+# One message per match: its source text and its translation's type, if any.
+string(REGEX MATCHALL "<message[^>]*>[^<]*<source>[^<]*</source>[^<]*<translation[^>]*>" messages "${ts}")
+set(faults "")
+foreach(m IN LISTS messages)
+  if(m MATCHES "type=\"(unfinished|vanished|obsolete)\"")
+    set(kind ${CMAKE_MATCH_1})
+    string(REGEX REPLACE ".*<source>([^<]*)</source>.*" "\\1" text "${m}")
+    string(APPEND faults "  ${kind}: ${text}\n")
+  endif()
+endforeach()
+list(LENGTH messages count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no texts found in ${copy}")
+endif()
+if(faults)
+  message(FATAL_ERROR "texts without an English translation, or translations of texts that are gone:\n${faults}"
+                      "Run `cmake --build <build> --target update_translations` and translate ${name}.")
+endif()
+message(STATUS "${count} texts, all translated")

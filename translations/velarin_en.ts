@@ -1,0 +1,817 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_GB" sourcelanguage="ru_RU">
+<context>
+    <name>TCGauge</name>
+    <message>
+        <source>процент верных ответов</source>
+        <translation>percentage of right answers</translation>
+    </message>
+</context>
+<context>
+    <name>TChanceText</name>
+    <message>
+        <source>%1 верный из %2</source>
+        <translation>%1 right out of %2</translation>
+    </message>
+    <message>
+        <source>%1 верных из %2</source>
+        <translation>%1 right out of %2</translation>
+    </message>
+    <message>
+        <source>меньше чем 1 из 1000 трлн</source>
+        <translation>less than 1 in 1000 trillion</translation>
+    </message>
+    <message>
+        <source> трлн</source>
+        <translation> trillion</translation>
+    </message>
+    <message>
+        <source> млрд</source>
+        <translation> billion</translation>
+    </message>
+    <message>
+        <source> млн</source>
+        <translation> million</translation>
+    </message>
+    <message>
+        <source> тыс.</source>
+        <translation> thousand</translation>
+    </message>
+    <message>
+        <source>1 из %1</source>
+        <translation>1 in %1</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1%</translation>
+    </message>
+    <message>
+        <source>меньше %1</source>
+        <translation>less than %1</translation>
+    </message>
+    <message>
+        <source>около %1</source>
+        <translation>about %1</translation>
+    </message>
+    <message>
+        <source>Числа в файле результатов противоречат друг другу:</source>
+        <translation>The numbers in the results file contradict each other:</translation>
+    </message>
+    <message>
+        <source>верных ответов больше, чем карт, или есть отрицательные.</source>
+        <translation>more right answers than cards, or negative numbers.</translation>
+    </message>
+    <message>
+        <source>Сравнить их с угадыванием нельзя.</source>
+        <translation>They cannot be compared with guessing.</translation>
+    </message>
+    <message>
+        <source>Простое угадывание даёт в среднем %1, то есть %2 из %3.</source>
+        <translation>Plain guessing gives %1 on average, that is %2 of %3.</translation>
+    </message>
+    <message>
+        <source>Вероятность наугад угадать %1 или больше из %2:</source>
+        <translation>The chance of guessing %1 or more of %2:</translation>
+    </message>
+    <message>
+        <source>Вряд ли такой результат — просто везение.</source>
+        <translation>Such a result is unlikely to be mere luck.</translation>
+    </message>
+    <message>
+        <source>больше %1</source>
+        <translation>more than %1</translation>
+    </message>
+    <message>
+        <source>Все ответы в дневнике: %1</source>
+        <translation>All answers in the journal: %1</translation>
+    </message>
+    <message>
+        <source>; вероятность наугад угадать %1 или больше из %2: </source>
+        <translation>; the chance of guessing %1 or more of %2: </translation>
+    </message>
+</context>
+<context>
+    <name>TExerciseForm</name>
+    <message>
+        <source>Текущее упражнение</source>
+        <translation>Current exercise</translation>
+    </message>
+    <message>
+        <source>Ответов пока нет.</source>
+        <translation>No answers yet.</translation>
+    </message>
+    <message>
+        <source>Завершение упражнения</source>
+        <translation>End exercise</translation>
+    </message>
+    <message>
+        <source>карта рубашкой вверх</source>
+        <translation>card face down</translation>
+    </message>
+    <message>
+        <source>карта: %1</source>
+        <translation>card: %1</translation>
+    </message>
+    <message>
+        <source>Результаты упражнения не сохранены в файле
+%1
+
+%2.</source>
+        <translation>The results of the exercise were not saved in the file
+%1
+
+%2.</translation>
+    </message>
+    <message>
+        <source>Нет прав доступа к этому файлу или папке</source>
+        <translation>No permission to access this file or folder</translation>
+    </message>
+    <message>
+        <source>Диск доступен только для чтения</source>
+        <translation>The disk is read-only</translation>
+    </message>
+    <message>
+        <source>На диске нет свободного места</source>
+        <translation>There is no free space on the disk</translation>
+    </message>
+    <message>
+        <source>Превышена дисковая квота</source>
+        <translation>The disk quota is exceeded</translation>
+    </message>
+    <message>
+        <source>На месте файла находится папка</source>
+        <translation>There is a folder where the file should be</translation>
+    </message>
+    <message>
+        <source>Папка файла не существует</source>
+        <translation>The file&apos;s folder does not exist</translation>
+    </message>
+    <message>
+        <source>Ошибка ввода-вывода при работе с диском</source>
+        <translation>Input/output error on the disk</translation>
+    </message>
+    <message>
+        <source>Слишком длинное имя файла</source>
+        <translation>The file name is too long</translation>
+    </message>
+    <message>
+        <source>Открыто слишком много файлов</source>
+        <translation>Too many files are open</translation>
+    </message>
+    <message>
+        <source>Файл слишком велик</source>
+        <translation>The file is too large</translation>
+    </message>
+    <message>
+        <source>Символические ссылки на файл замкнуты в круг или их слишком много</source>
+        <translation>The symbolic links to the file form a loop or there are too many of them</translation>
+    </message>
+    <message>
+        <source>Недостаточно памяти</source>
+        <translation>Not enough memory</translation>
+    </message>
+    <message>
+        <source>Файл занят другой программой</source>
+        <translation>The file is in use by another program</translation>
+    </message>
+    <message>
+        <source>Файл на сетевом диске стал недоступен</source>
+        <translation>The file on the network drive has become unavailable</translation>
+    </message>
+    <message>
+        <source>Причина неизвестна</source>
+        <translation>The reason is unknown</translation>
+    </message>
+    <message>
+        <source>Системная ошибка номер %1</source>
+        <translation>System error number %1</translation>
+    </message>
+    <message>
+        <source>Это не обычный файл, а папка</source>
+        <translation>This is not a regular file but a folder</translation>
+    </message>
+    <message>
+        <source>Это не обычный файл</source>
+        <translation>This is not a regular file</translation>
+    </message>
+    <message>
+        <source>Файлом сейчас пользуется другая копия программы. Результаты будут сохранены при следующем завершении этого упражнения</source>
+        <translation>Another copy of the program is using the file right now. The results will be saved the next time this exercise is ended</translation>
+    </message>
+    <message>
+        <source>белый</source>
+        <translation>white</translation>
+    </message>
+    <message>
+        <source>чёрный</source>
+        <translation>black</translation>
+    </message>
+    <message>
+        <source>серый</source>
+        <translation>grey</translation>
+    </message>
+    <message>
+        <source>зелёный</source>
+        <translation>green</translation>
+    </message>
+    <message>
+        <source>жёлтый</source>
+        <translation>yellow</translation>
+    </message>
+    <message>
+        <source>красный</source>
+        <translation>red</translation>
+    </message>
+    <message>
+        <source>фиолетовый</source>
+        <translation>violet</translation>
+    </message>
+    <message>
+        <source>синий</source>
+        <translation>blue</translation>
+    </message>
+    <message>
+        <source>карта №</source>
+        <translation>card no.</translation>
+    </message>
+    <message>
+        <source>неверных ответов:</source>
+        <translation>wrong answers:</translation>
+    </message>
+    <message>
+        <source>верных ответов:</source>
+        <translation>right answers:</translation>
+    </message>
+    <message>
+        <source>карта №:</source>
+        <translation>card no.:</translation>
+    </message>
+    <message>
+        <source>волны</source>
+        <translation>waves</translation>
+    </message>
+    <message>
+        <source>звезда</source>
+        <translation>star</translation>
+    </message>
+    <message>
+        <source>квадрат</source>
+        <translation>square</translation>
+    </message>
+    <message>
+        <source>крест</source>
+        <translation>cross</translation>
+    </message>
+    <message>
+        <source>круг</source>
+        <translation>circle</translation>
+    </message>
+    <message>
+        <source>треугольник</source>
+        <translation>triangle</translation>
+    </message>
+    <message>
+        <source>Безразличие</source>
+        <translation>Indifference</translation>
+    </message>
+    <message>
+        <source>Веселье</source>
+        <translation>Merriment</translation>
+    </message>
+    <message>
+        <source>Застенчивая радость</source>
+        <translation>Shy joy</translation>
+    </message>
+    <message>
+        <source>Бурная радость</source>
+        <translation>Wild joy</translation>
+    </message>
+    <message>
+        <source>Плохое самочувствие</source>
+        <translation>Feeling unwell</translation>
+    </message>
+    <message>
+        <source>Скорбь</source>
+        <translation>Grief</translation>
+    </message>
+    <message>
+        <source>Глубокая печаль</source>
+        <translation>Deep sorrow</translation>
+    </message>
+    <message>
+        <source>Скепсис</source>
+        <translation>Scepticism</translation>
+    </message>
+    <message>
+        <source>Враждебность</source>
+        <translation>Hostility</translation>
+    </message>
+    <message>
+        <source>Злость</source>
+        <translation>Anger</translation>
+    </message>
+    <message>
+        <source>Сильная злость</source>
+        <translation>Rage</translation>
+    </message>
+    <message>
+        <source>Грусть</source>
+        <translation>Sadness</translation>
+    </message>
+    <message>
+        <source>В файле результатов было записано что-то кроме чисел, и итоги после этого места прочитать не удалось. Прежнее содержимое файла сохранено в файле
+%1</source>
+        <translation>The results file held something other than numbers, and the totals after that point could not be read. The earlier contents of the file were kept in the file
+%1</translation>
+    </message>
+    <message>
+        <source>На месте файла находится символическая ссылка, которую создал другой пользователь в общей папке. По такой ссылке файл не записывается: удалите её</source>
+        <translation>In place of the file there is a symbolic link that another user made in a shared folder. The file is not written through such a link: delete it</translation>
+    </message>
+</context>
+<context>
+    <name>TFormCifra</name>
+    <message>
+        <source>Цифры</source>
+        <translation>Digits</translation>
+    </message>
+</context>
+<context>
+    <name>TFormCveta</name>
+    <message>
+        <source>Цвета</source>
+        <translation>Colours</translation>
+    </message>
+</context>
+<context>
+    <name>TFormDnevnik</name>
+    <message>
+        <source>Дневник пуст: ответы появятся здесь после первой карты.</source>
+        <translation>The journal is empty: the answers will appear here after the first card.</translation>
+    </message>
+    <message>
+        <source>Ответов: %1, верных: %2 (%3); наугад в среднем %4</source>
+        <translation>Answers: %1, right: %2 (%3); guessing gives %4 on average</translation>
+    </message>
+    <message>
+        <source>; столько же или больше наугад: %1</source>
+        <translation>; as many or more by guessing: %1</translation>
+    </message>
+    <message>
+        <source>В «Rezult.rzt»: %1.</source>
+        <translation>In &quot;Rezult.rzt&quot;: %1.</translation>
+    </message>
+    <message>
+        <source>%1 — упражнения не завершены</source>
+        <translation>%1 — exercises not ended</translation>
+    </message>
+    <message>
+        <source>%1 — завершены без верных ответов, карты не перенесены в сохранение</source>
+        <translation>%1 — ended without a right answer, cards not carried into the saved results</translation>
+    </message>
+    <message>
+        <source> Не там: </source>
+        <translation> Not there: </translation>
+    </message>
+    <message>
+        <source>Упражнений нет.</source>
+        <translation>No exercises.</translation>
+    </message>
+    <message>
+        <source>Упражнений: %1, по порядку, самое старое слева. Последнее: %2 верных из %3 (%4); угадывание в 95 % случаев даёт от %5 до %6 верных, в среднем %7. Процент по всем ответам до последнего упражнения включительно: %8.</source>
+        <translation>Exercises: %1, in order, the oldest on the left. The last: %2 right out of %3 (%4); in 95% of cases guessing gives from %5 to %6 right, %7 on average. The percentage over all answers up to and including the last exercise: %8.</translation>
+    </message>
+    <message>
+        <source>Ответов нет.</source>
+        <translation>No answers.</translation>
+    </message>
+    <message>
+        <source>выше границы</source>
+        <translation>above the bound</translation>
+    </message>
+    <message>
+        <source>ниже границы</source>
+        <translation>below the bound</translation>
+    </message>
+    <message>
+        <source>в пределах границы</source>
+        <translation>within the bound</translation>
+    </message>
+    <message>
+        <source>Ответов: %1. Верных сверх угадывания: %2, %3, в которой угадывание остаётся в 95 % случаев (±%4).</source>
+        <translation>Answers: %1. Right answers above guessing: %2, %3 within which guessing stays in 95% of cases (±%4).</translation>
+    </message>
+    <message>
+        <source>Сохранить в CSV</source>
+        <translation>Save as CSV</translation>
+    </message>
+    <message>
+        <source>Дневник</source>
+        <translation>Journal</translation>
+    </message>
+    <message>
+        <source>Завершить просмотр</source>
+        <translation>End viewing</translation>
+    </message>
+    <message>
+        <source>все упражнения</source>
+        <translation>all exercises</translation>
+    </message>
+    <message>
+        <source>Упражнения по порядку, % верных</source>
+        <translation>Exercises in order, % right</translation>
+    </message>
+    <message>
+        <source>Упражнения по порядку</source>
+        <translation>Exercises in order</translation>
+    </message>
+    <message>
+        <source>Верных сверх угадывания</source>
+        <translation>Right answers above guessing</translation>
+    </message>
+    <message>
+        <source>Сохранить в CSV…</source>
+        <translation>Save as CSV…</translation>
+    </message>
+    <message>
+        <source>Упражнения, новые сверху</source>
+        <translation>Exercises, newest first</translation>
+    </message>
+    <message>
+        <source>Ответы сохраняются в CSV…</source>
+        <translation>Saving the answers as CSV…</translation>
+    </message>
+    <message>
+        <source>Отменить</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>TFormFigura</name>
+    <message>
+        <source>Фигуры</source>
+        <translation>Figures</translation>
+    </message>
+</context>
+<context>
+    <name>TFormImocii</name>
+    <message>
+        <source>Эмоции</source>
+        <translation>Emotions</translation>
+    </message>
+</context>
+<context>
+    <name>TFormReclama</name>
+    <message>
+        <source>Главное окно</source>
+        <translation>Main window</translation>
+    </message>
+    <message>
+        <source>Программа Веларин</source>
+        <translation>The Velarin program</translation>
+    </message>
+</context>
+<context>
+    <name>TFormSerajaCarta</name>
+    <message>
+        <source>Серо-черно-белые карты</source>
+        <translation>Grey-black-white cards</translation>
+    </message>
+</context>
+<context>
+    <name>TFormStatistica</name>
+    <message>
+        <source>Черно-белые карты</source>
+        <translation>Black-and-white cards</translation>
+    </message>
+    <message>
+        <source>ч/б карты</source>
+        <translation>b/w cards</translation>
+    </message>
+    <message>
+        <source>Серо-черно-белые карты</source>
+        <translation>Grey-black-white cards</translation>
+    </message>
+    <message>
+        <source>с/ч/б карты</source>
+        <translation>g/b/w cards</translation>
+    </message>
+    <message>
+        <source>Цвета</source>
+        <translation>Colours</translation>
+    </message>
+    <message>
+        <source>цвета</source>
+        <translation>colours</translation>
+    </message>
+    <message>
+        <source>Цифры</source>
+        <translation>Digits</translation>
+    </message>
+    <message>
+        <source>цифры</source>
+        <translation>digits</translation>
+    </message>
+    <message>
+        <source>Фигуры</source>
+        <translation>Figures</translation>
+    </message>
+    <message>
+        <source>фигуры</source>
+        <translation>figures</translation>
+    </message>
+    <message>
+        <source>Эмоции</source>
+        <translation>Emotions</translation>
+    </message>
+    <message>
+        <source>эмоции</source>
+        <translation>emotions</translation>
+    </message>
+    <message>
+        <source>Общий результат</source>
+        <translation>Overall result</translation>
+    </message>
+    <message>
+        <source>общий результат</source>
+        <translation>overall result</translation>
+    </message>
+    <message>
+        <source>все сохранённые упражнения</source>
+        <translation>all saved exercises</translation>
+    </message>
+    <message>
+        <source>последнее сохранённое упражнение каждого вида</source>
+        <translation>the last saved exercise of each kind</translation>
+    </message>
+    <message>
+        <source>последнее сохранённое упражнение</source>
+        <translation>the last saved exercise</translation>
+    </message>
+    <message>
+        <source>Сохранённых упражнений нет.</source>
+        <translation>No saved exercises.</translation>
+    </message>
+    <message>
+        <source> (наугад %1)</source>
+        <translation> (guessing %1)</translation>
+    </message>
+    <message>
+        <source>%1: последнее %2, среднее %3</source>
+        <translation>%1: last %2, average %3</translation>
+    </message>
+    <message>
+        <source>Статистика </source>
+        <translation>Statistics </translation>
+    </message>
+    <message>
+        <source>Статистика по всем упражнениям</source>
+        <translation>Statistics of all exercises</translation>
+    </message>
+    <message>
+        <source>(процент правильных ответов)</source>
+        <translation>(percentage of right answers)</translation>
+    </message>
+    <message>
+        <source>Последнее </source>
+        <translation>Last </translation>
+    </message>
+    <message>
+        <source>Среднее</source>
+        <translation>Average</translation>
+    </message>
+    <message>
+        <source>Случайное угадывание</source>
+        <translation>Random guessing</translation>
+    </message>
+    <message>
+        <source>Завершить просмотр</source>
+        <translation>End viewing</translation>
+    </message>
+</context>
+<context>
+    <name>TFormTemplate</name>
+    <message>
+        <source>Черно-белые карты</source>
+        <translation>Black-and-white cards</translation>
+    </message>
+</context>
+<context>
+    <name>TJournalCsvText</name>
+    <message>
+        <source>нет права на запись в эту папку</source>
+        <translation>no permission to write to this folder</translation>
+    </message>
+    <message>
+        <source>файл не открывается для записи</source>
+        <translation>the file cannot be opened for writing</translation>
+    </message>
+    <message>
+        <source>ошибка записи (возможно, диск заполнен)</source>
+        <translation>write error (the disk may be full)</translation>
+    </message>
+    <message>
+        <source>готовый файл не удалось поставить на место</source>
+        <translation>the finished file could not be put in place</translation>
+    </message>
+    <message>
+        <source>Ответы не сохранены в файл «%1»: %2.</source>
+        <translation>The answers were not saved to the file &quot;%1&quot;: %2.</translation>
+    </message>
+    <message>
+        <source>это не обычный файл</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>им сейчас пользуется другая копия программы; откройте дневник чуть позже</source>
+        <translation>another copy of the program is using it right now; open the journal a little later</translation>
+    </message>
+    <message>
+        <source>файл повреждён или не является дневником программы</source>
+        <translation>the file is damaged or is not the program&apos;s journal</translation>
+    </message>
+    <message>
+        <source>он записан более новой версией программы, эта версия его не читает</source>
+        <translation>it was written by a newer version of the program, which this version does not read</translation>
+    </message>
+    <message>
+        <source>Дневник «%1» не прочитан: %2.</source>
+        <translation>The journal &quot;%1&quot; was not read: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>TJournalRunsModel</name>
+    <message>
+        <source>Дата и время</source>
+        <translation>Date and time</translation>
+    </message>
+    <message>
+        <source>Упражнение</source>
+        <translation>Exercise</translation>
+    </message>
+    <message>
+        <source>Ответов</source>
+        <translation>Answers</translation>
+    </message>
+    <message>
+        <source>Верных</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>Процент</source>
+        <translation>Percent</translation>
+    </message>
+    <message>
+        <source>Вероятность наугад</source>
+        <translation>Chance by guessing</translation>
+    </message>
+    <message>
+        <source>Итог</source>
+        <translation>Outcome</translation>
+    </message>
+    <message>
+        <source>сохранено</source>
+        <translation>saved</translation>
+    </message>
+    <message>
+        <source>без верных ответов</source>
+        <translation>no right answers</translation>
+    </message>
+    <message>
+        <source>не сохранено</source>
+        <translation>not saved</translation>
+    </message>
+    <message>
+        <source>не завершено</source>
+        <translation>not ended</translation>
+    </message>
+    <message>
+        <source>0,0033 % (1 из 30 тыс.)</source>
+        <translation>0.0033% (1 in 30 thousand)</translation>
+    </message>
+    <message>
+        <source>dd.MM.yyyy HH:mm</source>
+        <translation>yyyy-MM-dd HH:mm</translation>
+    </message>
+</context>
+<context>
+    <name>TJournalText</name>
+    <message>
+        <source>Это не обычный файл, а папка</source>
+        <translation>This is not a regular file but a folder</translation>
+    </message>
+    <message>
+        <source>Это не обычный файл</source>
+        <translation>This is not a regular file</translation>
+    </message>
+    <message>
+        <source>Дневником сейчас пользуется другая копия программы. Ответы будут записаны в него, как только он освободится</source>
+        <translation>Another copy of the program is using the journal right now. The answers will be written to it as soon as it is free</translation>
+    </message>
+    <message>
+        <source>Файл повреждён или не является дневником программы, а переименовать его не удалось: %1</source>
+        <translation>The file is damaged or is not the program&apos;s journal, and it could not be renamed: %1</translation>
+    </message>
+    <message>
+        <source>Дневник записан более новой версией программы; эта версия его не читает и не изменяет</source>
+        <translation>The journal was written by a newer version of the program; this version neither reads nor changes it</translation>
+    </message>
+    <message>
+        <source>Файл дневника
+%1
+повреждён или не является дневником программы. Он переименован в
+%2
+и сохранён без изменений; начат новый дневник.</source>
+        <translation>The journal file
+%1
+is damaged or is not the program&apos;s journal. It was renamed to
+%2
+and kept unchanged; a new journal was started.</translation>
+    </message>
+    <message>
+        <source>Ответы не записываются в дневник
+%1
+
+%2.
+
+Упражнение продолжается, результаты сохраняются в файле результатов как обычно.</source>
+        <translation>The answers are not being written to the journal
+%1
+
+%2.
+
+The exercise goes on, and the results are saved in the results file as usual.</translation>
+    </message>
+</context>
+<context>
+    <name>TMainForm</name>
+    <message>
+        <source>Работа</source>
+        <translation>Exercises</translation>
+    </message>
+    <message>
+        <source>- с картами</source>
+        <translation>- cards</translation>
+    </message>
+    <message>
+        <source>с чёрно - белыми</source>
+        <translation>black and white</translation>
+    </message>
+    <message>
+        <source>с серо - чёрно - белыми</source>
+        <translation>grey, black and white</translation>
+    </message>
+    <message>
+        <source>с цветными</source>
+        <translation>coloured</translation>
+    </message>
+    <message>
+        <source>- с цифрами</source>
+        <translation>- digits</translation>
+    </message>
+    <message>
+        <source>- с фигурами</source>
+        <translation>- figures</translation>
+    </message>
+    <message>
+        <source>- с эмоциями</source>
+        <translation>- emotions</translation>
+    </message>
+    <message>
+        <source>выход из программы</source>
+        <translation>quit the program</translation>
+    </message>
+    <message>
+        <source>Статистика</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>Выход из программы</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Веларин</source>
+        <translation>Velarin</translation>
+    </message>
+    <message>
+        <source>Окно не открыто: недостаточно памяти.</source>
+        <translation>The window was not opened: not enough memory.</translation>
+    </message>
+    <message>
+        <source>Окно не открыто из-за внутренней ошибки программы.</source>
+        <translation>The window was not opened because of an internal error of the program.</translation>
+    </message>
+    <message>
+        <source>Дневник</source>
+        <translation>Journal</translation>
+    </message>
+</context>
+<context>
+    <name>TVelarinApp</name>
+    <message>
+        <source>Неизвестная ошибка.</source>
+        <translation>Unknown error.</translation>
+    </message>
+</context>
+</TS>
