@@ -71,9 +71,13 @@ void TFormReclama::Build()
 
 void TFormReclama::ShowPicture(const QByteArray& picture)
 {
-    QImage image = DecodeJpeg(picture);
+    // Decoded at the size it is shown at, in the pixmap's own format: one
+    // picture in memory, and no smooth scaling at a fractional ratio.
+    const QSize logical = Layout[1].Geometry.size();
+    const qreal ratio = Image1->devicePixelRatioF();
+    QImage image = DecodeJpeg(picture, (QSizeF(logical) * ratio).toSize());
     if (!image.isNull())
-        Image1->setPixmap(FitToRatio(std::move(image), Layout[1].Geometry.size(), Image1->devicePixelRatioF()));
+        Image1->setPixmap(FitToRatio(std::move(image), logical, ratio));
 }
 
 void TFormReclama::ShowOwnPicture()

@@ -1,5 +1,7 @@
 #include "jpegimage.h"
 
+#include <QSysInfo>
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
@@ -31,10 +33,34 @@ void EmitMessage(j_common_ptr info, int level)
 
 void OutputMessage(j_common_ptr) {}
 
+// libjpeg-turbo writes the 32-bit pixels of QImage::Format_RGB32 itself
+// (0xffRRGGBB in native byte order, the padding byte set to 0xff); plain
+// libjpeg gives RGB triples, widened after the decode.
+#ifdef JCS_EXTENSIONS
+constexpr J_COLOR_SPACE OutputSpace = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+constexpr int OutputComponents = 4;
+#else
+constexpr J_COLOR_SPACE OutputSpace = JCS_RGB;
+constexpr int OutputComponents = 3;
+#endif
+
+// libjpeg scales by eighths, from 1/8 up to twice the size.
+constexpr unsigned ScaleDenominator = 8;
+constexpr unsigned MaxScaleNumerator = 16;
+
+// The least number of eighths at which `side` reaches `wanted` (above 0):
+// libjpeg rounds the scaled side up, so it is the least n with
+// side * n / 8 > wanted - 1.
+unsigned Eighths(JDIMENSION side, int wanted)
+{
+    const auto below = static_cast<unsigned long long>(wanted - 1) * ScaleDenominator;
+    return static_cast<unsigned>(below / side + 1);
+}
+
 // Fills `image` and says whether the whole picture decoded cleanly. Nothing
 // with a destructor lives in this frame, so jumping back out of libjpeg skips
 // no clean-up; the image belongs to the caller.
-bool DecodeInto(const QByteArray& bytes, QImage& image)
+bool DecodeInto(const QByteArray& bytes, QSize atLeast, QImage& image)
 {
     jpeg_decompress_struct info{};
     TErrorManager errors{};
@@ -51,15 +77,21 @@ bool DecodeInto(const QByteArray& bytes, QImage& image)
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
+    info.out_color_space = OutputSpace;
+    if (!atLeast.isEmpty() && info.image_width > 0 && info.image_height > 0) {
+        const unsigned eighths = std::max(Eighths(info.image_width, atLeast.width()),
+                                          Eighths(info.image_height, atLeast.height()));
+        info.scale_num = std::clamp(eighths, 1u, MaxScaleNumerator);
+        info.scale_denom = ScaleDenominator;
+    }
     jpeg_calc_output_dimensions(&info);
     if (info.output_width == 0 || info.output_height == 0 || info.output_width > MaxSide
-        || info.output_height > MaxSide || info.output_components != 3) {
+        || info.output_height > MaxSide || info.output_components != OutputComponents) {
         jpeg_destroy_decompress(&info);
         return false;
     }
     image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
-                   QImage::Format_RGB888);
+                   OutputComponents == 4 ? QImage::Format_RGB32 : QImage::Format_RGB888);
     if (image.isNull()) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -76,10 +108,12 @@ bool DecodeInto(const QByteArray& bytes, QImage& image)
 
 } // namespace
 
-QImage DecodeJpeg(const QByteArray& bytes)
+QImage DecodeJpeg(const QByteArray& bytes, QSize atLeast)
 {
     QImage image;
-    if (bytes.isEmpty() || !DecodeInto(bytes, image))
+    if (bytes.isEmpty() || !DecodeInto(bytes, atLeast, image))
         return {};
+    if (image.format() != QImage::Format_RGB32)
+        image.convertTo(QImage::Format_RGB32);
     return image;
 }
