@@ -2,6 +2,7 @@
 
 #include "velarinapp.h"
 
+#include <QIcon>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QtTest>
@@ -56,6 +57,32 @@ class TestApplication : public QObject
 {
     Q_OBJECT
 private slots:
+    // First, while no window has been shown: the application's icon, which no
+    // first frame shows, and other such work wait for a window to be painted.
+    void workTheFirstFrameDoesNotNeedWaitsForIt()
+    {
+        auto* app = qobject_cast<TVelarinApp*>(QCoreApplication::instance());
+        QVERIFY(QApplication::windowIcon().isNull());
+        int runs = 0;
+        app->AfterFirstFrame([&runs] { ++runs; });
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 0);
+
+        QWidget window;
+        window.resize(100, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(runs, 1);
+        QVERIFY(!QApplication::windowIcon().isNull());
+
+        // Once a frame has been shown, work runs from the loop, once.
+        app->AfterFirstFrame([&runs] { ++runs; });
+        QCOMPARE(runs, 1);
+        QTRY_COMPARE(runs, 2);
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 2);
+    }
+
     void titleIsTheFileNameCutAtTheFirstDotWithTheRestLowerCased_data()
     {
         QTest::addColumn<QString>("path");

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
+#include <QTimer>
+#include <QWindow>
 
 #include "resultsfile.h"
 
@@ -17,7 +19,7 @@ TVelarinApp::TVelarinApp(int& argc, char** argv) : QApplication(argc, argv)
 {
     FTitle = ApplicationTitle(applicationFilePath());
     setApplicationName(FTitle);
-    setWindowIcon(QIcon(QStringLiteral(":/icon_app.png")));
+    AfterFirstFrame([this] { UseIcon(); });
     // Pairs the windows with the installed menu entry and its icons (Wayland's
     // app id; the X11 desktops match WM_CLASS against StartupWMClass).
     setDesktopFileName(QStringLiteral(VELARIN_APP_ID));
@@ -27,7 +29,15 @@ TVelarinApp::TVelarinApp(int& argc, char** argv) : QApplication(argc, argv)
 bool TVelarinApp::notify(QObject* receiver, QEvent* event)
 {
     try {
-        return QApplication::notify(receiver, event);
+        const bool handled = QApplication::notify(receiver, event);
+        // A window's first expose is handled by painting it and handing the
+        // picture to the window system: the first frame is on the screen.
+        if (!FFirstFrame && event->type() == QEvent::Expose && receiver->isWindowType()
+            && static_cast<QWindow*>(receiver)->isExposed()) {
+            FFirstFrame = true;
+            QTimer::singleShot(0, this, &TVelarinApp::RunAfterFirstFrame);
+        }
+        return handled;
     } catch (const std::exception& error) {
         ShowException(error);
     } catch (...) {
@@ -46,8 +56,32 @@ void TVelarinApp::ShowException()
     Report(QStringLiteral("Неизвестная ошибка."));
 }
 
+void TVelarinApp::AfterFirstFrame(std::function<void()> work)
+{
+    FAfterFirstFrame.push_back(std::move(work));
+    if (FFirstFrame)
+        QTimer::singleShot(0, this, &TVelarinApp::RunAfterFirstFrame);
+}
+
+void TVelarinApp::RunAfterFirstFrame()
+{
+    // Work may queue more work.
+    while (!FAfterFirstFrame.empty()) {
+        auto work = std::move(FAfterFirstFrame.front());
+        FAfterFirstFrame.erase(FAfterFirstFrame.begin());
+        work();
+    }
+}
+
+void TVelarinApp::UseIcon()
+{
+    if (windowIcon().isNull())
+        setWindowIcon(QIcon(QStringLiteral(":/icon_app.png")));
+}
+
 void TVelarinApp::Report(const QString& text)
 {
+    UseIcon();
     if (FReporter)
         FReporter(FTitle, text);
     else
