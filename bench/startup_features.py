@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
-"""Where velarin's start-up instructions go, item by item, from a profile
+"""Where velarin's start-up instructions go, item by item, from the profiles
 that bench/startup_instructions.sh kept (STARTUP_PROFILES=DIR):
 
-    bench/startup_features.py DIR/velarin-1.callgrind [DIR/floor-1.callgrind]
+    bench/startup_features.py DIR/velarin-1 [DIR/floor-1]
+
+A run's two parts (to the map, and from there to the painted frame) are added up.
 
 Each item is the inclusive count of the functions that do it (callgrind_annotate
 --inclusive); an item whose functions never ran costs 0. With the minimal
 program's profile, its counts stand beside velarin's.
 """
 
+import glob
 import re
 import subprocess
 import sys
@@ -40,7 +43,7 @@ MINUS = {"title text: paint (its typeface)": ["QFusionStyle::drawItemPixmap"]}
 LINE = re.compile(r"\s*([\d,]+) \([\s\d.]+%\)\s+(?:\S*?:)?(.+?) \[")
 
 
-def inclusive(profile):
+def inclusive_part(profile):
     out = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--threshold=100", profile],
                          check=True, capture_output=True, text=True).stdout
     total = int(re.search(r"([\d,]+) \([\s\d.]+%\)\s+PROGRAM TOTALS", out).group(1).replace(",", ""))
@@ -54,6 +57,17 @@ def inclusive(profile):
             continue
         key = name.split("(")[0].strip()
         costs[key] = max(costs.get(key, 0), int(m.group(1).replace(",", "")))
+    return total, costs
+
+
+def inclusive(run):
+    parts = sorted(glob.glob(run + ".*.callgrind")) or [run]
+    total, costs = 0, {}
+    for part in parts:
+        t, c = inclusive_part(part)
+        total += t
+        for key, value in c.items():
+            costs[key] = costs.get(key, 0) + value
     return total, costs
 
 

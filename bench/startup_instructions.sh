@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # bench/startup_instructions.sh [BUILD_DIR] [RUNS]
 # Counts the instructions velarin executes from its first one (the dynamic
-# linker's) until its first frame is painted and handed to the X server, and
-# the same for a minimal Qt Widgets program, in alternating runs under
-# callgrind on one Xvfb server; prints the medians and their ratio.
-# Unlike a clock, the count does not move when other programs load the
-# machine, so two builds can be compared on a busy two-core box.
+# linker's) until its frame is mapped, and until its first frame is painted
+# and handed to the X server; the same for a minimal Qt Widgets program, in
+# alternating runs under callgrind on one Xvfb server. Prints the medians and
+# their ratios. Unlike a clock, the count does not move when other programs
+# load the machine, so two builds can be compared on a busy two-core box.
 #
-# "Painted and handed over" is the return of Qt's first
-# QWidgetRepaintManager::paintAndFlush(): callgrind writes the counts up to
-# there into part 1 of its profile, and the program is then ended.
-# STARTUP_PROFILES=DIR keeps the profiles (velarin-N.callgrind and
-# floor-N.callgrind) for
-# callgrind_annotate or bench/startup_features.py.
+# "Mapped" is the first call of xcb_map_window (what bench/startup.sh times);
+# "painted" the return of Qt's first QWidgetRepaintManager::paintAndFlush().
+# Callgrind writes the counts up to each into a part of its profile; the
+# program is ended after the second.
+# STARTUP_PROFILES=DIR keeps the parts (velarin-N.map.callgrind up to the map,
+# velarin-N.paint.callgrind from there to the painted frame; floor-N.* the
+# same) for callgrind_annotate or bench/startup_features.py.
 # Needs: valgrind; cmake --build BUILD_DIR --target velarin velarin_startup_floor
 set -euo pipefail
 build=$(realpath "${1:-build}")
@@ -32,31 +33,34 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# count NAME PROGRAM: prints the instructions to the first frame. The file
-# names carry the process id: a child forked on the way (D-Bus's autolaunch
-# when there is no session bus) writes a profile of its own.
+# count NAME PROGRAM: prints the instructions to the map and to the painted
+# frame. The file names carry the process id: a child forked on the way
+# (D-Bus's autolaunch when there is no session bus) writes a profile of its own.
 count() {
     local name=$1 program=$2 out=$profiles/$1
-    rm -f "$out".[0-9]* "$out.callgrind"
-    valgrind --tool=callgrind --dump-after='QWidgetRepaintManager::paintAndFlush*' \
+    rm -f "$out".[0-9]* "$out".*.callgrind
+    valgrind --tool=callgrind --dump-before=xcb_map_window \
+        --dump-after='QWidgetRepaintManager::paintAndFlush*' \
         --callgrind-out-file="$out.%p" "$program" 2>"$out.log" &
     local pid=$!
-    local part=$out.$pid.1
-    # Callgrind writes "totals:" last: then part 1 is complete.
+    local map=$out.$pid.1 paint=$out.$pid.2
+    # Callgrind writes "totals:" last: then a part is complete.
     for ((tick = 0; tick < 1200; tick++)); do
-        grep -qs '^totals:' "$part" && break
+        grep -qs '^totals:' "$paint" && break
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
     kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    if ! grep -qs '^totals:' "$part"; then
-        echo "startup_instructions: $program showed no frame; see $out.log" >&2
+    if ! grep -qs '^totals:' "$paint" || ! grep -qs '^desc: Trigger:.*xcb_map_window' "$map" \
+        || ! grep -qs '^desc: Trigger:.*paintAndFlush' "$paint"; then
+        echo "startup_instructions: $program did not map and then paint a window; see $out.log" >&2
         return 1
     fi
-    mv "$part" "$out.callgrind"
+    mv "$map" "$out.map.callgrind"
+    mv "$paint" "$out.paint.callgrind"
     rm -f "$out".[0-9]*   # the rest of the run, and the children's profiles
-    awk '/^totals:/ { print $2 }' "$out.callgrind"
+    echo "$(awk '/^totals:/ { print $2 }' "$out.map.callgrind") $(awk '/^totals:/ { print $2 }' "$out.paint.callgrind")"
 }
 
 ours=() floor=()
@@ -68,13 +72,18 @@ done
 python3 - "${#ours[@]}" "${ours[@]}" "${floor[@]}" <<'PY'
 import statistics, sys
 n = int(sys.argv[1])
-ours = [int(v) for v in sys.argv[2:2 + n]]
-floor = [int(v) for v in sys.argv[2 + n:]]
-pairs = [a / b for a, b in zip(ours, floor)]
+parse = lambda v: tuple(int(x) for x in v.split())
+ours = [parse(v) for v in sys.argv[2:2 + n]]
+floor = [parse(v) for v in sys.argv[2 + n:]]
 med = statistics.median
-spread = lambda v: (max(v) - min(v)) / med(v) * 100
 print(f"runs: {n} alternating pairs under callgrind")
-print(f"instructions to frame shown  velarin {med(ours) / 1e6:7.2f} M   minimal {med(floor) / 1e6:7.2f} M   "
-      f"ratio median {med(pairs):.3f} (min {min(pairs):.3f}, max {max(pairs):.3f}; "
-      f"spread velarin {spread(ours):.2f} %, minimal {spread(floor):.2f} %)")
+for what, count in (("instructions to window shown", lambda r: r[0]),
+                    ("instructions to frame painted", lambda r: r[0] + r[1])):
+    a = [count(r) for r in ours]
+    b = [count(r) for r in floor]
+    pairs = [x / y for x, y in zip(a, b)]
+    spread = max((max(v) - min(v)) / med(v) * 100 for v in (a, b))
+    print(f"{what:<30} velarin {med(a) / 1e6:7.2f} M   minimal {med(b) / 1e6:7.2f} M   "
+          f"ratio median {med(pairs):.3f} (min {min(pairs):.3f}, max {max(pairs):.3f}; "
+          f"runs differ by up to {spread:.2f} %)")
 PY
