@@ -121,57 +121,6 @@ private slots:
         QCOMPARE(image.format(), QImage::Format_RGB32);
     }
 
-    // Asked for a size, the decoder scales in eighths to the least size that
-    // covers it: the title photograph for a fractional device pixel ratio
-    // comes out at the size it is shown at (or a pixel over), never under.
-    void decodesScaledToTheSizeAskedFor_data()
-    {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QSize>("atLeast");
-        QTest::addColumn<QSize>("size");
-        const QString x1 = QStringLiteral(":/title.jpg"), x2 = QStringLiteral(":/title@2x.jpg");
-        QTest::newRow("1x at ratio 1: as it is") << x1 << QSize(660, 423) << QSize(660, 423);
-        QTest::newRow("2x at ratio 2: as it is") << x2 << QSize(1320, 846) << QSize(1320, 846);
-        QTest::newRow("2x at ratio 1.25: 5/8") << x2 << QSize(825, 529) << QSize(825, 529);
-        QTest::newRow("2x at ratio 1.5: 6/8") << x2 << QSize(990, 635) << QSize(990, 635);
-        QTest::newRow("2x at ratio 1.75: 7/8, a row over") << x2 << QSize(1155, 740) << QSize(1155, 741);
-        QTest::newRow("2x at ratio 1: 4/8") << x2 << QSize(660, 423) << QSize(660, 423);
-        QTest::newRow("a pixel more takes the next eighth") << x1 << QSize(661, 423) << QSize(743, 476);
-        QTest::newRow("height decides") << x1 << QSize(10, 424) << QSize(743, 476);
-        QTest::newRow("1x at ratio 0.5: 4/8") << x1 << QSize(330, 212) << QSize(330, 212);
-        QTest::newRow("never below an eighth") << x1 << QSize(1, 1) << QSize(83, 53);
-        QTest::newRow("never above twice") << x1 << QSize(5000, 5000) << QSize(1320, 846);
-        QTest::newRow("no size: as it is") << x2 << QSize() << QSize(1320, 846);
-    }
-    void decodesScaledToTheSizeAskedFor()
-    {
-        QFETCH(QString, path);
-        QFETCH(QSize, atLeast);
-        QFETCH(QSize, size);
-        const QImage image = DecodeJpeg(TitleBytes(path), atLeast);
-        QCOMPARE(image.size(), size);
-        QCOMPARE(image.format(), QImage::Format_RGB32);
-    }
-
-    // Scaled while decoding, the picture matches the full decode scaled
-    // smoothly to the same size, within what the two filters differ by.
-    void scaledDecodeLooksLikeTheFullOneScaled()
-    {
-        const QByteArray bytes = TitleBytes(QStringLiteral(":/title@2x.jpg"));
-        const QImage scaled = DecodeJpeg(bytes, QSize(990, 635));
-        QCOMPARE(scaled.size(), QSize(990, 635));
-        const QImage reference = DecodeJpeg(bytes).scaled(scaled.size(), Qt::IgnoreAspectRatio,
-                                                          Qt::SmoothTransformation);
-        qint64 difference = 0;
-        for (int y = 0; y < scaled.height(); ++y)
-            for (int x = 0; x < scaled.width(); ++x) {
-                const QRgb a = scaled.pixel(x, y), b = reference.pixel(x, y);
-                difference += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
-            }
-        const double mean = double(difference) / (3.0 * scaled.width() * scaled.height());
-        QVERIFY2(mean < 3.0, qPrintable(QString::number(mean)));
-    }
-
     void damagedInputFailsCleanly_data()
     {
         QTest::addColumn<QByteArray>("bytes");

@@ -71,13 +71,11 @@ void TFormReclama::Build()
 
 void TFormReclama::ShowPicture(const QByteArray& picture)
 {
-    // Decoded at the size it is shown at, in the pixmap's own format: one
-    // picture in memory, and no smooth scaling at a fractional ratio.
-    const QSize logical = Layout[1].Geometry.size();
-    const qreal ratio = Image1->devicePixelRatioF();
-    QImage image = DecodeJpeg(picture, (QSizeF(logical) * ratio).toSize());
+    // Decoded in the pixmap's own format: at ratio 1 and 2 the pixmap takes
+    // the decoded picture as it is, with no second copy.
+    QImage image = DecodeJpeg(picture);
     if (!image.isNull())
-        Image1->setPixmap(FitToRatio(std::move(image), logical, ratio));
+        Image1->setPixmap(FitToRatio(std::move(image), Layout[1].Geometry.size(), Image1->devicePixelRatioF()));
 }
 
 void TFormReclama::ShowOwnPicture()

@@ -1,7 +1,6 @@
 #include "jpegimage.h"
 
 #include <QSysInfo>
-#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
@@ -44,23 +43,10 @@ constexpr J_COLOR_SPACE OutputSpace = JCS_RGB;
 constexpr int OutputComponents = 3;
 #endif
 
-// libjpeg scales by eighths, from 1/8 up to twice the size.
-constexpr unsigned ScaleDenominator = 8;
-constexpr unsigned MaxScaleNumerator = 16;
-
-// The least number of eighths at which `side` reaches `wanted` (above 0):
-// libjpeg rounds the scaled side up, so it is the least n with
-// side * n / 8 > wanted - 1.
-unsigned Eighths(JDIMENSION side, int wanted)
-{
-    const auto below = static_cast<unsigned long long>(wanted - 1) * ScaleDenominator;
-    return static_cast<unsigned>(below / side + 1);
-}
-
 // Fills `image` and says whether the whole picture decoded cleanly. Nothing
 // with a destructor lives in this frame, so jumping back out of libjpeg skips
 // no clean-up; the image belongs to the caller.
-bool DecodeInto(const QByteArray& bytes, QSize atLeast, QImage& image)
+bool DecodeInto(const QByteArray& bytes, QImage& image)
 {
     jpeg_decompress_struct info{};
     TErrorManager errors{};
@@ -78,12 +64,6 @@ bool DecodeInto(const QByteArray& bytes, QSize atLeast, QImage& image)
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
     info.out_color_space = OutputSpace;
-    if (!atLeast.isEmpty() && info.image_width > 0 && info.image_height > 0) {
-        const unsigned eighths = std::max(Eighths(info.image_width, atLeast.width()),
-                                          Eighths(info.image_height, atLeast.height()));
-        info.scale_num = std::clamp(eighths, 1u, MaxScaleNumerator);
-        info.scale_denom = ScaleDenominator;
-    }
     jpeg_calc_output_dimensions(&info);
     if (info.output_width == 0 || info.output_height == 0 || info.output_width > MaxSide
         || info.output_height > MaxSide || info.output_components != OutputComponents) {
@@ -108,10 +88,10 @@ bool DecodeInto(const QByteArray& bytes, QSize atLeast, QImage& image)
 
 } // namespace
 
-QImage DecodeJpeg(const QByteArray& bytes, QSize atLeast)
+QImage DecodeJpeg(const QByteArray& bytes)
 {
     QImage image;
-    if (bytes.isEmpty() || !DecodeInto(bytes, atLeast, image))
+    if (bytes.isEmpty() || !DecodeInto(bytes, image))
         return {};
     if (image.format() != QImage::Format_RGB32)
         image.convertTo(QImage::Format_RGB32);
