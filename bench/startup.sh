@@ -14,6 +14,9 @@ fi
 
 wait=$build/velarin_startup_wait
 export QT_QPA_PLATFORM=xcb
+# Without a session bus, as on a fresh machine: run from a desktop, its bus
+# would bring in the accessibility bridge and whatever else listens there.
+unset DBUS_SESSION_BUS_ADDRESS
 export XDG_RUNTIME_DIR=$(mktemp -d)
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 # One run of each first, uncounted: fonts and libraries into the page cache.

@@ -24,6 +24,9 @@ if [ -z "${STARTUP_UNDER_X:-}" ]; then
 fi
 
 export QT_QPA_PLATFORM=xcb
+# Without a session bus, as on a fresh machine: run from a desktop, its bus
+# would bring in the accessibility bridge and whatever else listens there.
+unset DBUS_SESSION_BUS_ADDRESS
 export XDG_RUNTIME_DIR=$(mktemp -d)
 profiles=${STARTUP_PROFILES:-$(mktemp -d)}
 mkdir -p "$profiles"

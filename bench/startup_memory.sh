@@ -15,6 +15,9 @@ if [ -z "${STARTUP_UNDER_X:-}" ]; then
 fi
 
 export QT_QPA_PLATFORM=xcb
+# Without a session bus, as on a fresh machine: run from a desktop, its bus
+# would bring in the accessibility bridge and whatever else listens there.
+unset DBUS_SESSION_BUS_ADDRESS
 export XDG_RUNTIME_DIR=$(mktemp -d)
 maps=$(mktemp -d)
 trap 'rm -rf "$XDG_RUNTIME_DIR" "$maps"' EXIT
