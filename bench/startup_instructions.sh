@@ -14,7 +14,7 @@
 # STARTUP_PROFILES=DIR keeps the parts (velarin-N.map.callgrind up to the map,
 # velarin-N.paint.callgrind from there to the painted frame; floor-N.* the
 # same) for callgrind_annotate or bench/startup_features.py.
-# Needs: valgrind; cmake --build BUILD_DIR --target velarin velarin_startup_floor
+# Needs: valgrind; cmake --build BUILD_DIR --target velarin velarin_startup_floor velarin_startup_wait
 set -euo pipefail
 build=$(realpath "${1:-build}")
 runs=${2:-3}
@@ -23,18 +23,9 @@ if [ -z "${STARTUP_UNDER_X:-}" ]; then
     STARTUP_UNDER_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$runs"
 fi
 
-export QT_QPA_PLATFORM=xcb
-# Without a session bus, as on a fresh machine: run from a desktop, its bus
-# would bring in the accessibility bridge and whatever else listens there.
-unset DBUS_SESSION_BUS_ADDRESS
-export XDG_RUNTIME_DIR=$(mktemp -d)
-profiles=${STARTUP_PROFILES:-$(mktemp -d)}
+source "$(dirname "$0")/startup_env.sh"
+profiles=${STARTUP_PROFILES:-$startup_tmp/profiles}
 mkdir -p "$profiles"
-cleanup() {
-    rm -rf "$XDG_RUNTIME_DIR"
-    [ -n "${STARTUP_PROFILES:-}" ] || rm -rf "$profiles"
-}
-trap cleanup EXIT
 
 # count NAME PROGRAM: prints the instructions to the map and to the painted
 # frame. The file names carry the process id: a child forked on the way

@@ -14,13 +14,9 @@ if [ -z "${STARTUP_UNDER_X:-}" ]; then
     STARTUP_UNDER_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$runs"
 fi
 
-export QT_QPA_PLATFORM=xcb
-# Without a session bus, as on a fresh machine: run from a desktop, its bus
-# would bring in the accessibility bridge and whatever else listens there.
-unset DBUS_SESSION_BUS_ADDRESS
-export XDG_RUNTIME_DIR=$(mktemp -d)
-maps=$(mktemp -d)
-trap 'rm -rf "$XDG_RUNTIME_DIR" "$maps"' EXIT
+source "$(dirname "$0")/startup_env.sh"
+maps=$startup_tmp/maps
+mkdir "$maps"
 
 for ((i = 0; i < runs; i++)); do
     STARTUP_SMAPS=$maps/velarin-$i "$build/velarin_startup_wait" "$build/velarin" >/dev/null
