@@ -18,6 +18,7 @@ esac
 # What building and running need; the package needs dpkg-shlibdeps (dpkg-dev)
 # and file; the tests need the rest as well.
 packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libjpeg62-turbo-dev libboost-dev
+          libsqlite3-dev libsqlitecpp-dev
           fonts-liberation)
 if [ "$mode" != run ]; then
     packages+=(dpkg-dev file)

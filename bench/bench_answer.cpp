@@ -1,6 +1,7 @@
 // One answer in process: the click delivered to an option button until the
 // card, the labels and the gauge are repainted (the window rendered into a
-// pixmap). Reports the median and 99th percentile of single answers.
+// pixmap), its journal write included. Reports the median and 99th percentile
+// of single answers.
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -14,6 +15,7 @@
 
 #include "cards.h"
 #include "exerciseform.h"
+#include "journalfile.h"
 #include "openers.h"
 #include "resultsfile.h"
 
@@ -32,6 +34,9 @@ void Click(QAbstractButton* button)
 void AnswerOnce(benchmark::State& state, TChildForm* (*open)())
 {
     velarin::SeedCardsFrom(0);
+    // A journal of its own in a scratch folder, begun before the clock starts.
+    QTemporaryDir dir;
+    SetResultsFilePath(dir.filePath(QStringLiteral("Rezult.rzt")).toStdString());
     std::unique_ptr<TExerciseForm> window(static_cast<TExerciseForm*>(open()));
     window->show();
     QCoreApplication::processEvents();
@@ -57,6 +62,9 @@ void AnswerOnce(benchmark::State& state, TChildForm* (*open)())
     };
     state.counters["median_us"] = at(0.5);
     state.counters["p99_us"] = at(0.99);
+    window.reset();
+    ResetJournal();
+    SetResultsFilePath({});
 }
 
 void BM_AnswerBlackWhite(benchmark::State& state) { AnswerOnce(state, OpenFormTemplate); }

@@ -93,6 +93,10 @@ std::vector<double> Convolve(const std::vector<double>& x, const std::vector<dou
     return out;
 }
 
+// Standard deviations from the mean within which the skew-corrected normal
+// curve stands in for the saddlepoint approximation.
+constexpr double EdgeworthBand = 1.0;
+
 double Softplus(double y) { return y > 0 ? y + std::log1p(std::exp(-y)) : std::log1p(std::exp(y)); }
 double Logistic(double y) { return 1 / (1 + std::exp(-y)); }
 double Logit(double p) { return std::log(p / (1 - p)); }
@@ -166,11 +170,24 @@ double PooledTailApprox(std::span<const TGuessScore> parts, std::int64_t hits)
 
     const double x = static_cast<double>(hits) - 0.5;   // the continuity correction
     const Normal normal;
-    const double z = (x - mean) / std::sqrt(variance);
-    // At the centre the formula below divides two vanishing quantities; the
-    // normal curve is as good there.
-    if (std::abs(z) < 1e-3)
-        return boost::math::cdf(boost::math::complement(normal, z));
+    const double sd = std::sqrt(variance);
+    const double z = (x - mean) / sd;
+    // Near the mean the saddlepoint formula is a small difference of large
+    // sums (K(t) runs to the total of the cards, t·x − K(t) is about z²/2, and
+    // 1/u − 1/w nearly cancels): at millions of cards rounding swamps it, and
+    // the tail came out as 0 or 1, even rising with the hits. Within one
+    // standard deviation the normal curve corrected for skewness (the first
+    // Edgeworth term) is as accurate as the saddlepoint is further out, and
+    // has nothing to cancel.
+    if (std::abs(z) < EdgeworthBand) {
+        double third = 0;   // the third cumulant
+        for (const auto& [n, p] : groups)
+            third += static_cast<double>(n) * p * (1 - p) * (1 - 2 * p);
+        const double skew = third / (variance * sd);
+        const double tail = boost::math::cdf(boost::math::complement(normal, z))
+                            + boost::math::pdf(normal, z) * skew / 6 * (z * z - 1);
+        return std::clamp(tail, 0.0, 1.0);
+    }
 
     // The cumulant generating function K(t) = Σ n·log(1 − p + p·eᵗ) and its
     // first two derivatives, written with the logistic function so that no

@@ -9,6 +9,8 @@ namespace velarin {
 
 namespace {
 
+constexpr std::string_view Bom = "\xEF\xBB\xBF";
+
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -65,6 +67,7 @@ bool TResultsScanner::EndToken()
     std::int32_t value = 0;
     if (!ParseToken(std::string_view(Token, Length), value)) {
         Done = true;   // the failed slot stays 0 like every slot after it
+        BadToken = true;
         return false;
     }
     Table[static_cast<std::size_t>(Next++)] = value;
@@ -83,10 +86,13 @@ bool TResultsScanner::Feed(std::string_view chunk)
                 return false;
         } else if (Length == MaxToken) {
             Done = true;   // already too long for any 32-bit number: no need to see its end
+            BadToken = true;
             return false;
         } else {
             Token[Length++] = c;
         }
+        if (Seen < Bom.size() && ++Seen == Bom.size() && std::string_view(Token, Length) == Bom)
+            Length = 0;   // the mark, whole, at the very start: blank
     }
     return true;
 }
@@ -147,11 +153,15 @@ TSaveStatus SaveRun(const std::string& path, int kind, std::int32_t hits, std::i
                     TSaveOptions options)
 {
     if (kind < 0 || kind >= ExerciseKindCount)
-        return {false, EINVAL, "kind"};
+        return {false, EINVAL, "kind", TSaveFailure::SystemError, {}};
     TResultsScanner scanner;
     return ReplaceRegularFile(
         path, [&scanner](std::string_view chunk) { return scanner.Feed(chunk); },
-        [&] { return FormatResults(MergeRun(scanner.Finish(), kind, hits, cards)); }, options);
+        [&] { return FormatResults(MergeRun(scanner.Finish(), kind, hits, cards)); }, options,
+        [&scanner] {
+            scanner.Finish();
+            return scanner.Malformed();
+        });
 }
 
 } // namespace velarin

@@ -27,7 +27,9 @@ std::string ResultsPathBesideExecutable();
 // `directory` + "/" + ResultsFileName.
 std::string ResultsPathIn(const std::string& directory);
 
-// Lenient reading: whitespace before each number, "+" or "-", stops at the first bad token.
+// Lenient reading: whitespace before each number, "+" or "-", stops at the first
+// bad token. A UTF-8 byte-order mark at the very start (some editors write one)
+// counts as whitespace.
 TResultsTable ParseResults(std::string_view text);
 
 // The same reading fed a chunk at a time, in constant memory whatever the size
@@ -39,6 +41,9 @@ public:
     bool Feed(std::string_view chunk);
     // The table read, counting a number that the end of the file cut short.
     TResultsTable Finish();
+    // After Finish: reading stopped at a token that is not a number (what a
+    // save would lose for good unless the old file is kept).
+    bool Malformed() const { return BadToken; }
 
     static constexpr std::size_t MaxToken = 11;   // "-2147483648"
 
@@ -48,6 +53,8 @@ private:
     TResultsTable Table{};
     int Next = 0;
     bool Done = false;
+    bool BadToken = false;
+    std::size_t Seen = 0;   // bytes fed so far, up to the length of a byte-order mark
     std::size_t Length = 0;
     char Token[MaxToken] = {};
 };
@@ -59,8 +66,9 @@ std::string FormatResults(const TResultsTable& table);
 // file (a pipe, a device, a folder); never fails and never blocks.
 TResultsTable LoadResults(const std::string& path);
 // The same reading, telling why it failed: 0 when the file was read or does not
-// exist (an empty table), EISDIR for a folder, EINVAL for a pipe or a device,
-// otherwise the errno (ENXIO for a socket); `table` is then all zeros.
+// exist (an empty table), EISDIR for a folder, EINVAL for a pipe, a device or a socket,
+// EACCES for a link MayFollowLink refuses, otherwise the errno; `table` is
+// then all zeros.
 int ReadResultsFile(const std::string& path, TResultsTable& table);
 
 // a + b held at the 32-bit limits instead of wrapping.
@@ -70,7 +78,10 @@ TResultsTable MergeRun(TResultsTable table, int kind, std::int32_t hits, std::in
 
 // Merges one run into the file: last run replaced, totals added, through
 // ReplaceRegularFile (safereplace.h): locked, atomic, links kept, only a regular
-// file replaced. Steps named in a failure: "kind" and those of ReplaceRegularFile.
+// file replaced. A file whose reading stopped at a token that is not a number
+// is first kept beside it under a dated name (KeptAs), since the save drops
+// every total after that token. Steps named in a failure: "kind" and those of
+// ReplaceRegularFile.
 TSaveStatus SaveRun(const std::string& path, int kind, std::int32_t hits, std::int32_t cards,
                     TSaveOptions options = {});
 

@@ -3,6 +3,7 @@
 #include "results.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
@@ -30,6 +31,15 @@ bool SameFolder(const std::string& a, const std::string& b)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// A folder where users other than its owner may create, remove or rename files
+// (the temporary folder, a group's shared folder): whatever "Rezult.rzt" is
+// there, someone else may have put it there or may swap it.
+bool OthersMayWrite(const std::string& dir)
+{
+    struct stat st {};
+    return ::stat(dir.c_str(), &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
 bool MayCreateFilesIn(const std::string& dir)
 {
     return ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
@@ -45,7 +55,8 @@ std::string Join(const std::string& dir, const std::string& name)
 TResultsLocation ChooseResultsLocation(const TResultsPlaceInputs& in)
 {
     const std::string beside = ResultsPathIn(in.ExecutableDir);
-    if (Exists(beside) || (MayCreateFilesIn(in.ExecutableDir) && !SameFolder(in.ExecutableDir, in.InstallDir)))
+    if (!OthersMayWrite(in.ExecutableDir)
+        && (Exists(beside) || (MayCreateFilesIn(in.ExecutableDir) && !SameFolder(in.ExecutableDir, in.InstallDir))))
         return {beside, true};
 
     std::string dataHome;
@@ -89,9 +100,23 @@ int CreateResultsFolder(const std::string& resultsPath)
             break;
         dir.resize(up);
     }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
-        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
             return errno;
+        }
+        // A new folder's entry is in its parent: synced, or a crash can lose
+        // the folder with the first save in it.
+        const std::string parent = it->substr(0, std::max<std::string::size_type>(it->rfind('/'), 1));
+        const int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        const int synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
+        ::close(fd);
+        if (synced != 0)
+            return synced;
+    }
     return 0;
 }
 

@@ -22,7 +22,9 @@ struct TResultsLocation {
 };
 
 // Beside the executable when its folder already holds a results file, or when
-// the user may create files there and it is not the install folder. Otherwise
+// the user may create files there and it is not the install folder; never in a
+// folder that users other than its owner may write to (group- or
+// world-writable, such as the temporary folder). Otherwise
 // $XDG_DATA_HOME/velarin, or ~/.local/share/velarin when XDG_DATA_HOME is unset
 // or not absolute. Reads the file system, never writes it.
 TResultsLocation ChooseResultsLocation(const TResultsPlaceInputs& in);
@@ -31,7 +33,8 @@ TResultsLocation ChooseResultsLocation(const TResultsPlaceInputs& in);
 TResultsPlaceInputs ResultsPlaceInputs(const std::string& executableDir, const std::string& installDir);
 
 // Creates the missing folders above `resultsPath` with mode 0700 (the user's
-// scores are nobody else's business). 0 when the folder is there, else errno.
+// scores are nobody else's business), each one's parent synced. 0 when the
+// folder is there, else errno.
 int CreateResultsFolder(const std::string& resultsPath);
 
 } // namespace velarin

@@ -2,13 +2,17 @@
 
 #include <cerrno>
 #include <chrono>
+#include <atomic>
 #include <climits>
 #include <condition_variable>
-#include <memory>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -21,7 +25,7 @@ namespace {
 // The kernel's own limit on links followed in one path.
 constexpr int MaxLinkHops = 40;
 constexpr std::size_t ReadChunk = 16384;
-constexpr long LockPollNs = 10'000'000;
+constexpr long LockPollNs = 5'000'000;
 
 class TFd {
 public:
@@ -93,26 +97,27 @@ TPathParts SplitPath(const std::string& path)
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// Only a regular file is read: O_NONBLOCK keeps the open itself from waiting
-// on a pipe, O_NOCTTY from taking a terminal, and fstat turns away anything
-// that is not a regular file before a byte is read.
-int OpenRegular(int dirfd, const char* name, int extraFlags, bool& notRegular)
+// Only a regular file is opened: it is looked at first, so a pipe, a device or
+// a socket is never opened at all (opening one can block, take a terminal or
+// wake a writer); the flags guard the moment between the look and the open,
+// and the file opened must be the one looked at.
+int OpenRegular(int dirfd, const char* name, struct stat& looked, bool& notRegular)
 {
     notRegular = false;
-    const int fd = ::openat(dirfd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | extraFlags);
+    if (::fstatat(dirfd, name, &looked, AT_SYMLINK_NOFOLLOW) != 0)
+        return -1;
+    if (!S_ISREG(looked.st_mode)) {
+        notRegular = true;
+        errno = S_ISDIR(looked.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    const int fd = ::openat(dirfd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0)
         return -1;
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
+    if (::fstat(fd, &st) != 0 || st.st_dev != looked.st_dev || st.st_ino != looked.st_ino) {
         ::close(fd);
-        errno = error;
-        return -1;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        notRegular = true;
-        ::close(fd);
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        errno = EBUSY;   // replaced in between: someone else is at work on it
         return -1;
     }
     return fd;
@@ -120,12 +125,7 @@ int OpenRegular(int dirfd, const char* name, int extraFlags, bool& notRegular)
 
 TSaveStatus Failed(int error, const char* step)
 {
-    return {false, error, step, TSaveFailure::SystemError};
-}
-
-TSaveStatus NotRegular(const struct stat& st)
-{
-    return {false, S_ISDIR(st.st_mode) ? EISDIR : 0, "read", TSaveFailure::NotRegularFile};
+    return {false, error, step, TSaveFailure::SystemError, {}};
 }
 
 // Used only where no thread can be started: it can lose the lock again and
@@ -146,65 +146,125 @@ int PollLock(int fd, std::chrono::steady_clock::time_point deadline)
     }
 }
 
-// A blocking flock in a thread of its own, on its own open description of the
-// folder, so that the caller can stop waiting at the deadline. Blocked waiters
-// are woken in turn by the kernel, which polling could not match under
-// contention. A waiter given up on keeps waiting and lets the lock go as soon
-// as it gets it.
-struct TLockWaiter {
-    std::mutex Mutex;
-    std::condition_variable Done;
-    bool Finished = false;
-    bool Abandoned = false;
-    int Result = 0;
-    int Fd = -1;
-};
+// Interrupts a waiter's flock; nothing else in the program uses it.
+const int WakeSignal = SIGURG;
+extern "C" void WakeLockWaiter(int) {}
 
-// 0 when locked (through `held` if a second description was needed),
-// EWOULDBLOCK when another holder kept it past the wait, any other errno when
-// this filesystem has no such locks.
-int LockDirectory(int dirfd, int waitMs, TFd& held)
+void InstallWakeHandler()
 {
-    if (::flock(dirfd, LOCK_EX | LOCK_NB) == 0)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action {};
+        action.sa_handler = WakeLockWaiter;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;   // no SA_RESTART: the flock returns EINTR
+        ::sigaction(WakeSignal, &action, nullptr);
+    });
+}
+
+// A blocking flock waits in the kernel, which wakes waiters in turn: polling
+// could lose the lock again and again to a saver that takes it back at once.
+// It runs in a thread so that the caller can stop at the deadline; then the
+// thread is woken by a signal until it gives up, and joined, so a save given
+// up on leaves neither a thread nor a descriptor behind.
+int WaitForLock(int fd, int waitMs)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
         return 0;
     if (errno != EWOULDBLOCK && errno != EINTR)
         return errno;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    InstallWakeHandler();
 
-    auto waiter = std::make_shared<TLockWaiter>();
-    waiter->Fd = ::openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (waiter->Fd < 0)
-        return PollLock(dirfd, deadline);
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    int result = EWOULDBLOCK;
+    std::atomic<bool> giveUp{false};
+    std::thread waiter;
     try {
-        std::thread([waiter] {
-            int result = 0;
-            while (::flock(waiter->Fd, LOCK_EX) != 0) {
+        waiter = std::thread([&] {
+            int r = EWOULDBLOCK;
+            while (!giveUp.load()) {
+                if (::flock(fd, LOCK_EX) == 0) {
+                    r = 0;
+                    break;
+                }
                 if (errno != EINTR) {
-                    result = errno;
+                    r = errno;
                     break;
                 }
             }
-            const std::lock_guard<std::mutex> guard(waiter->Mutex);
-            if (waiter->Abandoned) {
-                ::close(waiter->Fd);
-                return;
-            }
-            waiter->Result = result;
-            waiter->Finished = true;
-            waiter->Done.notify_one();
-        }).detach();
+            const std::lock_guard<std::mutex> guard(mutex);
+            result = r;
+            finished = true;
+            done.notify_one();
+        });
     } catch (const std::system_error&) {
-        ::close(waiter->Fd);
-        return PollLock(dirfd, deadline);
+        return PollLock(fd, deadline);
     }
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!done.wait_until(lock, deadline, [&] { return finished; })) {
+        giveUp = true;
+        // Again and again: a signal that lands just before the flock is lost.
+        do
+            ::pthread_kill(waiter.native_handle(), WakeSignal);
+        while (!done.wait_for(lock, std::chrono::milliseconds(10), [&] { return finished; }));
+    }
+    lock.unlock();
+    waiter.join();
+    return result;   // 0 when the lock came just as the wait ended: it is held
+}
 
-    std::unique_lock<std::mutex> lock(waiter->Mutex);
-    if (!waiter->Done.wait_until(lock, deadline, [&] { return waiter->Finished; })) {
-        waiter->Abandoned = true;   // the thread closes its descriptor
-        return EWOULDBLOCK;
-    }
-    held.Reset(waiter->Fd);
-    return waiter->Result;
+bool Private(const struct stat& st)
+{
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+// A folder no other user can enter: the session's runtime folder, or one of
+// our own under /tmp. One that someone else made first is not used.
+std::string PrivateLockFolder()
+{
+    struct stat st {};
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        runtime && runtime[0] == '/' && ::lstat(runtime, &st) == 0 && Private(st))
+        return runtime;
+    const std::string own = "/tmp/velarin-" + std::to_string(::geteuid());
+    ::mkdir(own.c_str(), 0700);
+    if (::lstat(own.c_str(), &st) == 0 && Private(st))
+        return own;
+    return {};
+}
+
+std::string LockPathOf(const struct stat& folder)
+{
+    const std::string place = PrivateLockFolder();
+    if (place.empty())
+        return {};
+    return place + "/velarin-" + std::to_string(folder.st_dev) + "-" + std::to_string(folder.st_ino) + ".lock";
+}
+
+// 0 when locked (held in `held`), EWOULDBLOCK when another copy kept it past
+// the wait, any other errno when there is no lock to take (the save then goes
+// ahead unlocked, as it must where this user has no private folder).
+int LockFolder(int dirfd, int waitMs, TFd& held)
+{
+    struct stat folder {};
+    if (::fstat(dirfd, &folder) != 0)
+        return errno;
+    const std::string path = LockPathOf(folder);
+    if (path.empty())
+        return ENOLCK;
+    TFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
+    if (!fd.Valid())
+        return errno;
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        return ENOLCK;
+    if (const int error = WaitForLock(fd.Get(), waitMs))
+        return error;
+    held.Reset(fd.Release());
+    return 0;
 }
 
 // Where the save really goes: the folder (opened) and the name in it after
@@ -237,6 +297,9 @@ TSaveStatus Resolve(const std::string& path, TTarget& target)
         }
         if (static_cast<std::size_t>(n) == sizeof link)
             return Failed(ENAMETOOLONG, "resolve");
+        if (const int error = CheckLinkAt(target.Dir.Get(), parts.Name.c_str()))
+            return error == EACCES ? TSaveStatus{false, EACCES, "resolve", TSaveFailure::UnsafeLink, {}}
+                                   : Failed(error, "resolve");
         if (hops == MaxLinkHops)
             return Failed(ELOOP, "resolve");
         std::string next(link, static_cast<std::size_t>(n));
@@ -367,13 +430,115 @@ private:
     TFd Fd;
 };
 
+// The old file under a dated name beside it, before a save replaces it: a hard
+// link to the very file read costs nothing and keeps its owner and mode; where
+// the file system has no hard links, a copy with the same owner and mode.
+// Returns the name, or empty with errno set.
+std::string KeepOld(int dirfd, const std::string& name, int fd, const struct stat& old)
+{
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    ::localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = name + ".bad-" + stamp;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (unsigned attempt = 1; attempt <= 100; ++attempt) {
+        const std::string candidate = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        if (::linkat(AT_FDCWD, self.c_str(), dirfd, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return candidate;
+        if (errno == EEXIST)
+            continue;   // an earlier one from the same second is kept too
+        // No hard links here (or no /proc): copy, never over an existing name.
+        TFd copy(::openat(dirfd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!copy.Valid()) {
+            if (errno == EEXIST)
+                continue;
+            return {};
+        }
+        int error = 0;
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+            (void)!::fchown(copy.Get(), old.st_uid, old.st_gid);
+        ::fchmod(copy.Get(), old.st_mode & 07777);
+        char buffer[ReadChunk];
+        for (off_t at = 0;;) {
+            const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                error = n < 0 ? errno : 0;
+                break;
+            }
+            if ((error = WriteAll(copy.Get(), std::string_view(buffer, static_cast<std::size_t>(n)))) != 0)
+                break;
+            at += n;
+        }
+        if (error == 0 && ::fsync(copy.Get()) != 0)
+            error = errno;
+        if (error == 0 && ::close(copy.Release()) != 0)
+            error = errno;
+        if (error == 0)
+            return candidate;
+        ::unlinkat(dirfd, candidate.c_str(), 0);
+        errno = error;
+        return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
+// A folder that cannot be synced at all (EINVAL: the file system has no such
+// thing) keeps the rename anyway; any other failure means it may be lost.
+int SyncFolder(int dirfd)
+{
+    if (::fsync(dirfd) == 0 || errno == EINVAL || errno == EROFS)
+        return 0;
+    return errno;
+}
+
 } // namespace
+
+bool MayFollowLink(const struct stat& folder, const struct stat& link)
+{
+    constexpr mode_t Shared = S_ISVTX | S_IWOTH;
+    if ((folder.st_mode & Shared) != Shared)
+        return true;
+    return link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+int CheckLinkAt(int dirfd, const char* name)
+{
+    struct stat link {}, folder {};
+    if (::fstatat(dirfd, name, &link, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (!S_ISLNK(link.st_mode))
+        return 0;
+    if (::fstat(dirfd, &folder) != 0)
+        return errno;
+    return MayFollowLink(folder, link) ? 0 : EACCES;
+}
+
+std::string SaveLockPath(const std::string& folder)
+{
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return {};
+    return LockPathOf(st);
+}
 
 TReadStatus ReadRegularFile(const std::string& path, const TChunkSink& sink)
 {
     TReadStatus status;
+    TTarget target;
+    if (const TSaveStatus s = Resolve(path, target); !s.Ok) {
+        // A missing folder is no file; a refused link is one not read.
+        status.Exists = s.Error != ENOENT;
+        status.Error = s.Error == ENOENT ? 0 : s.Error;
+        return status;
+    }
     bool notRegular = false;
-    TFd fd(OpenRegular(AT_FDCWD, path.c_str(), 0, notRegular));
+    struct stat looked {};
+    TFd fd(OpenRegular(target.Dir.Get(), target.Name.c_str(), looked, notRegular));
     if (!fd.Valid()) {
         status.Exists = errno != ENOENT;
         status.NotRegular = notRegular;
@@ -385,8 +550,17 @@ TReadStatus ReadRegularFile(const std::string& path, const TChunkSink& sink)
     return status;
 }
 
+TResolvedPath ResolveFilePath(const std::string& path)
+{
+    TTarget target;
+    if (TSaveStatus s = Resolve(path, target); !s.Ok)
+        return {s.Error, s.Step, {}, {}};
+    return {0, {}, std::move(target.Directory), std::move(target.Name)};
+}
+
 TSaveStatus ReplaceRegularFile(const std::string& path, const TChunkSink& sink,
-                               const std::function<std::string()>& contents, const TSaveOptions& options)
+                               const std::function<std::string()>& contents, const TSaveOptions& options,
+                               const std::function<bool()>& keepOld)
 {
     TTarget target;
     if (TSaveStatus s = Resolve(path, target); !s.Ok)
@@ -394,29 +568,26 @@ TSaveStatus ReplaceRegularFile(const std::string& path, const TChunkSink& sink,
     const int dir = target.Dir.Get();
     const char* name = target.Name.c_str();
 
-    // The folder of the file itself carries the lock: no second file is left
-    // beside it. Where flock is not supported the save goes ahead unlocked.
+    // The lock lives in a folder of this user's own, one per folder saved to:
+    // no second file is left beside the results, and no other user can block a save.
     TFd lockHolder;
-    const int lock = LockDirectory(dir, options.LockWaitMs, lockHolder);
+    const int lock = LockFolder(dir, options.LockWaitMs, lockHolder);
     if (lock == EWOULDBLOCK)
-        return {false, lock, "lock", TSaveFailure::InUse};
+        return {false, lock, "lock", TSaveFailure::InUse, {}};
     const bool locked = lock == 0;
 
     struct stat old {};
-    bool exists = true;
-    if (::fstatat(dir, name, &old, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno != ENOENT)
-            return Failed(errno, "read");
-        exists = false;
-    } else if (!S_ISREG(old.st_mode)) {
-        return NotRegular(old);   // a link that appeared since it was resolved included
+    bool notRegular = false;
+    TFd fd(OpenRegular(dir, name, old, notRegular));
+    const bool exists = fd.Valid();
+    if (!exists && errno != ENOENT) {
+        // A link that appeared since it was resolved is no regular file either.
+        if (notRegular)
+            return {false, errno == EISDIR ? EISDIR : 0, "read", TSaveFailure::NotRegularFile, {}};
+        return Failed(errno, "read");
     }
+    std::string keptAs;
     if (exists) {
-        bool notRegular = false;
-        TFd fd(OpenRegular(dir, name, O_NOFOLLOW, notRegular));
-        if (!fd.Valid())
-            return notRegular ? TSaveStatus{false, errno == EISDIR ? EISDIR : 0, "read", TSaveFailure::NotRegularFile}
-                              : Failed(errno, "read");
         // Never replace totals that could not be seen.
         if (const int error = FeedAll(fd.Get(), sink))
             return Failed(error, "read");
@@ -425,12 +596,20 @@ TSaveStatus ReplaceRegularFile(const std::string& path, const TChunkSink& sink,
         // write (write-protected, or someone else's) is left as it is.
         if (::faccessat(dir, name, W_OK, AT_EACCESS) != 0)
             return Failed(errno, "write");
+        if (keepOld && keepOld()) {
+            const std::string keptName = KeepOld(dir, target.Name, fd.Get(), old);
+            if (keptName.empty())
+                return Failed(errno, "keep");   // the old contents are not lost on any account
+            keptAs = (target.Directory == "/" ? "" : target.Directory) + "/" + keptName;
+        }
     }
 
     TReplacement replacement(dir, target.Name, locked);
     TSaveStatus status = replacement.Write(contents(), exists ? &old : nullptr, options);
     if (status.Ok && options.Sync)
-        ::fsync(dir);   // the rename is done; a folder that cannot sync keeps it anyway
+        if (const int error = SyncFolder(dir))
+            status = Failed(error, "sync");
+    status.KeptAs = std::move(keptAs);   // kept whatever became of the save
     return status;
 }
 

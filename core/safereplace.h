@@ -7,13 +7,15 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace velarin {
 
 enum class TSaveFailure {
     SystemError,      // Error holds the errno of the step that failed
     NotRegularFile,   // a folder, pipe, device or socket at the path; left alone
-    InUse,            // another process kept the folder locked past the wait
+    InUse,            // another copy of the program kept the save's lock past the wait
+    UnsafeLink,       // a link the kernel itself would not follow (someone else's, in a shared folder)
 };
 
 struct TSaveStatus {
@@ -21,6 +23,7 @@ struct TSaveStatus {
     int Error = 0;              // errno of the step that failed
     std::string Step;           // what was being done, for the message ("read", "write", …)
     TSaveFailure Failure = TSaveFailure::SystemError;   // why, when not Ok
+    std::string KeptAs;         // where the old contents were kept before the save, if they were
 };
 
 struct TSaveOptions {
@@ -28,6 +31,21 @@ struct TSaveOptions {
     int LockWaitMs = 2000;      // how long another holder of the lock is waited for
     bool NamedTemporary = false;   // tests: behave as where an unnamed file cannot be linked
 };
+
+// The kernel's rule for links in shared folders (fs.protected_symlinks), kept
+// whether or not the system has it switched on, because the save follows links
+// itself: a link in a sticky, world-writable folder is followed only when it
+// belongs to this user or to the folder's owner. Anywhere else, any link is.
+bool MayFollowLink(const struct stat& folder, const struct stat& link);
+// The same rule for the entry `name` of the open folder `dirfd`: 0 when it may
+// be followed (or is no link, or is missing), EACCES when it may not, else the
+// errno of looking at it.
+int CheckLinkAt(int dirfd, const char* name);
+
+// The file whose lock every save into `folder` takes: in a folder of this user's
+// own (XDG_RUNTIME_DIR, else /tmp/velarin-UID made private), so that no other
+// user can open it, let alone hold it. Empty when there is no such folder.
+std::string SaveLockPath(const std::string& folder);
 
 // Receives a file's bytes in order, a chunk at a time; returns false once it
 // needs no more.
@@ -40,19 +58,35 @@ struct TReadStatus {
     bool NotRegular = false;    // something else is at the path; nothing of it was read
 };
 
-// Feeds the regular file at `path` (links followed) to `sink` through a small
-// buffer. Never blocks on what is at the path and never reads anything but a
-// regular file.
+// Feeds the regular file at `path` (links followed as MayFollowLink allows) to
+// `sink` through a small buffer. Looks before it opens: anything but a regular
+// file is never opened, so never blocked on, and the file opened must still be
+// the one looked at.
 TReadStatus ReadRegularFile(const std::string& path, const TChunkSink& sink);
 
-// Under a lock on the folder that holds the file, feeds the current file (if
-// any) to `sink`, then replaces it atomically with `contents()`. A symbolic
-// link stays: its target is replaced, in the target's own folder. Refuses
-// anything but a regular file, a file that could not be read, and a file the
-// user may not write. Steps named in a failure: "open directory", "resolve",
-// "lock", "read", "create", "write", "sync", "link", "rename".
+// Where `path` leads once the links on its last component are followed as
+// ReplaceRegularFile follows them: the folder and the name in it. Error is the
+// errno of the step that failed ("open directory", "resolve"), else 0.
+struct TResolvedPath {
+    int Error = 0;
+    std::string Step;
+    std::string Directory;
+    std::string Name;
+};
+TResolvedPath ResolveFilePath(const std::string& path);
+
+// Under the save's lock (SaveLockPath), feeds the current file (if any) to
+// `sink`, then replaces it atomically with `contents()`. A symbolic link stays:
+// its target is replaced, in the target's own folder; a link MayFollowLink
+// refuses is left alone. Refuses anything but a regular file, a file that could
+// not be read, and a file the user may not write. When `keepOld()` says so,
+// the old file is first kept beside it as "NAME.bad-YYYYMMDD-HHMMSS" (never
+// over an earlier one; same owner and mode), named in KeptAs. Steps named in a
+// failure: "open directory", "resolve", "lock", "read", "keep", "create",
+// "write", "sync", "link", "rename".
 TSaveStatus ReplaceRegularFile(const std::string& path, const TChunkSink& sink,
                                const std::function<std::string()>& contents,
-                               const TSaveOptions& options);
+                               const TSaveOptions& options,
+                               const std::function<bool()>& keepOld = {});
 
 } // namespace velarin

@@ -276,3 +276,102 @@ TEST(Chance, HugePoolsStayProbabilities)
     ASSERT_TRUE(c.Probability.has_value());
     EXPECT_TRUE(std::isfinite(*c.Probability));
 }
+
+namespace {
+
+// P(A + B ≥ h) for two binomials, by summing the exact terms over the ±10
+// standard deviations where they are not negligible: each term straight from
+// the log-gamma function, nothing shared with the code under test.
+class TTwoBinomialTail {
+public:
+    TTwoBinomialTail(TGuessScore a, TGuessScore b) : A(Terms(a)), B(Terms(b))
+    {
+        // TailB[j] = P(B ≥ FirstB + j), smallest terms first.
+        TailB.assign(B.Pmf.size() + 1, 0.0);
+        for (std::size_t j = B.Pmf.size(); j-- > 0;)
+            TailB[j] = TailB[j + 1] + B.Pmf[j];
+    }
+
+    double operator()(std::int64_t h) const
+    {
+        double tail = 0;
+        for (std::size_t i = 0; i < A.Pmf.size(); ++i) {
+            const std::int64_t need = h - (A.First + static_cast<std::int64_t>(i)) - B.First;
+            const double rest = need <= 0 ? 1.0 : need >= static_cast<std::int64_t>(TailB.size()) ? 0.0 : TailB[need];
+            tail += A.Pmf[i] * rest;
+        }
+        return tail;
+    }
+
+private:
+    struct TTerms {
+        std::int64_t First = 0;
+        std::vector<double> Pmf;
+    };
+    static TTerms Terms(TGuessScore s)
+    {
+        const double n = static_cast<double>(s.Cards), p = 1.0 / s.Options;
+        const double sd = std::sqrt(n * p * (1 - p));
+        TTerms t;
+        t.First = std::max<std::int64_t>(0, static_cast<std::int64_t>(n * p - 10 * sd));
+        const auto last = std::min<std::int64_t>(s.Cards, static_cast<std::int64_t>(n * p + 10 * sd));
+        for (std::int64_t k = t.First; k <= last; ++k) {
+            const double kk = static_cast<double>(k);
+            t.Pmf.push_back(std::exp(std::lgamma(n + 1) - std::lgamma(kk + 1) - std::lgamma(n - kk + 1)
+                                     + kk * std::log(p) + (n - kk) * std::log1p(-p)));
+        }
+        return t;
+    }
+
+    TTerms A, B;
+    std::vector<double> TailB;
+};
+
+} // namespace
+
+TEST(Chance, PooledTailNearTheMeanStaysRightAtAnySize)
+{
+    // Black-and-white and emotions, the most and the least even of the
+    // exercises, half the cards each.
+    struct TCase {
+        const char* Name;
+        std::int64_t CardsEach;
+    };
+    const TCase cases[] = {
+        {"10^6 cards", 500'000},
+        {"10^8 cards", 50'000'000},
+        {"the largest pool", INT32_MAX},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TGuessScore bw{0, c.CardsEach, 2}, emotions{0, c.CardsEach, 12};
+        const std::vector<TGuessScore> parts{bw, emotions};
+        const TTwoBinomialTail exact(bw, emotions);
+        const double n = static_cast<double>(c.CardsEach);
+        const double mean = n / 2 + n / 12, sd = std::sqrt(n / 4 + n / 12 * 11 / 12);
+        // Within ±0.1 standard deviation on a fine grid (every hit where the
+        // grid is finer than that); then across ±1.5, over the switch to the
+        // saddlepoint at ±1.
+        for (const double reach : {0.1, 1.5}) {
+            const auto lo = static_cast<std::int64_t>(std::floor(mean - reach * sd));
+            const auto hi = static_cast<std::int64_t>(std::ceil(mean + reach * sd));
+            const std::int64_t step = std::max<std::int64_t>(1, (hi - lo) / 200);
+            double previous = 1.0;
+            for (std::int64_t h = lo; h <= hi; h += step) {
+                const double p = PooledTailApprox(parts, h);
+                const double truth = exact(h);
+                ASSERT_TRUE(p >= 0 && p <= 1) << h;
+                ASSERT_LE(p, previous) << "rose at " << h << " hits";
+                ASSERT_NEAR(p, truth, 0.01 * truth) << "at " << h << " hits";
+                previous = p;
+            }
+        }
+    }
+
+    // 25 000 000 of 50 000 000 black-and-white, 4 166 663 of 50 000 000 emotions:
+    // a hair below chance, not far above it.
+    const std::vector<TGuessScore> file = {{25'000'000, 50'000'000, 2}, {4'166'663, 50'000'000, 12}};
+    const TChance chance = ScoreChance(file);
+    ASSERT_TRUE(chance.Probability.has_value());
+    EXPECT_NEAR(*chance.Probability, 0.5004, 0.0001);
+}

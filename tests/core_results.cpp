@@ -112,6 +112,12 @@ TEST(ResultsReading, TokensAreReadLenientlyAndStopAtTheFirstBadOne)
         {"24 numbers on 24 lines", twentyFourLines, Counting()},
         {"more than 24 numbers", twentyFiveNumbers, Counting()},
         {"bad token after the 24th", FormatResults(Counting()) + "junk", Counting()},
+        {"byte-order mark before the first number", "\xEF\xBB\xBF" "5 10", Leading({5, 10})},
+        {"byte-order mark and a line break", "\xEF\xBB\xBF\r\n5 10", Leading({5, 10})},
+        {"byte-order mark alone", "\xEF\xBB\xBF", {}},
+        {"half a byte-order mark", "\xEF\xBB" "5 10", {}},
+        {"byte-order mark after a space", " \xEF\xBB\xBF" "5 10", {}},
+        {"byte-order mark later in the file", "1 \xEF\xBB\xBF" "2", Leading({1})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -216,7 +222,6 @@ TEST(ResultsFile, SavesMergeRunsAndRewriteTheOneLineForm)
         {"lines and CRs, colours 3 of 9", manyLines.c_str(), 2, 3, 9, merged},
         {"more than 24 numbers", "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 9 9 9", 5, 2, 4,
          [] { TResultsTable t; t.fill(1); t[20] = 2, t[21] = 4, t[22] = 3, t[23] = 5; return t; }()},
-        {"bad token: later slots become 0", "4 8 x 9", 3, 1, 1, Leading({4, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -471,7 +476,7 @@ TEST(ResultsFile, SaveWaitsForTheLockAndMergesWhatTheHolderWrote)
     // A save that started meanwhile must wait and build on that instance's file.
     TScratchDir dir;
     WriteFile(dir.File(), FormatResults(Leading({1, 2, 1, 2})));
-    const int lockFd = ::open(dir.Path.c_str(), O_RDONLY | O_DIRECTORY);
+    const int lockFd = ::open(SaveLockPath(dir.Path).c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(lockFd, 0);
     ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
 

@@ -84,7 +84,11 @@ TEST(ResultsLocation, StaysBesideAPortableCopyAndMovesAnInstalledOneToTheDataFol
         ASSERT_EQ(::symlink(bin.c_str(), link.c_str()), 0);
         if (c.FileThere)
             WriteFile(bin + "/Rezult.rzt", "1 2 ");
-        ::chmod(bin.c_str(), c.Writable ? 0777 : 0555);
+        // Writable by the user alone: a folder others may write to is never used.
+        if (c.Writable && ::geteuid() == 0) {
+            ASSERT_EQ(::chown(bin.c_str(), 65534, 65534), 0);
+        }
+        ::chmod(bin.c_str(), c.Writable ? 0755 : 0555);
 
         TResultsPlaceInputs in;
         in.ExecutableDir = bin;
@@ -177,5 +181,47 @@ TEST(ResultsLocation, FolderThatCannotBeMadeGivesTheReason)
         if (code == ChildCouldNotDropRights)
             GTEST_SKIP() << "root could not switch to uid 65534 here, and root writes any folder";
         EXPECT_EQ(code, c.Error) << std::strerror(code);
+    }
+}
+
+TEST(ResultsLocation, NeverBesideTheExecutableInAFolderOthersMayWrite)
+{
+    // In such a folder (the temporary folder, a group's shared one) anyone may
+    // have put "Rezult.rzt" there, or may swap it for a link, so even a file
+    // already there is left alone.
+    struct TCase {
+        const char* Name;
+        mode_t Mode;
+        bool FileThere;
+        bool Beside;
+    };
+    const TCase cases[] = {
+        {"sticky and world-writable, like /tmp", 01777, true, false},
+        {"world-writable", 0757, false, false},
+        {"group-writable, holding a file", 0775, true, false},
+        {"the user's own folder", 0755, true, true},
+        {"the user's own folder, no file yet", 0700, false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScratchDir root;
+        ::chmod(root.Path.c_str(), 0755);
+        const std::string bin = root.File("bin");
+        ASSERT_EQ(::mkdir(bin.c_str(), 0755), 0);
+        if (c.FileThere)
+            WriteFile(bin + "/Rezult.rzt", "1 2 ");
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(bin.c_str(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(::chmod(bin.c_str(), c.Mode), 0);
+
+        TResultsPlaceInputs in;
+        in.ExecutableDir = bin;
+        in.InstallDir = root.File("install");
+        in.XdgDataHome = root.File("xdg");
+        const std::optional<std::string> chosen = ChooseAsUser(in);
+        if (!chosen)
+            GTEST_SKIP() << "root could not switch to uid 65534 here";
+        EXPECT_EQ(*chosen, c.Beside ? bin + "/Rezult.rzt" : root.File("xdg") + "/velarin/Rezult.rzt");
     }
 }

@@ -215,7 +215,7 @@ TEST(ResultsPaths, LockHeldElsewhereGivesUpAsInUseAndALaterSaveGoesThrough)
         const pid_t holder = ::fork();
         ASSERT_GE(holder, 0);
         if (holder == 0) {
-            const int fd = ::open(lockedFolder.c_str(), O_RDONLY | O_DIRECTORY);
+            const int fd = ::open(SaveLockPath(lockedFolder).c_str(), O_RDWR | O_CREAT, 0600);
             if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
                 ::_exit(1);
             (void)!::write(ready[1], "x", 1);

@@ -15,6 +15,14 @@ if(X11_FOUND AND Python3_FOUND)
                          ENVIRONMENT "${VELARIN_E2E_ENV}" TIMEOUT 900 RUN_SERIAL TRUE)
   endif()
 
+  # The journal a user leaves: one run ended, one cut short by a kill.
+  if(NOT VELARIN_SANITIZE)
+    add_test(NAME e2e_journal
+             COMMAND ${VELARIN_XVFB} ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/journal.py)
+    set_tests_properties(e2e_journal PROPERTIES
+                         ENVIRONMENT "${VELARIN_E2E_ENV}" TIMEOUT 300 RUN_SERIAL TRUE)
+  endif()
+
   # The screen reader's view through the real AT-SPI bus: a private session
   # bus, Debian's python with pyatspi, accessibility on without a desktop.
   find_program(VELARIN_DBUS_RUN_SESSION dbus-run-session)

@@ -665,6 +665,10 @@ private Q_SLOTS:
                                 << QStringLiteral("Это не обычный файл, а папка");
         QTest::newRow("pipe, device or socket") << int(velarin::TSaveFailure::NotRegularFile) << 0
                                                 << QStringLiteral("Это не обычный файл");
+        QTest::newRow("someone else's link in a shared folder")
+            << int(velarin::TSaveFailure::UnsafeLink) << EACCES
+            << QStringLiteral("На месте файла находится символическая ссылка, которую создал другой пользователь "
+                              "в общей папке. По такой ссылке файл не записывается: удалите её");
         QTest::newRow("in use") << int(velarin::TSaveFailure::InUse) << EWOULDBLOCK
                                 << QStringLiteral("Файлом сейчас пользуется другая копия программы. "
                                                   "Результаты будут сохранены при следующем завершении этого упражнения");
@@ -674,7 +678,7 @@ private Q_SLOTS:
         QFETCH(int, failure);
         QFETCH(int, error);
         QFETCH(QString, reason);
-        QCOMPARE(SaveFailureText({false, error, "step", velarin::TSaveFailure(failure)}), reason);
+        QCOMPARE(SaveFailureText({false, error, "step", velarin::TSaveFailure(failure), {}}), reason);
     }
 
     // In the frame: the window's single item replaces the frame's menu while

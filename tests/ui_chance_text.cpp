@@ -25,8 +25,12 @@ void ChanceTextTest::probabilitiesReadAsPercentagesAndOneInK_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("5 of 12 at 1/2") << 0.806152 << false << "81 %";
     QTest::newRow("3 of 20 at 1/8") << 0.464691 << false << "46 %";
-    QTest::newRow("certain") << 1.0 << false << "100 %";
-    QTest::newRow("rounds up to 100") << 0.9996 << false << "100 %";
+    QTest::newRow("1 is still no certainty") << 1.0 << false << "больше 99,9 %";
+    QTest::newRow("from 0.9995 up") << 0.9995 << false << "больше 99,9 %";
+    QTest::newRow("just below 0.9995") << 0.99949 << false << "99,9 %";
+    QTest::newRow("two digits would round to 100") << 0.996 << false << "99,6 %";
+    QTest::newRow("approximate and nearly 1") << 0.9999 << true << "больше 99,9 %";
+    QTest::newRow("just below 99.5 %") << 0.9949 << false << "99 %";
     QTest::newRow("just under 5 %") << 0.0499 << false << "5,0 %";
     QTest::newRow("2600 of 10000 at 1/4") << 0.0110165 << false << "1,1 %";
     QTest::newRow("just under 1 %") << 0.0099 << false << "0,99 % (1 из 100)";
@@ -34,6 +38,7 @@ void ChanceTextTest::probabilitiesReadAsPercentagesAndOneInK_data()
     QTest::newRow("7 of 10 digits") << 9.1216e-6 << false << "0,00091 % (1 из 110 тыс.)";
     QTest::newRow("13 of 36 emotions") << 3.421099e-6 << false << "0,00034 % (1 из 290 тыс.)";
     QTest::newRow("rounds into the next unit") << 1 / 999600.0 << false << "0,00010 % (1 из 1,0 млн)";
+    QTest::newRow("exactly the smallest percentage is not below it") << 1e-6 << false << "0,00010 % (1 из 1,0 млн)";
     QTest::newRow("below the smallest percentage") << 1e-7 << false << "меньше 0,0001 % (1 из 10 млн)";
     QTest::newRow("one in billions") << 4e-10 << false << "меньше 0,0001 % (1 из 2,5 млрд)";
     QTest::newRow("one in trillions") << 2e-14 << false << "меньше 0,0001 % (1 из 50 трлн)";
@@ -80,20 +85,31 @@ void ChanceTextTest::tipsSayWhatGuessingGives_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("far above chance") << 37 << 70 << 8
         << "Заголовок\n"
-           "37 верных из 70 (52 %)\n"
+           "37 верных из 70 (52,9 %)\n"
            "Простое угадывание даёт в среднем 12,5 %, то есть 8,8 из 70.\n"
            "Вероятность наугад угадать 37 или больше из 70:\nменьше 0,0001 % (меньше чем 1 из 1000 трлн).\n"
            "Вряд ли такой результат — просто везение.";
     QTest::newRow("what guessing gives") << 5 << 12 << 2
         << "Заголовок\n"
-           "5 верных из 12 (41 %)\n"
+           "5 верных из 12 (41,7 %)\n"
            "Простое угадывание даёт в среднем 50 %, то есть 6 из 12.\n"
            "Вероятность наугад угадать 5 или больше из 12:\n81 %.";
     QTest::newRow("one hit agrees: верный") << 1 << 3 << 3
         << "Заголовок\n"
-           "1 верный из 3 (33 %)\n"
+           "1 верный из 3 (33,3 %)\n"
            "Простое угадывание даёт в среднем 33,3 %, то есть 1 из 3.\n"
            "Вероятность наугад угадать 1 или больше из 3:\n70 %.";
+    QTest::newRow("exactly at chance reads as the chance level") << 1 << 12 << 12
+        << "Заголовок\n"
+           "1 верный из 12 (8,3 %)\n"
+           "Простое угадывание даёт в среднем 8,3 %, то есть 1 из 12.\n"
+           "Вероятность наугад угадать 1 или больше из 12:\n65 %.";
+    QTest::newRow("one missed never reads as all") << 1999 << 2000 << 2
+        << "Заголовок\n"
+           "1999 верных из 2000 (99,9 %)\n"
+           "Простое угадывание даёт в среднем 50 %, то есть 1000 из 2000.\n"
+           "Вероятность наугад угадать 1999 или больше из 2000:\nменьше 0,0001 % (меньше чем 1 из 1000 трлн).\n"
+           "Вряд ли такой результат — просто везение.";
     QTest::newRow("no answers") << 0 << 0 << 2 << "Заголовок\nПусто.";
     QTest::newRow("more hits than cards") << 12 << 10 << 10
         << "Заголовок\n"

@@ -5,12 +5,19 @@
 #include <QIcon>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <new>
 #include <stdexcept>
+#include <sys/resource.h>
 
 #include "childform.h"
+#include "exercise.h"
+#include "exerciseform.h"
 #include "mainform.h"
+#include "openers.h"
+#include "resultsfile.h"
 
 namespace {
 
@@ -168,6 +175,81 @@ private slots:
         QVERIFY(frame.Client()->subWindowList().isEmpty());
         QVERIFY(!FormFaulty);                          // nothing names the half-made window
         QCOMPARE(frame.menuBar()->actions(), items);   // the frame's menu stays usable
+    }
+
+    // Ending a colours run of 1 of 2 into `before`, under a file-size limit of
+    // `sizeLimit` bytes (0: none): the text of the box shown, if any.
+    static QString EndRunShowing(const QString& path, const QByteArray& before, rlim_t sizeLimit)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(before) != before.size())
+            return QStringLiteral("(no file)");
+        file.close();
+        SetResultsFilePath(path.toStdString());
+        velarin::SetCounters(velarin::ekColours, {1, 2});
+        QPointer<TExerciseForm> w = static_cast<TExerciseForm*>(OpenFormCveta());
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        rlimit old {};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        if (sizeLimit) {
+            const rlimit limit{sizeLimit, old.rlim_max};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        w->N1Click();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete w.data();
+        SetResultsFilePath({});
+        return shown;
+    }
+
+    // The program ignores SIGXFSZ: the save fails with its reason instead of
+    // the signal ending the program and the session with it.
+    void saveBeyondAFileSizeLimitSaysSoAndTheProgramGoesOn()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Rezult.rzt"));
+        const QByteArray before = "1 2 3 4 ";
+        const QString shown = EndRunShowing(path, before, 10);
+        QVERIFY2(shown.contains(QStringLiteral("Файл слишком велик")), qPrintable(shown));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QCOMPARE(velarin::Counters(velarin::ekColours).Cards, 2);   // kept for the next save
+        velarin::SetCounters(velarin::ekColours, {});
+    }
+
+    // A damaged file: the run is saved, and the user is told where the old
+    // contents went; an undamaged one is saved without a word.
+    void damagedFileIsKeptAndTheUserToldWhere_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("a stray letter") << QByteArray("4 8 x 9") << true;
+        QTest::newRow("a whole file") << QByteArray("4 8 4 8 ") << false;
+    }
+    void damagedFileIsKeptAndTheUserToldWhere()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(bool, told);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Rezult.rzt"));
+        const QString shown = EndRunShowing(path, before, 0);
+        const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("Rezult.rzt.bad-*")}, QDir::Files);
+        QCOMPARE(kept.size(), told ? 1 : 0);
+        QCOMPARE(shown.isEmpty(), !told);
+        if (told) {
+            QVERIFY2(shown.contains(dir.filePath(kept.first())), qPrintable(shown));
+            QVERIFY2(shown.startsWith(QStringLiteral("В файле результатов было записано что-то кроме чисел")),
+                     qPrintable(shown));
+        }
+        QCOMPARE(velarin::Counters(velarin::ekColours).Cards, 0);   // saved
     }
 };
 

@@ -86,9 +86,11 @@ void GaugeTipTest::gaugeTellsTheRunAgainstGuessing()
         const velarin::TChance chance = velarin::ScoreChance({c.Hits, c.Cards, velarin::KindInfo(w.Kind).Options});
         QCOMPARE(form->Gauge()->toolTip(),
                  ChanceTip("Текущее упражнение", chance, "Ответов пока нет."));
-        // The same whole percentage as the gauge shows once there is a hit.
-        QVERIFY(form->Gauge()->toolTip().split('\n').at(1).endsWith(
-            QString(" из %1 (%2 %)").arg(c.Cards).arg(c.Hits * 100 / c.Cards)));
+        // The score's share with one decimal, like the chance level below it.
+        QString share = QString::number(100.0 * c.Hits / c.Cards, 'f', 1).replace('.', ',');
+        if (share.endsWith(",0"))
+            share.chop(2);
+        QVERIFY(form->Gauge()->toolTip().split('\n').at(1).endsWith(QString(" из %1 (%2 %)").arg(c.Cards).arg(share)));
         if (c.Hits > 0)
             QCOMPARE(form->Gauge()->Progress(), c.Hits * 100 / c.Cards);
     }
@@ -102,11 +104,11 @@ void GaugeTipTest::blackAndWhiteInWords()
     const int hits = velarin::Counters(velarin::ekBlackWhite).Hits;
     QCOMPARE(form->Gauge()->toolTip(),
              hits == 5 ? QString("Текущее упражнение\n"
-                                 "5 верных из 12 (41 %)\n"
+                                 "5 верных из 12 (41,7 %)\n"
                                  "Простое угадывание даёт в среднем 50 %, то есть 6 из 12.\n"
                                  "Вероятность наугад угадать 5 или больше из 12:\n81 %.")
                        : QString("Текущее упражнение\n"
-                                 "4 верных из 12 (33 %)\n"
+                                 "4 верных из 12 (33,3 %)\n"
                                  "Простое угадывание даёт в среднем 50 %, то есть 6 из 12.\n"
                                  "Вероятность наугад угадать 4 или больше из 12:\n93 %."));
 }

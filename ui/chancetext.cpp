@@ -7,8 +7,12 @@
 
 namespace {
 
-// A smaller percentage would need more zeros than anyone reads.
+// A smaller percentage would need more zeros than anyone reads; compared as a
+// probability, before any rounding, so that 10⁻⁶ itself is not "less".
 constexpr double SmallestPercent = 1e-4;
+constexpr double SmallestProbability = 1e-6;
+// From here up two digits would read "100 %", a certainty guessing never has.
+constexpr double AlmostCertain = 0.9995;
 // Beyond this "1 из K" stops counting.
 constexpr double LargestOneIn = 1e15;
 // A score less likely than this by guessing is called unlikely to be luck.
@@ -35,6 +39,17 @@ QString HitsOf(std::int64_t hits, std::int64_t cards)
     const bool one = n % 10 == 1 && n % 100 != 11;
     return QStringLiteral("%1 %2 из %3")
         .arg(QString::number(hits), one ? QStringLiteral("верный") : QStringLiteral("верных"), QString::number(cards));
+}
+
+// The score's share with the same one decimal as the chance level beside it, so
+// that a score exactly at chance reads as equal to it ("8,3 %" and "8,3 %", not
+// "8 %"). It never rounds up to "100 %" while a card was missed.
+QString ScoreText(std::int64_t hits, std::int64_t cards)
+{
+    QString s = OneDecimal(100.0 * static_cast<double>(hits) / static_cast<double>(cards));
+    if (hits < cards && s == QLatin1String("100"))
+        s = QStringLiteral("99,9");
+    return s + QStringLiteral(" %");
 }
 
 QString OneInText(double probability)
@@ -75,10 +90,14 @@ QString ShareText(double share) { return OneDecimal(share * 100) + QStringLitera
 
 QString ProbabilityText(double probability, bool approximate)
 {
-    if (probability * 100 < SmallestPercent)
+    if (probability < SmallestProbability)
         return QStringLiteral("меньше %1 %").arg(Decimal(SmallestPercent, 4)) + QStringLiteral(" (")
                + OneInText(probability) + QLatin1Char(')');
-    QString text = SignificantText(probability * 100, 2) + QStringLiteral(" %");
+    if (probability >= AlmostCertain)
+        return QStringLiteral("больше 99,9 %");
+    // Two digits would round 99,5 … 99,9 up to 100 as well: one decimal there.
+    QString text = (probability * 100 >= 99.5 ? Decimal(probability * 100, 1) : SignificantText(probability * 100, 2))
+                   + QStringLiteral(" %");
     if (probability < 0.01)
         text += QStringLiteral(" (") + OneInText(probability) + QLatin1Char(')');
     return approximate ? QStringLiteral("около ") + text : text;
@@ -99,8 +118,7 @@ QString ChanceTip(const QString& heading, const velarin::TChance& c, const QStri
               << QStringLiteral("Сравнить их с угадыванием нельзя.");
         break;
     case velarin::TChanceStatus::Ok:
-        // The same whole percentage as the chart's bar and the gauge: truncated.
-        lines << HitsOf(c.Hits, c.Cards) + QStringLiteral(" (%1 %)").arg(c.Hits * 100 / c.Cards);
+        lines << HitsOf(c.Hits, c.Cards) + QStringLiteral(" (%1)").arg(ScoreText(c.Hits, c.Cards));
         if (c.Level)
             lines << QStringLiteral("Простое угадывание даёт в среднем %1, то есть %2 из %3.")
                          .arg(ShareText(*c.Level), OneDecimal(c.Expected), cards);
@@ -113,4 +131,17 @@ QString ChanceTip(const QString& heading, const velarin::TChance& c, const QStri
         break;
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+QString JournalChanceLine(const velarin::TChance& c)
+{
+    if (c.Status != velarin::TChanceStatus::Ok)
+        return {};
+    QString line = QStringLiteral("Все ответы в дневнике: ") + HitsOf(c.Hits, c.Cards)
+                   + QStringLiteral(" (%1 %)").arg(c.Hits * 100 / c.Cards);
+    if (c.Probability)
+        line += QStringLiteral("; вероятность наугад угадать %1 или больше из %2: ")
+                    .arg(QString::number(c.Hits), QString::number(c.Cards))
+                + ProbabilityText(*c.Probability, c.Approximate);
+    return line + QLatin1Char('.');
 }

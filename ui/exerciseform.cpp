@@ -15,6 +15,7 @@
 #include "chance.h"
 #include "chancetext.h"
 #include "hidpi.h"
+#include "journalfile.h"
 #include "look.h"
 #include "picturebutton.h"
 #include "resultsfile.h"
@@ -57,6 +58,16 @@ TExerciseForm::TExerciseForm(velarin::TExerciseKind kind, const QString& caption
 
     N1 = SetMenuItem(QStringLiteral("Завершение упражнения"));
     connect(N1, &QAction::triggered, this, &TExerciseForm::N1Click);
+    FSinceLast.start();   // until it is shown
+}
+
+void TExerciseForm::showEvent(QShowEvent* event)
+{
+    if (!FShown) {
+        FShown = true;
+        FSinceLast.start();
+    }
+    TChildForm::showEvent(event);
 }
 
 void TExerciseForm::changeEvent(QEvent* event)
@@ -180,6 +191,7 @@ void TExerciseForm::ShowValue(QLabel* label, int value)
 
 void TExerciseForm::Answer(int option)
 {
+    const std::int64_t thinkMs = FSinceLast.restart();
     const velarin::TAnswerResult r = velarin::AnswerCard(FKind, option);
     ShowFaceUp(r.Drawn);
     // Renaming sends the screen reader a name-change event: it announces the card.
@@ -194,6 +206,33 @@ void TExerciseForm::Answer(int option)
     // face down with it.
     if (!Timer1->isActive())
         Timer1->start();
+
+    // Written before the click is done; the card and the score above do not
+    // depend on it.
+    if (FJournalRun == 0)
+        FJournalRun = Journal().BeginRun(FKind);
+    TellJournal(Journal().Answer(FJournalRun, option, r.Drawn, thinkMs), false);
+}
+
+void TExerciseForm::TellJournal(const velarin::TJournalStatus& status, bool runEnded)
+{
+    if (FJournalTold || !JournalNeedsTelling(status, runEnded))
+        return;
+    FJournalTold = true;
+    auto* box = new QMessageBox(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                                JournalMessage(status), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("JournalErrorBox"));
+    if (runEnded) {
+        // The window goes next; the frame may go with it while the box is up.
+        QPointer<QMessageBox> guard(box);
+        box->exec();
+        delete guard;
+        return;
+    }
+    // The exercise goes on: the box waits beside it instead of stopping the click.
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 void TExerciseForm::Timer1Timer()
@@ -212,6 +251,11 @@ void TExerciseForm::N1Click()
     // Only a run that will be saved makes the user's data folder.
     const int folderError = velarin::Counters(FKind).Hits != 0 ? PrepareResultsFolder() : 0;
     velarin::TEndResult r = velarin::EndExercise(FKind, path);
+    // The run's end goes into the journal at once, whatever the boxes below
+    // meet (the frame may be closed while one is up).
+    velarin::TJournalStatus journal;
+    if (FJournalRun != 0)
+        journal = Journal().EndRun(FJournalRun, r.SaveAttempted && r.Save.Ok);
     if (r.SaveAttempted && !r.Save.Ok && folderError != 0)
         r.Save.Error = folderError;   // why the folder is missing, not that it is
     if (r.SaveAttempted && !r.Save.Ok) {
@@ -227,6 +271,24 @@ void TExerciseForm::N1Click()
         box->setObjectName(QStringLiteral("SaveErrorBox"));
         box->exec();
         delete box;
+        if (!self)
+            return;
+    }
+    if (r.SaveAttempted && !r.Save.KeptAs.empty()) {
+        // Told once: the save just made leaves a file that reads whole again.
+        QPointer<TExerciseForm> self(this);
+        QPointer<QMessageBox> box = new QMessageBox(
+            QMessageBox::Information, QGuiApplication::applicationDisplayName(), KeptFileText(r.Save.KeptAs),
+            QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("KeptFileBox"));
+        box->exec();
+        delete box;
+        if (!self)
+            return;
+    }
+    if (FJournalRun != 0) {
+        QPointer<TExerciseForm> self(this);
+        TellJournal(journal, true);
         if (!self)
             return;
     }
@@ -260,6 +322,13 @@ QString SaveErrorText(int error)
     }
 }
 
+QString KeptFileText(const std::string& keptAs)
+{
+    return QStringLiteral("В файле результатов было записано что-то кроме чисел, и итоги после этого места "
+                          "прочитать не удалось. Прежнее содержимое файла сохранено в файле\n%1")
+        .arg(QString::fromStdString(keptAs));
+}
+
 QString SaveFailureText(const velarin::TSaveStatus& status)
 {
     switch (status.Failure) {
@@ -270,6 +339,9 @@ QString SaveFailureText(const velarin::TSaveStatus& status)
         // The counters were kept: ending this exercise again saves the run.
         return QStringLiteral("Файлом сейчас пользуется другая копия программы. "
                               "Результаты будут сохранены при следующем завершении этого упражнения");
+    case velarin::TSaveFailure::UnsafeLink:
+        return QStringLiteral("На месте файла находится символическая ссылка, которую создал другой пользователь "
+                              "в общей папке. По такой ссылке файл не записывается: удалите её");
     case velarin::TSaveFailure::SystemError: break;
     }
     return SaveErrorText(status.Error);

@@ -29,12 +29,15 @@
 // Timer1Timer → velarin::EndReveal → ShowFaceDown; N1Click →
 // velarin::EndExercise → a message box when the save failed → Release().
 
+#include <string>
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QFont>
 #include <span>
 
 #include "childform.h"
 #include "exercise.h"
+#include "journal.h"
 
 class QLabel;
 class QTimer;
@@ -94,6 +97,7 @@ public Q_SLOTS:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
     virtual void ShowFaceUp(int card) = 0;
     virtual void ShowFaceDown() = 0;
@@ -116,6 +120,9 @@ private:
     void ShowValue(QLabel* label, int value);
     // The hidden pictures again, for the screen's current device pixel ratio.
     void ReloadPictures();
+    // One word per window about the journal at most; `runEnded` when the
+    // window is about to go, so the box must be answered first.
+    void TellJournal(const velarin::TJournalStatus& status, bool runEnded);
 
     velarin::TExerciseKind FKind;
     QLabel* Label3 = nullptr;
@@ -125,6 +132,12 @@ private:
     QTimer* Timer1 = nullptr;
     QAction* N1 = nullptr;
     QList<QAbstractButton*> FOptionButtons;
+    // This window's run in the journal; none until its first answer.
+    velarin::TJournal::TRunId FJournalRun = 0;
+    bool FJournalTold = false;
+    // Since the window was shown or the last answer: the user's thinking time.
+    QElapsedTimer FSinceLast;
+    bool FShown = false;
 };
 
 // The user's words for why a file could not be written: one sentence per
@@ -133,3 +146,5 @@ QString SaveErrorText(int error);
 // The same for a whole failed save, including the refusals that have no error
 // number (not a regular file, in use by another copy of the program).
 QString SaveFailureText(const velarin::TSaveStatus& status);
+// After a save that kept a damaged file's old contents: where they are now.
+QString KeptFileText(const std::string& keptAs);

@@ -8,6 +8,7 @@
 #include "barchart.h"
 #include "chance.h"
 #include "chancetext.h"
+#include "journalfile.h"
 #include "openers.h"
 #include "results.h"
 #include "resultsfile.h"
@@ -53,6 +54,25 @@ QString BarTip(std::size_t category, bool last, const velarin::TChance& c)
                                    : QStringLiteral("последнее сохранённое упражнение");
     return ChanceTip(QString::fromUtf8(Categories[category].Name) + QStringLiteral(": ") + runs, c,
                      QStringLiteral("Сохранённых упражнений нет."));
+}
+
+// The journal's line for each all-runs bar: every answer of that exercise,
+// and of all of them for the overall bar. The bars still show the results file.
+std::array<QString, velarin::CategoryCount> JournalLines()
+{
+    std::array<QString, velarin::CategoryCount> lines;
+    const std::optional<velarin::TJournalTotals> totals = JournalTotalsIfAny();
+    if (!totals)
+        return lines;
+    std::array<velarin::TGuessScore, velarin::ExerciseKindCount> scores;
+    for (int k = 0; k < velarin::ExerciseKindCount; ++k) {
+        const auto& t = (*totals)[static_cast<std::size_t>(k)];
+        scores[static_cast<std::size_t>(k)] = {t.Hits, t.Answers,
+                                               velarin::KindInfo(static_cast<velarin::TExerciseKind>(k)).Options};
+        lines[static_cast<std::size_t>(k)] = JournalChanceLine(velarin::ScoreChance(scores[static_cast<std::size_t>(k)]));
+    }
+    lines[velarin::OverallCategory] = JournalChanceLine(velarin::ScoreChance(scores));
+    return lines;
 }
 
 // What a screen reader tells of the chart: the fourteen values, one line per
@@ -103,11 +123,15 @@ TFormStatistica::TFormStatistica(QWidget* parent)
     const velarin::TResultsTable table = velarin::LoadResults(ResultsFilePath());
     const velarin::TStatistics stats = velarin::ComputeStatistics(table);
     const velarin::TStatisticsChance chances = velarin::ComputeChances(table);
+    const std::array<QString, velarin::CategoryCount> journal = JournalLines();
     for (std::size_t k = 0; k < Categories.size(); ++k) {
         Chart1->AddPoint(Series1, stats.Last[k], QStringLiteral("%"), Purple,
                          ChancePercent(chances.Last[k]), BarTip(k, true, chances.Last[k]));
+        QString allRuns = BarTip(k, false, chances.Average[k]);
+        if (!journal[k].isEmpty())
+            allRuns += QLatin1Char('\n') + journal[k];
         Chart1->AddPoint(Series2, stats.Average[k], QString::fromUtf8(Categories[k].Label), Fuchsia,
-                         ChancePercent(chances.Average[k]), BarTip(k, false, chances.Average[k]));
+                         ChancePercent(chances.Average[k]), allRuns);
     }
     Chart1->setAccessibleName(QStringLiteral("Статистика по всем упражнениям"));
     Chart1->setAccessibleDescription(ChartDescription(stats, chances));

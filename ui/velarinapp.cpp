@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <csignal>
+
 #include "resultsfile.h"
 
 QString ApplicationTitle(const QString& executablePath)
@@ -17,6 +19,9 @@ QString ApplicationTitle(const QString& executablePath)
 
 TVelarinApp::TVelarinApp(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // Under a file-size limit (ulimit -f) a save must fail with EFBIG and say
+    // so, not kill the program and the session with it.
+    std::signal(SIGXFSZ, SIG_IGN);
     FTitle = ApplicationTitle(applicationFilePath());
     setApplicationName(FTitle);
     AfterFirstFrame([this] { UseIcon(); });

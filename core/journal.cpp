@@ -1,0 +1,545 @@
+#include "journal.h"
+
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <vector>
+
+#include "results.h"
+#include "safereplace.h"
+
+#ifndef VELARIN_VERSION
+#define VELARIN_VERSION ""
+#endif
+
+namespace velarin {
+
+namespace {
+
+TJournalStatus Fail(TJournalFailure failure, int error = 0, std::string detail = {})
+{
+    TJournalStatus s;
+    s.Ok = false;
+    s.Failure = failure;
+    s.Error = error;
+    s.Detail = std::move(detail);
+    return s;
+}
+
+// SQLite's result sorted into our reasons; the errno behind an I/O error is
+// SQLite's last one.
+TJournalStatus FromSqlite(sqlite3* db, int code, const char* what)
+{
+    const int primary = code & 0xff;
+    std::string detail = what ? what : sqlite3_errstr(code);
+    switch (primary) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return Fail(TJournalFailure::InUse, 0, detail);
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT: return Fail(TJournalFailure::Damaged, 0, detail);
+    default: break;
+    }
+    int error = db ? sqlite3_system_errno(db) : 0;
+    if (error == 0) {
+        if (primary == SQLITE_FULL)
+            error = ENOSPC;
+        else if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM)
+            error = EACCES;
+        else if (primary == SQLITE_NOMEM)
+            error = ENOMEM;
+        else if (primary == SQLITE_IOERR)
+            error = EIO;
+    }
+    return Fail(TJournalFailure::SystemError, error, detail);
+}
+
+// SQLite does not keep the errno of a failed write to its log file, so a
+// failed write is explained by looking at what limits writing there: the
+// process's file-size limit and the free space of the folder.
+int WriteFailureCause(const std::string& path, int fallback)
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        for (const char* suffix : {"", "-wal"}) {
+            struct stat st {};
+            // The next write adds a page or two; 64 KiB covers any page size in use.
+            if (::stat((path + suffix).c_str(), &st) == 0
+                && static_cast<rlim_t>(st.st_size) + 65536 >= limit.rlim_cur)
+                return EFBIG;
+        }
+    }
+    const auto slash = path.rfind('/');
+    struct statvfs fs {};
+    if (::statvfs(slash == std::string::npos ? "." : path.substr(0, slash + 1).c_str(), &fs) == 0
+        && static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < 1024 * 1024)
+        return ENOSPC;
+    return fallback;
+}
+
+TJournalStatus FromException(sqlite3* db, const SQLite::Exception& e)
+{
+    return FromSqlite(db, e.getExtendedErrorCode() ? e.getExtendedErrorCode() : e.getErrorCode(), e.what());
+}
+
+struct TFileCheck {
+    TJournalStatus Status;
+    std::string Path;   // where the links led
+    bool Exists = false;
+};
+
+// Where the journal really is, and whether it is a regular file, without
+// waiting on anything: a pipe or a device is opened non-blocking and never
+// read. With `create`, a missing file is made, mode 0600.
+TFileCheck CheckFile(const std::string& path, bool create)
+{
+    TFileCheck check;
+    const TResolvedPath resolved = ResolveFilePath(path);
+    if (resolved.Error != 0) {
+        check.Status = Fail(TJournalFailure::SystemError, resolved.Error, resolved.Step);
+        check.Status.Path = path;
+        return check;
+    }
+    check.Path = resolved.Directory + "/" + resolved.Name;
+    check.Status.Path = check.Path;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fd = ::open(check.Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT && create) {
+            fd = ::open(check.Path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0 && errno == EEXIST)
+                continue;   // another copy made it just now
+        }
+        if (fd < 0) {
+            const int error = errno;
+            if (error == ENOENT) {
+                check.Status = Fail(TJournalFailure::Missing);
+            } else if (error == ELOOP) {
+                // A link put there since it was resolved: not followed now.
+                check.Status = Fail(TJournalFailure::NotRegularFile, 0, "link");
+            } else {
+                check.Status = Fail(TJournalFailure::SystemError, error, "open");
+            }
+            check.Status.Path = check.Path;
+            return check;
+        }
+        struct stat st {};
+        const int statResult = ::fstat(fd, &st);
+        const int statError = errno;
+        ::close(fd);
+        if (statResult != 0) {
+            check.Status = Fail(TJournalFailure::SystemError, statError, "stat");
+        } else if (!S_ISREG(st.st_mode)) {
+            check.Status = Fail(TJournalFailure::NotRegularFile, S_ISDIR(st.st_mode) ? EISDIR : 0);
+        } else {
+            check.Exists = true;
+        }
+        check.Status.Path = check.Path;
+        return check;
+    }
+    check.Status = Fail(TJournalFailure::SystemError, EEXIST, "create");
+    check.Status.Path = check.Path;
+    return check;
+}
+
+int UserVersion(SQLite::Database& db) { return db.execAndGet("PRAGMA user_version").getInt(); }
+
+bool QuickCheckPasses(SQLite::Database& db)
+{
+    SQLite::Statement check(db, "PRAGMA quick_check");
+    return check.executeStep() && check.getColumn(0).getString() == "ok" && !check.executeStep();
+}
+
+// The checks every opening makes, reading or writing: a database, not newer
+// than ours, and sound. An empty (new) file passes with version 0.
+TJournalStatus Inspect(SQLite::Database& db, int& version)
+{
+    try {
+        version = UserVersion(db);
+        if (version > JournalVersion)
+            return Fail(TJournalFailure::Newer, 0, "user_version " + std::to_string(version));
+        if (!QuickCheckPasses(db))
+            return Fail(TJournalFailure::Damaged, 0, "quick_check");
+    } catch (const SQLite::Exception& e) {
+        return FromException(db.getHandle(), e);
+    }
+    return {};
+}
+
+std::string DamagedName(const std::string& path, int attempt)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string name = path + ".damaged-" + stamp;
+    if (attempt > 0)
+        name += "-" + std::to_string(attempt + 1);
+    return name;
+}
+
+// Moves a damaged journal out of the way, never over an earlier one. Its
+// write-ahead log and index go with it: left behind they would be replayed
+// into the new journal.
+int SetAside(const std::string& path, std::string& newName)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = DamagedName(path, attempt);
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+            for (const char* suffix : {"-wal", "-shm"})
+                ::renameat2(AT_FDCWD, (path + suffix).c_str(), AT_FDCWD, (candidate + suffix).c_str(),
+                            RENAME_NOREPLACE);
+            newName = candidate;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+} // namespace
+
+std::string JournalPathBeside(const std::string& resultsPath)
+{
+    const auto slash = resultsPath.rfind('/');
+    if (slash == std::string::npos)
+        return JournalFileName;
+    return resultsPath.substr(0, slash + 1) + JournalFileName;
+}
+
+std::int64_t JournalNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs)
+{
+    TJournalReader reader;
+    const TFileCheck check = CheckFile(path, false);
+    if (!check.Exists) {
+        reader.Status = check.Status;
+        return reader;
+    }
+    try {
+        SQLite::Database db(check.Path, SQLite::OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, busyWaitMs);
+        // Room for a large journal's pages: the check reads them all once,
+        // and the queries after it then find them here instead of on disk.
+        db.exec("PRAGMA cache_size = -32768");
+        int version = 0;
+        TJournalStatus status = Inspect(db, version);
+        if (status.Ok && version == 0) {
+            // An empty file, or somebody else's database: nothing of ours in it.
+            if (db.execAndGet("SELECT count(*) FROM sqlite_master").getInt() != 0)
+                status = Fail(TJournalFailure::Damaged, 0, "not a journal");
+        }
+        status.Path = check.Path;
+        reader.Status = status;
+        if (status.Ok)
+            reader.Db.emplace(std::move(db));
+    } catch (const SQLite::Exception& e) {
+        reader.Status = FromSqlite(nullptr, e.getErrorCode(), e.what());
+        reader.Status.Path = check.Path;
+    }
+    return reader;
+}
+
+TJournalTotals ReadJournalTotals(SQLite::Database& db)
+{
+    TJournalTotals totals {};
+    // Per run, its answers are numbered 1 … n, so the last number is the
+    // count: one key lookup instead of reading every answer. The hits come
+    // from the partial index answers_hits, which holds nothing else.
+    SQLite::Statement query(db,
+                            "SELECT kind, sum((SELECT max(number) FROM answers WHERE run = runs.id)), "
+                            "sum((SELECT count(*) FROM answers WHERE run = runs.id AND chosen = drawn)) "
+                            "FROM runs GROUP BY kind");
+    while (query.executeStep()) {
+        const int kind = query.getColumn(0).getInt();
+        if (kind < 0 || kind >= ExerciseKindCount)
+            continue;
+        totals[static_cast<std::size_t>(kind)] = {query.getColumn(1).getInt64(), query.getColumn(2).getInt64()};
+    }
+    return totals;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct TAnswerRow {
+    std::int32_t Number;
+    std::int64_t AtMs;
+    std::int32_t Chosen;
+    std::int32_t Drawn;
+    std::int64_t ThinkMs;
+};
+
+struct TRunState {
+    TExerciseKind Kind;
+    std::int64_t DbId = 0;          // 0 until its row is written
+    std::int32_t Answers = 0;       // numbered so far
+    std::int64_t StartedMs = 0;
+    std::vector<TAnswerRow> Waiting;
+    bool EndWaiting = false;
+    std::int64_t EndedMs = 0;
+    bool Saved = false;
+    bool Ended = false;
+};
+
+} // namespace
+
+struct TJournal::TImpl {
+    std::string Path;
+    TJournalOptions Options;
+    std::optional<SQLite::Database> Db;
+    std::optional<SQLite::Statement> InsertRun, InsertAnswer, UpdateEnd;
+    std::map<TRunId, TRunState> Runs;
+    TRunId NextRun = 1;
+    bool NewerSeen = false;   // a newer journal is left alone for the rest of the process
+
+    TJournalStatus Open(int waitMs);
+    TJournalStatus OpenOnce(int waitMs, bool& damaged);
+    TJournalStatus Write(int waitMs);
+    std::size_t Pending() const
+    {
+        std::size_t n = 0;
+        for (const auto& [id, run] : Runs)
+            n += run.Waiting.size() + (run.EndWaiting ? 1 : 0);
+        return n;
+    }
+    void Close()
+    {
+        InsertRun.reset();
+        InsertAnswer.reset();
+        UpdateEnd.reset();
+        Db.reset();
+    }
+};
+
+TJournalStatus TJournal::TImpl::OpenOnce(int waitMs, bool& damaged)
+{
+    damaged = false;
+    const TFileCheck check = CheckFile(Path, true);
+    if (!check.Exists)
+        return check.Status;
+    TJournalStatus status;
+    status.Path = check.Path;
+    std::optional<SQLite::Database> opened;
+    try {
+        opened.emplace(check.Path, SQLite::OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, waitMs);
+        SQLite::Database& db = *opened;
+        int version = 0;
+        status = Inspect(db, version);
+        status.Path = check.Path;
+        if (!status.Ok) {
+            damaged = status.Failure == TJournalFailure::Damaged;
+            return status;
+        }
+        if (version == 0) {
+            // Two copies may meet here at their first answer: the write lock
+            // decides which one lays out the tables.
+            SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+            if (UserVersion(db) == 0) {
+                if (db.execAndGet("SELECT count(*) FROM sqlite_master").getInt() != 0) {
+                    damaged = true;
+                    status = Fail(TJournalFailure::Damaged, 0, "not a journal");
+                    status.Path = check.Path;
+                    return status;
+                }
+                db.exec(JournalSchema);
+                SQLite::Statement meta(db, "INSERT INTO meta(key, value) VALUES (?, ?)");
+                TResultsTable before {};
+                if (!Options.ResultsPath.empty())
+                    ReadResultsFile(Options.ResultsPath, before);
+                const std::string version_text =
+                    Options.ProgramVersion.empty() ? std::string(VELARIN_VERSION) : Options.ProgramVersion;
+                for (const auto& [key, value] :
+                     {std::pair<const char*, std::string>{"created_ms", std::to_string(JournalNowMs())},
+                      {"program_version", version_text},
+                      {"results_before", FormatResults(before)}}) {
+                    meta.bind(1, key);
+                    meta.bind(2, value);
+                    meta.exec();
+                    meta.reset();
+                }
+                db.exec("PRAGMA user_version = " + std::to_string(JournalVersion));
+            }
+            transaction.commit();
+        }
+        // Persistent once set; on a journal already in WAL mode this changes
+        // nothing. Only now: a file that turned out not to be ours is left
+        // exactly as it was.
+        db.exec("PRAGMA journal_mode = WAL");
+        db.exec("PRAGMA synchronous = NORMAL");
+        Db.emplace(std::move(db));
+        InsertRun.emplace(*Db, "INSERT INTO runs(kind, started_ms) VALUES (?, ?)");
+        InsertAnswer.emplace(*Db, "INSERT INTO answers(run, number, at_ms, chosen, drawn, think_ms) "
+                                  "VALUES (?, ?, ?, ?, ?, ?)");
+        UpdateEnd.emplace(*Db, "UPDATE runs SET ended_ms = ?, saved = ? WHERE id = ?");
+    } catch (const SQLite::Exception& e) {
+        Close();
+        status = FromException(opened ? opened->getHandle() : nullptr, e);
+        damaged = status.Failure == TJournalFailure::Damaged;
+        status.Path = check.Path;
+    }
+    return status;
+}
+
+TJournalStatus TJournal::TImpl::Open(int waitMs)
+{
+    if (Db)
+        return {};
+    if (NewerSeen)
+        return Fail(TJournalFailure::Newer);
+    bool damaged = false;
+    TJournalStatus status = OpenOnce(waitMs, damaged);
+    if (status.Failure == TJournalFailure::Newer)
+        NewerSeen = true;
+    if (!damaged)
+        return status;
+    // Never overwritten, never deleted: set aside, and a new journal begun.
+    std::string aside;
+    if (const int error = SetAside(status.Path, aside)) {
+        TJournalStatus failed = Fail(TJournalFailure::Damaged, error, "rename");
+        failed.Path = status.Path;
+        return failed;
+    }
+    TJournalStatus again = OpenOnce(waitMs, damaged);
+    again.DamagedAs = aside;
+    if (again.Ok)
+        again.Path = status.Path;
+    return again;
+}
+
+TJournalStatus TJournal::TImpl::Write(int waitMs)
+{
+    TJournalStatus opened = Open(waitMs);
+    if (!opened.Ok || Pending() == 0)
+        return opened;
+    sqlite3* handle = Db->getHandle();
+    Db->setBusyTimeout(waitMs);
+    std::map<TRunId, std::int64_t> inserted;
+    try {
+        SQLite::Transaction transaction(*Db, SQLite::TransactionBehavior::IMMEDIATE);
+        for (auto& [id, run] : Runs) {
+            std::int64_t dbId = run.DbId;
+            if (dbId == 0 && !run.Waiting.empty()) {
+                InsertRun->reset();
+                InsertRun->bind(1, static_cast<int>(run.Kind));
+                InsertRun->bind(2, run.StartedMs);
+                InsertRun->exec();
+                dbId = Db->getLastInsertRowid();
+                inserted[id] = dbId;
+            }
+            for (const TAnswerRow& a : run.Waiting) {
+                InsertAnswer->reset();
+                InsertAnswer->bind(1, dbId);
+                InsertAnswer->bind(2, a.Number);
+                InsertAnswer->bind(3, a.AtMs);
+                InsertAnswer->bind(4, a.Chosen);
+                InsertAnswer->bind(5, a.Drawn);
+                InsertAnswer->bind(6, a.ThinkMs);
+                InsertAnswer->exec();
+            }
+            if (run.EndWaiting && dbId != 0) {
+                UpdateEnd->reset();
+                UpdateEnd->bind(1, run.EndedMs);
+                UpdateEnd->bind(2, run.Saved ? 1 : 0);
+                UpdateEnd->bind(3, dbId);
+                UpdateEnd->exec();
+            }
+        }
+        transaction.commit();
+    } catch (const SQLite::Exception& e) {
+        TJournalStatus status = FromException(handle, e);
+        status.Path = opened.Path.empty() ? Path : opened.Path;
+        const int primary = e.getErrorCode() & 0xff;
+        if (status.Failure == TJournalFailure::SystemError && (primary == SQLITE_IOERR || primary == SQLITE_FULL))
+            status.Error = WriteFailureCause(status.Path, status.Error);
+        if (status.Failure == TJournalFailure::Damaged)
+            Close();   // the next write looks at the file afresh
+        return status;
+    }
+    // Written: what was waiting is gone from memory, and ended runs with it.
+    for (auto it = Runs.begin(); it != Runs.end();) {
+        TRunState& run = it->second;
+        if (const auto found = inserted.find(it->first); found != inserted.end())
+            run.DbId = found->second;
+        run.Waiting.clear();
+        run.EndWaiting = false;
+        it = run.Ended ? Runs.erase(it) : std::next(it);
+    }
+    return opened;
+}
+
+TJournal::TJournal(std::string path, TJournalOptions options) : Impl(std::make_unique<TImpl>())
+{
+    Impl->Path = std::move(path);
+    Impl->Options = std::move(options);
+}
+
+TJournal::~TJournal()
+{
+    if (Impl->Pending() != 0)
+        Impl->Write(Impl->Options.EndWaitMs);
+}
+
+TJournal::TRunId TJournal::BeginRun(TExerciseKind kind)
+{
+    const TRunId id = Impl->NextRun++;
+    Impl->Runs[id].Kind = kind;
+    return id;
+}
+
+TJournalStatus TJournal::Answer(TRunId run, std::int32_t chosen, std::int32_t drawn, std::int64_t thinkMs,
+                                std::int64_t atMs)
+{
+    const auto found = Impl->Runs.find(run);
+    if (found == Impl->Runs.end() || found->second.Ended)
+        return Fail(TJournalFailure::SystemError, EINVAL, "run");
+    TRunState& state = found->second;
+    if (state.Answers == 0)
+        state.StartedMs = atMs;
+    ++state.Answers;
+    state.Waiting.push_back({state.Answers, atMs, chosen, drawn, thinkMs});
+    return Impl->Write(Impl->Options.AnswerWaitMs);
+}
+
+TJournalStatus TJournal::EndRun(TRunId run, bool saved, std::int64_t endedMs)
+{
+    const auto found = Impl->Runs.find(run);
+    if (found == Impl->Runs.end() || found->second.Ended)
+        return Fail(TJournalFailure::SystemError, EINVAL, "run");
+    TRunState& state = found->second;
+    if (state.Answers == 0) {
+        Impl->Runs.erase(found);
+        return {};
+    }
+    state.Ended = true;
+    state.EndWaiting = true;
+    state.EndedMs = endedMs;
+    state.Saved = saved;
+    return Impl->Write(Impl->Options.EndWaitMs);
+}
+
+TJournalStatus TJournal::Flush(int waitMs) { return Impl->Write(waitMs); }
+
+std::size_t TJournal::Pending() const { return Impl->Pending(); }
+
+const std::string& TJournal::Path() const { return Impl->Path; }
+
+} // namespace velarin

@@ -1,0 +1,128 @@
+#pragma once
+// The journal: every answer, as it is made, in an SQLite database
+// "journal.sqlite" beside "Rezult.rzt". The results file stays what it was;
+// the journal adds the story behind its numbers (which card, which choice,
+// when, how long the user thought), including runs never ended.
+//
+// Nothing here is touched at start-up: the writer opens the file at the first
+// answer, a reader when it is asked to.
+
+#include <SQLiteCpp/Database.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kinds.h"
+
+namespace velarin {
+
+inline constexpr const char* JournalFileName = "journal.sqlite";
+// PRAGMA user_version of the schema below; a journal above it is neither read
+// nor written.
+inline constexpr int JournalVersion = 1;
+
+// Version 1, part of the program's interface (the README documents it).
+inline constexpr const char* JournalSchema =
+    "CREATE TABLE runs(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, started_ms INTEGER NOT NULL, "
+    "ended_ms INTEGER, saved INTEGER NOT NULL DEFAULT 0);\n"
+    "CREATE TABLE answers(run INTEGER NOT NULL REFERENCES runs(id), number INTEGER NOT NULL, "
+    "at_ms INTEGER NOT NULL, chosen INTEGER NOT NULL, drawn INTEGER NOT NULL, think_ms INTEGER NOT NULL, "
+    "PRIMARY KEY (run, number)) WITHOUT ROWID;\n"
+    "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);\n"
+    // The hits of a run without reading its misses, the index alone answering
+    // (it holds what its condition needs): the totals stay quick at a million answers.
+    "CREATE INDEX answers_hits ON answers(run, chosen, drawn) WHERE chosen = drawn;\n";
+
+// The journal in the folder of `resultsPath`.
+std::string JournalPathBeside(const std::string& resultsPath);
+
+// Milliseconds since the Unix epoch, UTC: the journal's clock.
+std::int64_t JournalNowMs();
+
+enum class TJournalFailure {
+    None,
+    Missing,          // reading: there is no journal yet
+    SystemError,      // Error holds the errno (read-only folder, full disk, size limit, …)
+    NotRegularFile,   // a folder, pipe, device or socket at the path; left alone
+    InUse,            // another copy of the program held it past the wait
+    Damaged,          // not a database, or it failed quick_check
+    Newer,            // written by a newer version of the program
+};
+
+struct TJournalStatus {
+    bool Ok = true;
+    TJournalFailure Failure = TJournalFailure::None;
+    int Error = 0;             // errno for SystemError (EISDIR for a folder at the path)
+    std::string Detail;        // SQLite's own words, for tests and logs
+    std::string Path;          // the journal's file (after links)
+    // Set when a damaged journal was renamed aside to this name and a new one
+    // started; Ok may still be true.
+    std::string DamagedAs;
+};
+
+// A journal opened for reading (the journal window): only a regular file, a
+// link followed as the results file's links are, never waiting on a pipe or a
+// device, no newer version, and quick_check passed. Nothing is created,
+// renamed or written. Db is empty unless Status.Ok.
+struct TJournalReader {
+    std::optional<SQLite::Database> Db;
+    TJournalStatus Status;
+};
+TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs = 200);
+
+// All answers of each exercise in the journal, ended runs or not.
+struct TKindTotals {
+    std::int64_t Answers = 0;
+    std::int64_t Hits = 0;
+};
+using TJournalTotals = std::array<TKindTotals, ExerciseKindCount>;
+// Throws SQLite::Exception on a failed read.
+TJournalTotals ReadJournalTotals(SQLite::Database& db);
+
+struct TJournalOptions {
+    // How long one answer waits for another copy that holds the database;
+    // past it the answer stays in memory and goes with the next write.
+    int AnswerWaitMs = 30;
+    // The end of a run (and the last write at exit) may wait longer.
+    int EndWaitMs = 1000;
+    // "Rezult.rzt", whose numbers a new journal records as results_before.
+    std::string ResultsPath;
+    std::string ProgramVersion;
+};
+
+// The writer. Answers and ends are kept in memory until written, so a
+// journal that cannot be reached loses nothing while the program runs; every
+// call tries to write all that is waiting.
+class TJournal {
+public:
+    using TRunId = int;
+
+    explicit TJournal(std::string path, TJournalOptions options = {});
+    ~TJournal();   // one last write of whatever waits
+    TJournal(const TJournal&) = delete;
+    TJournal& operator=(const TJournal&) = delete;
+
+    // A window's run. Nothing is written until its first answer.
+    TRunId BeginRun(TExerciseKind kind);
+    // One answer, written before this returns unless the journal cannot be.
+    TJournalStatus Answer(TRunId run, std::int32_t chosen, std::int32_t drawn, std::int64_t thinkMs,
+                          std::int64_t atMs = JournalNowMs());
+    // "Завершение упражнения" on the run's window; `saved` when it wrote "Rezult.rzt".
+    // A run without answers leaves no row.
+    TJournalStatus EndRun(TRunId run, bool saved, std::int64_t endedMs = JournalNowMs());
+    // Writes what waits, waiting up to `waitMs` for another copy.
+    TJournalStatus Flush(int waitMs);
+
+    // Answers and ends not yet written.
+    std::size_t Pending() const;
+    const std::string& Path() const;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> Impl;
+};
+
+} // namespace velarin

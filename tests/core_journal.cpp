@@ -1,0 +1,544 @@
+// The journal on real files in scratch folders: what it records, that a kill
+// or a second copy loses nothing, and every fault the file can present.
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include "core_support.h"
+#include "journal.h"
+#include "results.h"
+
+using namespace velarin;
+using namespace velarin::testing;
+
+namespace {
+
+constexpr unsigned HangGuardSeconds = 10;
+
+struct TAnswerRowSeen {
+    std::int64_t Run, Number, AtMs, Chosen, Drawn, ThinkMs;
+    bool operator==(const TAnswerRowSeen&) const = default;
+};
+
+struct TRunRowSeen {
+    std::int64_t Kind, StartedMs;
+    std::optional<std::int64_t> EndedMs;
+    std::int64_t Saved;
+    bool operator==(const TRunRowSeen&) const = default;
+};
+
+std::vector<TRunRowSeen> RunsIn(const std::string& path)
+{
+    SQLite::Database db(path, SQLite::OPEN_READONLY);
+    SQLite::Statement q(db, "SELECT kind, started_ms, ended_ms, saved FROM runs ORDER BY id");
+    std::vector<TRunRowSeen> rows;
+    while (q.executeStep()) {
+        std::optional<std::int64_t> ended;
+        if (!q.getColumn(2).isNull())
+            ended = q.getColumn(2).getInt64();
+        rows.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getInt64(), ended, q.getColumn(3).getInt64()});
+    }
+    return rows;
+}
+
+std::vector<TAnswerRowSeen> AnswersIn(const std::string& path)
+{
+    SQLite::Database db(path, SQLite::OPEN_READONLY);
+    SQLite::Statement q(db, "SELECT run, number, at_ms, chosen, drawn, think_ms FROM answers ORDER BY run, number");
+    std::vector<TAnswerRowSeen> rows;
+    while (q.executeStep())
+        rows.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getInt64(), q.getColumn(2).getInt64(),
+                        q.getColumn(3).getInt64(), q.getColumn(4).getInt64(), q.getColumn(5).getInt64()});
+    return rows;
+}
+
+std::int64_t CountAnswers(const std::string& path)
+{
+    SQLite::Database db(path, SQLite::OPEN_READONLY);
+    return db.execAndGet("SELECT count(*) FROM answers").getInt64();
+}
+
+std::vector<std::string> DamagedNames(const TScratchDir& dir)
+{
+    std::vector<std::string> names;
+    for (const std::string& n : dir.Names())
+        if (n.rfind("journal.sqlite.damaged-", 0) == 0 && n.find("-wal") == std::string::npos
+            && n.find("-shm") == std::string::npos)
+            names.push_back(n);
+    return names;
+}
+
+} // namespace
+
+TEST(JournalSchema, NewJournalHasVersionOneTheTablesAndTheResultsBefore)
+{
+    TScratchDir dir;
+    WriteFile(dir.File(), "1 2 1 2 0 0 0 0 7 9 30 70 ");
+    {
+        TJournal journal(dir.File("journal.sqlite"), {.ResultsPath = dir.File(), .ProgramVersion = "9.8"});
+        const TJournal::TRunId run = journal.BeginRun(ekColours);
+        EXPECT_TRUE(journal.Answer(run, 3, 3, 100).Ok);
+    }
+    const std::string path = dir.File("journal.sqlite");
+    EXPECT_EQ(ModeOf(path), 0600u);
+    SQLite::Database db(path, SQLite::OPEN_READONLY);
+    EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), 1);
+    EXPECT_EQ(db.execAndGet("PRAGMA journal_mode").getString(), "wal");
+
+    // The columns, their types, NOT NULL, default and key position: the
+    // interface users query with sqlite3.
+    struct TColumn {
+        const char* Table;
+        std::string Columns;
+    };
+    const TColumn expected[] = {
+        {"runs", "id INTEGER 0 - 1|kind INTEGER 1 - 0|started_ms INTEGER 1 - 0|ended_ms INTEGER 0 - 0|"
+                 "saved INTEGER 1 0 0|"},
+        {"answers", "run INTEGER 1 - 1|number INTEGER 1 - 2|at_ms INTEGER 1 - 0|chosen INTEGER 1 - 0|"
+                    "drawn INTEGER 1 - 0|think_ms INTEGER 1 - 0|"},
+        {"meta", "key TEXT 0 - 1|value TEXT 1 - 0|"},
+    };
+    for (const TColumn& table : expected) {
+        SCOPED_TRACE(table.Table);
+        SQLite::Statement q(db, std::string("PRAGMA table_info(") + table.Table + ")");
+        std::string seen;
+        while (q.executeStep())
+            seen += q.getColumn(1).getString() + " " + q.getColumn(2).getString() + " "
+                    + std::to_string(q.getColumn(3).getInt()) + " "
+                    + (q.getColumn(4).isNull() ? std::string("-") : q.getColumn(4).getString()) + " "
+                    + std::to_string(q.getColumn(5).getInt()) + "|";
+        EXPECT_EQ(seen, table.Columns);
+    }
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM sqlite_master WHERE name = 'answers' AND sql LIKE '%WITHOUT ROWID'")
+                  .getInt(),
+              1);
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM pragma_foreign_key_list('answers') WHERE \"table\" = 'runs'").getInt(),
+              1);
+
+    EXPECT_EQ(db.execAndGet("SELECT value FROM meta WHERE key = 'results_before'").getString(),
+              "1 2 1 2 0 0 0 0 7 9 30 70 0 0 0 0 0 0 0 0 0 0 0 0 ");
+    EXPECT_EQ(db.execAndGet("SELECT value FROM meta WHERE key = 'program_version'").getString(), "9.8");
+    const std::int64_t created = std::stoll(db.execAndGet("SELECT value FROM meta WHERE key = 'created_ms'").getString());
+    EXPECT_NEAR(static_cast<double>(created), static_cast<double>(JournalNowMs()), 60'000.0);
+}
+
+TEST(JournalSchema, PathIsBesideTheResultsFile)
+{
+    EXPECT_EQ(JournalPathBeside("/home/u/.local/share/velarin/Rezult.rzt"),
+              "/home/u/.local/share/velarin/journal.sqlite");
+    EXPECT_EQ(JournalPathBeside("/Rezult.rzt"), "/journal.sqlite");
+    EXPECT_EQ(JournalPathBeside("Rezult.rzt"), "journal.sqlite");
+}
+
+// What a window's run leaves, played to each of its ends.
+TEST(JournalWriting, RunsAndAnswersAreRecordedAsPlayed)
+{
+    struct TAnswerIn {
+        std::int32_t Chosen, Drawn;
+    };
+    struct TCase {
+        const char* Name;
+        TExerciseKind Kind;
+        std::vector<TAnswerIn> Answers;
+        enum { Ended, EndedSaved, Open } End;
+    };
+    const TCase cases[] = {
+        {"a hit, left open", ekDigits, {{4, 4}}, TCase::Open},
+        {"a miss, left open", ekFigures, {{1, 5}}, TCase::Open},
+        {"ended with a hit, saved", ekColours, {{2, 7}, {0, 0}, {5, 5}}, TCase::EndedSaved},
+        {"ended without a hit", ekBlackWhite, {{0, 1}, {1, 0}}, TCase::Ended},
+        {"never ended", ekEmotions, {{11, 3}, {3, 3}}, TCase::Open},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScratchDir dir;
+        const std::string path = dir.File("journal.sqlite");
+        std::vector<TAnswerRowSeen> expected;
+        {
+            TJournal journal(path);
+            const TJournal::TRunId run = journal.BeginRun(c.Kind);
+            std::int64_t at = 1'700'000'000'000;
+            for (std::size_t i = 0; i < c.Answers.size(); ++i) {
+                at += 1000 + static_cast<std::int64_t>(i);
+                const TJournalStatus s = journal.Answer(run, c.Answers[i].Chosen, c.Answers[i].Drawn,
+                                                        static_cast<std::int64_t>(400 + i), at);
+                ASSERT_TRUE(s.Ok) << s.Detail;
+                // Written before the answer returns, not at the end.
+                EXPECT_EQ(CountAnswers(path), static_cast<std::int64_t>(i + 1));
+                expected.push_back({1, static_cast<std::int64_t>(i + 1), at, c.Answers[i].Chosen,
+                                    c.Answers[i].Drawn, static_cast<std::int64_t>(400 + i)});
+            }
+            if (c.End != TCase::Open) {
+                ASSERT_TRUE(journal.EndRun(run, c.End == TCase::EndedSaved, 1'800'000'000'000).Ok);
+            }
+            EXPECT_EQ(journal.Pending(), 0u);
+        }
+        std::optional<std::int64_t> ended;
+        if (c.End != TCase::Open)
+            ended = 1'800'000'000'000;
+        const std::vector<TRunRowSeen> runs{
+            {c.Kind, 1'700'000'000'000 + 1000, ended, c.End == TCase::EndedSaved ? 1 : 0}};
+        EXPECT_EQ(RunsIn(path), runs);
+        EXPECT_EQ(AnswersIn(path), expected);
+    }
+}
+
+TEST(JournalWriting, WindowWithoutAnswersLeavesNoRunAndEachWindowGetsItsOwnRun)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    TJournal journal(path);
+    EXPECT_TRUE(journal.EndRun(journal.BeginRun(ekDigits), false).Ok);
+    // Nothing answered: not even the file is made.
+    EXPECT_TRUE(DamagedNames(dir).empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    const TJournal::TRunId first = journal.BeginRun(ekDigits);
+    journal.Answer(first, 1, 2, 10, 1000);
+    journal.EndRun(first, false, 2000);
+    const TJournal::TRunId second = journal.BeginRun(ekDigits);
+    journal.Answer(second, 3, 3, 10, 3000);
+    const std::vector<TAnswerRowSeen> answers{{1, 1, 1000, 1, 2, 10}, {2, 1, 3000, 3, 3, 10}};
+    EXPECT_EQ(AnswersIn(path), answers);
+    EXPECT_EQ(RunsIn(path).size(), 2u);
+}
+
+TEST(JournalReading, TotalsCountEveryAnswerOfEachExerciseEndedOrNot)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    {
+        TJournal journal(path);
+        const TJournal::TRunId a = journal.BeginRun(ekColours);
+        journal.Answer(a, 1, 1, 5);
+        journal.Answer(a, 1, 2, 5);
+        journal.EndRun(a, true);
+        const TJournal::TRunId b = journal.BeginRun(ekColours);
+        journal.Answer(b, 4, 4, 5);   // never ended
+        const TJournal::TRunId c = journal.BeginRun(ekEmotions);
+        journal.Answer(c, 0, 9, 5);
+    }
+    TJournalReader reader = OpenJournalForReading(path);
+    ASSERT_TRUE(reader.Status.Ok) << reader.Status.Detail;
+    const TJournalTotals totals = ReadJournalTotals(*reader.Db);
+    EXPECT_EQ(totals[ekColours].Answers, 3);
+    EXPECT_EQ(totals[ekColours].Hits, 2);
+    EXPECT_EQ(totals[ekEmotions].Answers, 1);
+    EXPECT_EQ(totals[ekEmotions].Hits, 0);
+    EXPECT_EQ(totals[ekDigits].Answers, 0);
+
+    EXPECT_EQ(OpenJournalForReading(dir.File("none.sqlite")).Status.Failure, TJournalFailure::Missing);
+}
+
+// A writer killed at any moment: every answer it was told was written is there.
+TEST(JournalProcesses, KilledAfterKAnswersLeavesExactlyKAnswers)
+{
+    for (const int k : {1, 7, 150}) {
+        SCOPED_TRACE(k);
+        TScratchDir dir;
+        const std::string path = dir.File("journal.sqlite");
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(ready[0]);
+            TJournal journal(path);
+            const TJournal::TRunId run = journal.BeginRun(ekDigits);
+            for (int i = 0; i < k; ++i)
+                if (!journal.Answer(run, i % 10, (i * 3) % 10, 1).Ok)
+                    ::_exit(1);
+            const char done = 'k';
+            (void)!::write(ready[1], &done, 1);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char done = 0;
+        ASSERT_EQ(::read(ready[0], &done, 1), 1);
+        ::close(ready[0]);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(CountAnswers(path), k);
+        const std::vector<TRunRowSeen> runs = RunsIn(path);
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_FALSE(runs[0].EndedMs.has_value());
+    }
+}
+
+TEST(JournalProcesses, TwoCopiesAnsweringAtOnceBothKeepEveryAnswer)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    constexpr int PerCopy = 400;
+    std::vector<pid_t> children;
+    for (int copy = 0; copy < 2; ++copy) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::alarm(60);
+            TJournalOptions options;
+            options.AnswerWaitMs = 1;   // a short wait makes the copies collide
+            TJournal journal(path, options);
+            const TJournal::TRunId run = journal.BeginRun(copy == 0 ? ekColours : ekDigits);
+            for (int i = 0; i < PerCopy; ++i)
+                journal.Answer(run, i % 8, 0, 1);
+            const bool ended = journal.EndRun(run, false).Ok;
+            ::_exit(ended && journal.Pending() == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    SQLite::Database db(path, SQLite::OPEN_READONLY);
+    SQLite::Statement q(db, "SELECT r.kind, count(*), max(a.number), min(a.number), r.ended_ms IS NOT NULL "
+                            "FROM answers a JOIN runs r ON r.id = a.run GROUP BY r.id ORDER BY r.kind");
+    std::vector<std::string> seen;
+    while (q.executeStep())
+        seen.push_back(q.getColumn(0).getString() + ":" + q.getColumn(1).getString() + ":" + q.getColumn(2).getString()
+                       + ":" + q.getColumn(3).getString() + ":" + q.getColumn(4).getString());
+    EXPECT_EQ(seen, (std::vector<std::string>{"2:400:400:1:1", "3:400:400:1:1"}));
+}
+
+TEST(JournalFaults, HeldByAnotherCopyTheAnswerWaitsInMemoryAndGoesWithTheNext)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    TJournalOptions options;
+    options.AnswerWaitMs = 20;
+    options.EndWaitMs = 20;
+    TJournal journal(path, options);
+    const TJournal::TRunId run = journal.BeginRun(ekFigures);
+    ASSERT_TRUE(journal.Answer(run, 1, 1, 5, 100).Ok);
+    {
+        SQLite::Database other(path, SQLite::OPEN_READWRITE);
+        other.exec("BEGIN EXCLUSIVE");
+        const TJournalStatus held = journal.Answer(run, 2, 3, 5, 200);
+        EXPECT_FALSE(held.Ok);
+        EXPECT_EQ(held.Failure, TJournalFailure::InUse);
+        EXPECT_EQ(journal.Pending(), 1u);
+        const TJournalStatus end = journal.EndRun(run, true, 300);
+        EXPECT_EQ(end.Failure, TJournalFailure::InUse);
+        EXPECT_EQ(journal.Pending(), 2u);
+        other.exec("ROLLBACK");
+    }
+    EXPECT_TRUE(journal.Flush(20).Ok);
+    EXPECT_EQ(journal.Pending(), 0u);
+    const std::vector<TAnswerRowSeen> answers{{1, 1, 100, 1, 1, 5}, {1, 2, 200, 2, 3, 5}};
+    EXPECT_EQ(AnswersIn(path), answers);
+    EXPECT_EQ(RunsIn(path), (std::vector<TRunRowSeen>{{ekFigures, 100, 300, 1}}));
+}
+
+// Things at the journal's place that are not a regular file: each refused
+// without a byte read or written and without waiting, and the answers kept.
+TEST(JournalFaults, PipeDeviceOrFolderAtThePathIsRefusedWithoutHanging)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(const std::string&)> Make;
+        int Error;
+    };
+    const TCase cases[] = {
+        {"pipe", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); }, 0},
+        {"link to a device", [](const std::string& p) { (void)!::symlink("/dev/null", p.c_str()); }, 0},
+        {"folder", [](const std::string& p) { ::mkdir(p.c_str(), 0700); }, EISDIR},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScratchDir dir;
+        const std::string path = dir.File("journal.sqlite");
+        c.Make(path);
+        struct TSeen {
+            int Failure, Error, Pending, ReaderFailure;
+        };
+        TShared<TSeen> seen;
+        const int exit = RunInChild([&] {
+            ::alarm(HangGuardSeconds);
+            TJournal journal(path);
+            const TJournal::TRunId run = journal.BeginRun(ekDigits);
+            const TJournalStatus s = journal.Answer(run, 1, 2, 3);
+            journal.Answer(run, 4, 4, 3);
+            seen->Failure = static_cast<int>(s.Failure);
+            seen->Error = s.Error;
+            seen->Pending = static_cast<int>(journal.Pending());
+            seen->ReaderFailure = static_cast<int>(OpenJournalForReading(path).Status.Failure);
+            return 0;
+        });
+        EXPECT_EQ(exit, 0) << "the journal hung or crashed";
+        EXPECT_EQ(seen->Failure, static_cast<int>(TJournalFailure::NotRegularFile));
+        EXPECT_EQ(seen->Error, c.Error);
+        EXPECT_EQ(seen->Pending, 2);
+        EXPECT_EQ(seen->ReaderFailure, static_cast<int>(TJournalFailure::NotRegularFile));
+        EXPECT_TRUE(DamagedNames(dir).empty());
+    }
+}
+
+TEST(JournalFaults, ReadOnlyFolderKeepsTheAnswersUntilItCanBeWritten)
+{
+    TScratchDir dir;
+    const std::string folder = dir.File("data");
+    ::mkdir(folder.c_str(), 0755);
+    const std::string path = folder + "/journal.sqlite";
+    ::chown(dir.Path.c_str(), 65534, 65534);
+    ::chown(folder.c_str(), 65534, 65534);
+    ::chmod(folder.c_str(), 0555);
+    struct TSeen {
+        int Failure, Error, PendingBefore, PendingAfter, Written;
+    };
+    TShared<TSeen> seen;
+    const int exit = RunInChild(
+        [&] {
+            ::alarm(HangGuardSeconds);
+            TJournal journal(path);
+            const TJournal::TRunId run = journal.BeginRun(ekColours);
+            const TJournalStatus s = journal.Answer(run, 1, 2, 3);
+            journal.Answer(run, 5, 5, 3);
+            seen->Failure = static_cast<int>(s.Failure);
+            seen->Error = s.Error;
+            seen->PendingBefore = static_cast<int>(journal.Pending());
+            ::chmod(folder.c_str(), 0755);   // the user mends it
+            seen->Written = journal.Answer(run, 0, 0, 3).Ok ? 1 : 0;
+            seen->PendingAfter = static_cast<int>(journal.Pending());
+            return 0;
+        },
+        true);
+    ASSERT_NE(exit, ChildCouldNotDropRights);
+    ASSERT_EQ(exit, 0);
+    EXPECT_EQ(seen->Failure, static_cast<int>(TJournalFailure::SystemError));
+    EXPECT_EQ(seen->Error, EACCES);
+    EXPECT_EQ(seen->PendingBefore, 2);
+    EXPECT_EQ(seen->Written, 1);
+    EXPECT_EQ(seen->PendingAfter, 0);
+    EXPECT_EQ(CountAnswers(path), 3);
+}
+
+// A file that is not a journal, or a journal that fails its check: renamed
+// aside with its bytes intact, never over an earlier one, and a new journal
+// takes the answer.
+TEST(JournalFaults, DamagedJournalIsSetAsideAndANewOneStarted)
+{
+    const auto randomBytes = [](const std::string& path) {
+        std::string bytes(8192, '\0');
+        std::uint32_t x = 12345;
+        for (char& b : bytes) {
+            x = x * 1103515245u + 12345u;
+            b = static_cast<char>(x >> 24);
+        }
+        WriteFile(path, bytes);
+    };
+    const auto brokenPage = [](const std::string& path) {
+        {
+            TJournal journal(path);
+            const TJournal::TRunId run = journal.BeginRun(ekDigits);
+            for (int i = 0; i < 3000; ++i)
+                journal.Answer(run, i % 10, 0, 1);
+        }
+        SQLite::Database(path, SQLite::OPEN_READWRITE).exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        // A page of the answers' tree overwritten: the header is sound, the tree is not.
+        std::string bytes = ReadFile(path);
+        for (std::size_t i = 4096 * 5 + 8; i < 4096 * 6; ++i)
+            bytes[i] = static_cast<char>(0x5a);
+        WriteFile(path, bytes);
+    };
+    const auto foreign = [](const std::string& path) {
+        SQLite::Database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE).exec("CREATE TABLE t(x)");
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void(const std::string&)> Make;
+    };
+    const TCase cases[] = {{"random bytes", randomBytes}, {"a broken page", brokenPage}, {"another program's database", foreign}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScratchDir dir;
+        const std::string path = dir.File("journal.sqlite");
+        c.Make(path);
+        const std::string before = ReadFile(path);
+        EXPECT_EQ(OpenJournalForReading(path).Status.Failure, TJournalFailure::Damaged);
+        EXPECT_TRUE(ReadFile(path) == before) << "reading must leave a damaged journal as it is";
+
+        // Twice within the same second, to show the second never takes the first's name.
+        for (int round = 1; round <= 2; ++round) {
+            {
+                TJournal journal(path);
+                const TJournalStatus s = journal.Answer(journal.BeginRun(ekFigures), 2, 2, 7);
+                EXPECT_TRUE(s.Ok) << s.Detail;
+                EXPECT_EQ(s.DamagedAs.rfind(path + ".damaged-", 0), 0u) << s.DamagedAs;
+                EXPECT_EQ(DamagedNames(dir).size(), static_cast<std::size_t>(round));
+                EXPECT_TRUE(ReadFile(s.DamagedAs) == before) << "the damaged bytes are kept as they were";
+                EXPECT_EQ(CountAnswers(path), 1);
+            }
+            WriteFile(path, before);   // damaged again
+        }
+    }
+}
+
+TEST(JournalFaults, NewerJournalIsNeitherReadNorWritten)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    {
+        SQLite::Database db(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE future(x); PRAGMA user_version = 2");
+    }
+    const std::string before = ReadFile(path);
+    TJournalReader reader = OpenJournalForReading(path);
+    EXPECT_EQ(reader.Status.Failure, TJournalFailure::Newer);
+    EXPECT_FALSE(reader.Db.has_value());
+
+    TJournal journal(path);
+    const TJournal::TRunId run = journal.BeginRun(ekEmotions);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(journal.Answer(run, 1, 1, 1).Failure, TJournalFailure::Newer);
+    EXPECT_EQ(journal.Pending(), 3u);
+    EXPECT_TRUE(ReadFile(path) == before);
+    EXPECT_TRUE(DamagedNames(dir).empty());
+    const std::vector<std::string> names{"journal.sqlite"};
+    EXPECT_EQ(dir.Names(), names);
+}
+
+// A file-size limit met mid-journal, with SIGXFSZ ignored as the program does:
+// the write fails with EFBIG, the journal stays sound, and the answers wait.
+TEST(JournalFaults, FileSizeLimitGivesItsReasonAndLosesNothingWritten)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    struct TSeen {
+        int Failure, Error, Written, Pending;
+    };
+    TShared<TSeen> seen;
+    const int exit = RunInChild([&] {
+        ::alarm(HangGuardSeconds);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        TJournal journal(path);
+        const TJournal::TRunId run = journal.BeginRun(ekDigits);
+        for (int i = 0; i < 100'000; ++i) {
+            const TJournalStatus s = journal.Answer(run, i % 10, 0, 1);
+            if (!s.Ok) {
+                seen->Failure = static_cast<int>(s.Failure);
+                seen->Error = s.Error;
+                seen->Written = i;
+                break;
+            }
+        }
+        seen->Pending = static_cast<int>(journal.Pending());
+        ::_exit(0);   // no last write at exit: what is on disk is what was written
+        return 0;
+    });
+    ASSERT_EQ(exit, 0);
+    EXPECT_EQ(seen->Failure, static_cast<int>(TJournalFailure::SystemError));
+    EXPECT_EQ(seen->Error, EFBIG);
+    EXPECT_EQ(seen->Pending, 1);
+    ASSERT_GT(seen->Written, 3);
+    TJournalReader reader = OpenJournalForReading(path);
+    ASSERT_TRUE(reader.Status.Ok) << reader.Status.Detail;
+    EXPECT_EQ(ReadJournalTotals(*reader.Db)[ekDigits].Answers, seen->Written);
+}

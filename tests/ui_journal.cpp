@@ -1,0 +1,263 @@
+// The journal as the windows use it: every answer of a window written as it
+// is made, one message per window at most when the journal fails, and the
+// statistics' all-runs tooltips counting the journal's answers.
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <memory>
+#include <sys/stat.h>
+
+#include "barchart.h"
+#include "exerciseform.h"
+#include "formstatistica.h"
+#include "journal.h"
+#include "journalfile.h"
+#include "openers.h"
+#include "results.h"
+#include "statistics.h"
+#include "ui_support.h"
+
+using namespace velarin::uitesting;
+
+namespace {
+
+constexpr int DigitOptions = 10;
+
+QList<QMessageBox*> JournalBoxes()
+{
+    QList<QMessageBox*> boxes;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->objectName() == QLatin1String("JournalErrorBox"))
+            boxes << box;
+    return boxes;
+}
+
+// Answers the next modal box as soon as it is up, keeping its text.
+void AnswerNextModal(QString& text)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &text] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = box->text();
+            box->accept();
+            poll->deleteLater();
+        }
+    });
+    poll->start(20);
+}
+
+} // namespace
+
+class TestJournal : public QObject
+{
+    Q_OBJECT
+
+    TScratchResults FDir;
+    std::unique_ptr<TExerciseForm> FWindow;
+
+    TExerciseForm* OpenDigits()
+    {
+        FWindow.reset(static_cast<TExerciseForm*>(OpenFormCifra()));
+        FWindow->show();
+        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(FWindow.get());
+        return FWindow.get();
+    }
+    std::string JournalPath() const { return FDir.FilePath(QStringLiteral("journal.sqlite")).toStdString(); }
+
+private slots:
+    void init()
+    {
+        QVERIFY(FDir.IsValid());
+        ResetJournal();
+        FDir.StartRun(1'700'000'000);
+        QFile::remove(FDir.FilePath(QStringLiteral("journal.sqlite")));
+    }
+    void cleanup()
+    {
+        FWindow.reset();
+        qDeleteAll(JournalBoxes());
+        ResetJournal();
+        for (const QString& name : QDir(FDir.FilePath({})).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            QFile::remove(FDir.FilePath(name));
+            QDir(FDir.FilePath(name)).removeRecursively();
+        }
+        SetResultsFilePath({});
+    }
+
+    // The cards the window showed are the ones in the journal, the choice as
+    // clicked, the thinking time from the window's showing, and the end with
+    // its save.
+    void answersOfAWindowAreWrittenAsTheyAreMade()
+    {
+        TExerciseForm* w = OpenDigits();
+        struct TStep {
+            int Chosen, Drawn;
+        };
+        const TStep steps[] = {{3, 3}, {4, 9}, {0, 7}};
+        for (std::size_t i = 0; i < std::size(steps); ++i) {
+            QTest::qWait(30);
+            PrepareDraw(DigitOptions, steps[i].Drawn);
+            w->Answer(steps[i].Chosen);
+            SQLite::Database db(JournalPath(), SQLite::OPEN_READONLY);
+            QCOMPARE(db.execAndGet("SELECT count(*) FROM answers").getInt(), static_cast<int>(i + 1));
+        }
+        w->N1Click();
+        QVERIFY(JournalBoxes().isEmpty());
+
+        SQLite::Database db(JournalPath(), SQLite::OPEN_READONLY);
+        SQLite::Statement q(db, "SELECT number, chosen, drawn, think_ms FROM answers ORDER BY number");
+        for (const TStep& s : steps) {
+            QVERIFY(q.executeStep());
+            QCOMPARE(q.getColumn(1).getInt(), s.Chosen);
+            QCOMPARE(q.getColumn(2).getInt(), s.Drawn);
+            QVERIFY2(q.getColumn(3).getInt() >= 25, "the thinking time is measured");
+        }
+        QVERIFY(!q.executeStep());
+        SQLite::Statement run(db, "SELECT kind, ended_ms IS NOT NULL, saved FROM runs");
+        QVERIFY(run.executeStep());
+        QCOMPARE(run.getColumn(0).getInt(), static_cast<int>(velarin::ekDigits));
+        QCOMPARE(run.getColumn(1).getInt(), 1);
+        QCOMPARE(run.getColumn(2).getInt(), 1);
+        // "Rezult.rzt" as ever.
+        QCOMPARE(velarin::LoadResults(FDir.Results().toStdString())[velarin::Slot(velarin::ekDigits, velarin::TotalCards)], 3);
+    }
+
+    void atMostOneMessagePerWindow_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("folder at the path") << "folder" << "папка";
+        QTest::newRow("newer journal") << "newer" << "более новой версией";
+        QTest::newRow("damaged journal") << "damaged" << "переименован в";
+    }
+    void atMostOneMessagePerWindow()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, words);
+        const std::string path = JournalPath();
+        if (fault == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(QString::fromStdString(path)));
+        } else if (fault == QLatin1String("newer")) {
+            SQLite::Database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE).exec("PRAGMA user_version = 7");
+        } else {
+            QFile f(QString::fromStdString(path));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(5000, 'x'));
+        }
+
+        TExerciseForm* w = OpenDigits();
+        for (int i = 0; i < 4; ++i)
+            w->Answer(i);
+        QCoreApplication::processEvents();
+        QList<QMessageBox*> boxes = JournalBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0]->text().contains(QString::fromStdString(path)), qPrintable(boxes[0]->text()));
+        QVERIFY2(boxes[0]->text().contains(words), qPrintable(boxes[0]->text()));
+        QVERIFY(!boxes[0]->isModal());
+        if (fault == QLatin1String("damaged"))
+            QVERIFY(boxes[0]->text().contains(QString::fromStdString(path) + QStringLiteral(".damaged-")));
+        boxes[0]->close();
+
+        // Ending the window: no second word about the same journal, and the
+        // results file is saved as before.
+        PrepareDraw(DigitOptions, 2);
+        w->Answer(2);
+        w->N1Click();
+        QCoreApplication::processEvents();
+        QCOMPARE(JournalBoxes().size(), 0);
+        QCOMPARE(velarin::LoadResults(FDir.Results().toStdString())[velarin::Slot(velarin::ekDigits, velarin::LastCards)], 5);
+
+        // A new window may say it once again, where the fault is still there.
+        if (fault != QLatin1String("damaged")) {
+            TExerciseForm* next = OpenDigits();
+            next->Answer(1);
+            next->Answer(1);
+            QCoreApplication::processEvents();
+            QCOMPARE(JournalBoxes().size(), 1);
+        }
+    }
+
+    // Held by another copy: the answers wait without a word; the end waits a
+    // little longer and then says so once, and nothing is lost.
+    void journalHeldByAnotherCopyIsToldOnlyAtTheEnd()
+    {
+        TExerciseForm* w = OpenDigits();
+        w->Answer(1);
+        QString text;
+        {
+            SQLite::Database other(JournalPath(), SQLite::OPEN_READWRITE);
+            other.exec("BEGIN EXCLUSIVE");
+            w->Answer(2);
+            w->Answer(3);
+            QCoreApplication::processEvents();
+            QVERIFY(JournalBoxes().isEmpty());
+            QCOMPARE(Journal().Pending(), 2u);
+            AnswerNextModal(text);
+            w->N1Click();
+            other.exec("ROLLBACK");
+        }
+        QVERIFY2(text.contains(QStringLiteral("другая копия")), qPrintable(text));
+        QVERIFY(Journal().Flush(100).Ok);
+        SQLite::Database db(JournalPath(), SQLite::OPEN_READONLY);
+        QCOMPARE(db.execAndGet("SELECT count(*) FROM answers").getInt(), 3);
+        QCOMPARE(db.execAndGet("SELECT count(*) FROM runs WHERE ended_ms IS NOT NULL").getInt(), 1);
+    }
+
+    // A small journal: digits 5 of 21, colours 3 of 8 (one run never ended).
+    // The all-runs bars gain a line each, the overall one pooled; the bars
+    // themselves and the last-run tips keep to "Rezult.rzt".
+    void allRunsTipsGainTheJournalsLine()
+    {
+        {
+            velarin::TJournal journal(JournalPath());
+            const auto digits = journal.BeginRun(velarin::ekDigits);
+            for (int i = 0; i < 21; ++i)
+                journal.Answer(digits, i < 5 ? 1 : 2, 1, 100);
+            journal.EndRun(digits, true);
+            const auto colours = journal.BeginRun(velarin::ekColours);
+            for (int i = 0; i < 8; ++i)
+                journal.Answer(colours, i < 3 ? 0 : 1, 0, 100);
+        }
+        QFile results(FDir.Results());
+        QVERIFY(results.open(QIODevice::WriteOnly));
+        results.write("0 0 0 0 0 0 0 0 0 0 0 0 5 21 5 21 ");
+        results.close();
+
+        std::unique_ptr<TChildForm> window(OpenFormStatistica());
+        auto* stats = static_cast<TFormStatistica*>(window.get());
+        const auto& series = stats->Chart1->Data().Series;
+        const auto tip = [&](int s, int category) { return series[s].Points[category].Tip; };
+        const auto lastLine = [](const QString& t) { return t.split(QLatin1Char('\n')).last(); };
+
+        QCOMPARE(lastLine(tip(stats->Series2, velarin::ekDigits)),
+                 QStringLiteral("Все ответы в дневнике: 5 верных из 21 (23 %); "
+                                "вероятность наугад угадать 5 или больше из 21: 5,2 %."));
+        QCOMPARE(lastLine(tip(stats->Series2, velarin::OverallCategory)),
+                 QStringLiteral("Все ответы в дневнике: 8 верных из 29 (27 %); "
+                                "вероятность наугад угадать 8 или больше из 29: 0,92 % (1 из 110)."));
+        QVERIFY(lastLine(tip(stats->Series2, velarin::ekColours)).startsWith(QStringLiteral("Все ответы в дневнике: 3 верных из 8 ")));
+        for (const int k : {int(velarin::ekBlackWhite), int(velarin::ekEmotions)})
+            QVERIFY(!tip(stats->Series2, k).contains(QStringLiteral("дневник")));
+        for (int k = 0; k < velarin::CategoryCount; ++k)
+            QVERIFY(!tip(stats->Series1, k).contains(QStringLiteral("дневник")));
+        QCOMPARE(series[stats->Series2].Points[velarin::ekColours].Value, 0.0);
+    }
+
+    void withoutAJournalTheTipsAreAsBefore()
+    {
+        std::unique_ptr<TChildForm> window(OpenFormStatistica());
+        auto* stats = static_cast<TFormStatistica*>(window.get());
+        for (int k = 0; k < velarin::CategoryCount; ++k)
+            QVERIFY(!stats->Chart1->Data().Series[stats->Series2].Points[k].Tip.contains(QStringLiteral("дневник")));
+        // Looking is not writing: no journal is made by the statistics.
+        QVERIFY(!QFile::exists(QString::fromStdString(JournalPath())));
+    }
+};
+
+QTEST_MAIN(TestJournal)
+#include "ui_journal.moc"
