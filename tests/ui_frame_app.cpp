@@ -64,12 +64,34 @@ class TestApplication : public QObject
 {
     Q_OBJECT
 private slots:
-    // First, while no window has been shown: the application's icon, which no
-    // first frame shows, and other such work wait for a window to be painted.
-    void workTheFirstFrameDoesNotNeedWaitsForIt()
+    // These two first, while no window has been shown. The application's
+    // icon, which no first frame shows, and other such work wait for a window
+    // to be painted, unless a message comes first: the box needs them.
+    void messageBeforeTheFirstFrameRunsWhatWaitsForIt()
     {
         auto* app = qobject_cast<TVelarinApp*>(QCoreApplication::instance());
         QVERIFY(QApplication::windowIcon().isNull());
+        int runs = 0;
+        app->AfterFirstFrame([&runs] { ++runs; });
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 0);
+
+        QStringList shown;
+        app->SetReporter([&](const QString&, const QString& text) {
+            shown.append(text);
+            QVERIFY(!QApplication::windowIcon().isNull());
+        });
+        app->ShowError(QStringLiteral("Сообщение"));
+        app->SetReporter({});
+        QCOMPARE(shown, QStringList{QStringLiteral("Сообщение")});
+        QCOMPARE(runs, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 1);
+    }
+
+    void workTheFirstFrameDoesNotNeedWaitsForIt()
+    {
+        auto* app = qobject_cast<TVelarinApp*>(QCoreApplication::instance());
         int runs = 0;
         app->AfterFirstFrame([&runs] { ++runs; });
         QCoreApplication::processEvents();
@@ -80,7 +102,6 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_COMPARE(runs, 1);
-        QVERIFY(!QApplication::windowIcon().isNull());
 
         // Once a frame has been shown, work runs from the loop, once.
         app->AfterFirstFrame([&runs] { ++runs; });

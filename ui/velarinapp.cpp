@@ -86,7 +86,8 @@ void TVelarinApp::UseIcon()
 
 void TVelarinApp::Report(const QString& text)
 {
-    UseIcon();
+    // A message before the first frame needs what waits for it (the icon).
+    RunAfterFirstFrame();
     if (FReporter)
         FReporter(FTitle, text);
     else
