@@ -180,17 +180,27 @@ TEST(Chance, HandEditedFilesGiveNoProbability)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const TStatisticsChance s = ComputeChances(Parse(c.File));
-        const TChance& kind = s.Average[c.Kind];
-        const TChance& overall = s.Average[6];
-        EXPECT_EQ(kind.Status, c.KindStatus);
-        EXPECT_EQ(overall.Status, c.OverallStatus);
-        EXPECT_EQ(overall.Level.has_value(), c.OverallLevel);
-        EXPECT_FALSE(kind.Probability.has_value());
-        EXPECT_EQ(overall.Probability.has_value(), c.OverallStatus == TChanceStatus::Ok);
-        for (const TChance& v : {kind, overall}) {
-            if (v.Level) {
-                EXPECT_TRUE(std::isfinite(*v.Level) && *v.Level > 0 && *v.Level < 1);
+        // The same odd numbers as the last run too: the last runs are pooled
+        // on their own, with a guard of their own.
+        TResultsTable table = Parse(c.File);
+        for (int k = 0; k < ExerciseKindCount; ++k) {
+            table[Slot(k, LastHits)] = table[Slot(k, TotalHits)];
+            table[Slot(k, LastCards)] = table[Slot(k, TotalCards)];
+        }
+        const TStatisticsChance s = ComputeChances(table);
+        for (const auto* series : {&s.Last, &s.Average}) {
+            SCOPED_TRACE(series == &s.Last ? "last runs" : "all runs");
+            const TChance& kind = (*series)[c.Kind];
+            const TChance& overall = (*series)[6];
+            EXPECT_EQ(kind.Status, c.KindStatus);
+            EXPECT_EQ(overall.Status, c.OverallStatus);
+            EXPECT_EQ(overall.Level.has_value(), c.OverallLevel);
+            EXPECT_FALSE(kind.Probability.has_value());
+            EXPECT_EQ(overall.Probability.has_value(), c.OverallStatus == TChanceStatus::Ok);
+            for (const TChance& v : {kind, overall}) {
+                if (v.Level) {
+                    EXPECT_TRUE(std::isfinite(*v.Level) && *v.Level > 0 && *v.Level < 1);
+                }
             }
         }
     }

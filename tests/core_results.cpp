@@ -89,6 +89,7 @@ TEST(ResultsReading, TokensAreReadLenientlyAndStopAtTheFirstBadOne)
         {"empty", "", {}},
         {"only whitespace", " \t\r\n ", {}},
         {"short file", "5 10", Leading({5, 10})},
+        {"one-digit last number with no blank after it", "5 1", Leading({5, 1})},
         {"letter among numbers", "4 8 x 9", Leading({4, 8})},
         {"digits run into letters", "4 8 9x 7", Leading({4, 8})},
         {"plus and minus signs", "+5 -3 +0 -0", Leading({5, -3, 0, 0})},
@@ -188,6 +189,8 @@ TEST(ResultsFile, LoadingGivesZerosForWhateverCannotBeRead)
         {"directory at the path", dir.File("Rezult.rzt"), EISDIR},
         {"named pipe at the path", dir.File("pipe"), EINVAL},
         {"device at the path", "/dev/null", EINVAL},
+        // A regular file by its type whose reading fails.
+        {"file that gives an I/O error when read", "/proc/self/mem", EIO},
         {"parent is a regular file", dir.File("regular") + "/Rezult.rzt", ENOTDIR},
         {"missing directory", dir.File("nowhere") + "/Rezult.rzt", 0},
     };
@@ -322,6 +325,10 @@ TEST(ResultsFile, RefusedSavesReportTheStepAndLeaveEverythingAsItWas)
     const TCase cases[] = {
         {"directory at the path",
          [](TScratchDir& d) { ::mkdir(d.File().c_str(), 0755); return d.File(); }, 0, EISDIR, "read"},
+        // A regular file by its type that fails when read: never replace totals
+        // that could not be seen.
+        {"link to a file that gives an I/O error when read",
+         [](TScratchDir& d) { ::symlink("/proc/self/mem", d.File().c_str()); return d.File(); }, 0, EIO, "read"},
         {"parent is a regular file",
          [](TScratchDir& d) { WriteFile(d.File("plain"), "x"); return d.File("plain") + "/Rezult.rzt"; }, 0, ENOTDIR,
          "open directory"},

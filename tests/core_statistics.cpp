@@ -53,6 +53,13 @@ TEST(Statistics, ValuesPerKindAndPooledOverall)
          {{4, LastHits, 5}, {4, TotalHits, 3}, {4, TotalCards, 4}},
          {0, 0, 0, 0, 0, 0, 0},
          {0, 0, 0, 0, 75, 0, 75}},
+        // Only the kinds with cards are pooled: counting the 5 hits would make
+        // the overall bars 6 of 3, 200 %, against the tip's 1 of 3.
+        {"hits without cards stay out of both pools",
+         {{0, LastHits, 5}, {0, TotalHits, 5}, {2, LastHits, 1}, {2, LastCards, 3}, {2, TotalHits, 1},
+          {2, TotalCards, 3}},
+         {0, 0, 33, 0, 0, 0, 33},
+         {0, 0, 33, 0, 0, 0, 33}},
         {"2 of 3 truncates to 66",
          {{5, LastHits, 2}, {5, LastCards, 3}, {5, TotalHits, 2}, {5, TotalCards, 3}},
          {0, 0, 0, 0, 0, 66, 66},

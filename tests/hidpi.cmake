@@ -2,3 +2,7 @@
 # the @2x pictures are scaled down smoothly.
 add_test(NAME ui_hidpi_fractional COMMAND ui_hidpi)
 set_tests_properties(ui_hidpi_fractional PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;QT_SCALE_FACTOR=1.5")
+
+# The picture buttons' focus mark at scale 2: a dot is two by two pixels.
+add_test(NAME ui_keyboard_mark_scale2 COMMAND ui_keyboard the_focused_option_shows_a_readable_dotted_mark)
+set_tests_properties(ui_keyboard_mark_scale2 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;QT_SCALE_FACTOR=2")

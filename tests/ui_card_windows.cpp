@@ -186,7 +186,7 @@ private Q_SLOTS:
         }
         if (auto* b = qobject_cast<QAbstractButton*>(e)) {
             QVERIFY(b->text().isEmpty());
-            QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(b->focusPolicy(), Qt::TabFocus);   // from the keyboard only
             QVERIFY(!b->isCheckable());
         }
     }

@@ -225,13 +225,16 @@ void ChartLayoutTest::barsRiseToTheirValueClippedToTheAxis_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<double>("shown");
     QTest::addColumn<QString>("mark");
-    QTest::newRow("0: a flat top on the floor") << 0.0 << 0.0 << "0";
-    QTest::newRow("70") << 70.0 << 70.0 << "70";
-    QTest::newRow("100: 100/101 of the axis") << 100.0 << 100.0 << "100";
-    QTest::newRow("negative stays on the floor") << -30.0 << 0.0 << "-30";
-    QTest::newRow("above the axis stops at its top") << 250.0 << 101.0 << "250";
-    QTest::newRow("huge") << 2e11 << 101.0 << "200000000000";
-    QTest::newRow("not a number stays on the floor") << std::nan("") << 0.0 << "";
+    // At the design size the axis runs from row 516 up to row 104, 412 pixels:
+    // 70 rises 70 × 412 / 101 = 285.5, so 286 pixels.
+    QTest::addColumn<int>("top");
+    QTest::newRow("0: a flat top on the floor") << 0.0 << 0.0 << "0" << 516;
+    QTest::newRow("70") << 70.0 << 70.0 << "70" << 230;
+    QTest::newRow("100: 100/101 of the axis") << 100.0 << 100.0 << "100" << 108;
+    QTest::newRow("negative stays on the floor") << -30.0 << 0.0 << "-30" << 516;
+    QTest::newRow("above the axis stops at its top") << 250.0 << 101.0 << "250" << 104;
+    QTest::newRow("huge") << 2e11 << 101.0 << "200000000000" << 104;
+    QTest::newRow("not a number stays on the floor") << std::nan("") << 0.0 << "" << 516;
 }
 
 void ChartLayoutTest::barsRiseToTheirValueClippedToTheAxis()
@@ -239,12 +242,15 @@ void ChartLayoutTest::barsRiseToTheirValueClippedToTheAxis()
     QFETCH(double, value);
     QFETCH(double, shown);
     QFETCH(QString, mark);
+    QFETCH(int, top);
     std::vector<double> values(7, 0);
     values[3] = value;
     const TChartGeometry g = LayoutChart(StatisticsData(values, values), {}, FixedMetrics(), DesignSize);
     for (int series : {0, 1}) {
         const TBarGeometry& bar = BarOf(g, series, 3);
         QCOMPARE(bar.Shown, shown);
+        QCOMPARE(bar.Top, top);
+        QCOMPARE(bar.Floor, 516);
         QCOMPARE(bar.Floor, g.Front.bottom());
         QCOMPARE(bar.Floor - bar.Top, static_cast<int>(std::lround(shown * AxisLength(g) / 101)));
         QVERIFY(bar.Top >= g.Front.top());
@@ -511,6 +517,17 @@ void ChartLayoutTest::chanceMarksStandAtTheirLevels()
         CheckChanceMark(g, bar, level);
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(QString("bar %1/%2 at %3").arg(bar.Series).arg(bar.Index).arg(level)));
+    }
+    // The legend's chance row narrows the plot, so the axis runs 415 pixels
+    // up from row 516: 1 in 2 stands at 50 × 415 / 101 = 205.4, so 205 pixels,
+    // the mark's two rows 310 and 311; 5.5 of 36 at 62.8, 15.5 of 87 at 73.2.
+    QCOMPARE(g.Front.bottom(), 516);
+    QCOMPARE(AxisLength(g), 415);
+    const int lastTops[] = {310, 378, 464, 474, 447, 481, 452};
+    const int averageTops[] = {310, 378, 464, 474, 447, 481, 442};
+    for (int k = 0; k < 7; ++k) {
+        QCOMPARE(BarOf(g, 0, k).Chance.top(), lastTops[k]);
+        QCOMPARE(BarOf(g, 1, k).Chance.top(), averageTops[k]);
     }
     // The values do not move the marks: the same level, the same row on both bars.
     QCOMPARE(BarOf(g, 0, 2).Chance.top(), BarOf(g, 1, 2).Chance.top());

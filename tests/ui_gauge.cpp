@@ -39,6 +39,23 @@ TTextColours TextColours(const QImage& picture)
     return c;
 }
 
+bool IsSector(const QColor& c) { return c == Navy || c == PaleYellow; }
+
+// The bounding box of the black pixels: the text, where nothing lies under it
+// but the white disc.
+QRect BlackBox(const QImage& picture)
+{
+    QRect box;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixelColor(x, y) == Black)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// Left of the centre, where the text stands and no sector below 50 % reaches.
+QImage LeftOfTheText(const QImage& picture) { return picture.copy(QRect(15, 36, 34, 28)); }
+
 } // namespace
 
 class TestGauge : public QObject
@@ -127,16 +144,93 @@ private Q_SLOTS:
         }
     }
 
-    // The text reads "N%": different values give different text pixels.
+    // The text reads "N%": different values give different text pixels, even
+    // where no sector can make the pictures differ.
     void text_shows_the_value()
     {
-        TCGauge a, b;
-        a.SetProgress(0);
-        b.SetProgress(8);
-        QVERIFY(a.Picture() != b.Picture());
+        const int values[] = {0, 1, 8, 10, 37, 42, 49};
+        QList<QImage> texts;
+        for (int v : values) {
+            TCGauge gauge;
+            gauge.SetProgress(v);
+            const QImage picture = gauge.Picture();
+            for (int y = 36; y < 64; ++y)
+                for (int x = 15; x < 49; ++x)
+                    QVERIFY2(!IsSector(picture.pixelColor(x, y)), "the sector reaches left of the centre");
+            texts << LeftOfTheText(picture);
+        }
+        for (int i = 0; i < texts.size(); ++i)
+            for (int j = i + 1; j < texts.size(); ++j)
+                QVERIFY2(texts[i] != texts[j],
+                         qPrintable(QStringLiteral("%1% and %2% look alike").arg(values[i]).arg(values[j])));
         TCGauge again;
         again.SetProgress(8);
-        QCOMPARE(again.Picture(), b.Picture());
+        QCOMPARE(LeftOfTheText(again.Picture()), texts[2]);
+    }
+
+    // "0%" in bold 24-pixel Liberation Serif (Times New Roman's metric twin),
+    // centred: its digits stand 16 pixels high, the two glyphs 34 wide, and the
+    // stems of the "0" are three pixels thick (two when not bold).
+    void text_is_bold_24_pixel_serif_centred()
+    {
+        TCGauge gauge;
+        const QImage picture = gauge.Picture();
+        const QRect box = BlackBox(picture);
+        QCOMPARE(box.size(), QSize(34, 16));
+        QVERIFY2(std::abs(box.left() - (99 - box.right())) <= 1, qPrintable(QStringLiteral("left %1, right %2").arg(box.left()).arg(box.right())));
+        QVERIFY2(std::abs(box.top() - (99 - box.bottom())) <= 1, qPrintable(QStringLiteral("top %1, bottom %2").arg(box.top()).arg(box.bottom())));
+        // Across the middle of the "0": its left stem is the first run of black.
+        const int y = box.center().y();
+        int x = box.left(), stem = 0;
+        while (picture.pixelColor(x + stem, y) == Black)
+            ++stem;
+        QCOMPARE(stem, 3);
+    }
+
+    // The sector of v and the mirrored sector of 100 - v together are the
+    // whole disc, meeting along the 12 o'clock line and the line at v × 3.6°:
+    // an angle a fraction of a degree off leaves a gap or an overlap there.
+    void sector_of_v_and_mirrored_100_minus_v_fill_the_disc()
+    {
+        for (int v = 1; v < 100; ++v) {
+            TCGauge a, b;
+            a.SetProgress(v);
+            b.SetProgress(100 - v);
+            const QImage pa = a.Picture(), pb = b.Picture();
+            const double t = qDegreesToRadians(v * 3.6);
+            for (int y = 0; y < 100; ++y)
+                for (int x = 0; x < 100; ++x) {
+                    const double dx = x - 49.5, dy = y - 49.5;
+                    if (std::hypot(dx, dy) > 46)   // inside the outline
+                        continue;
+                    const bool inA = IsSector(pa.pixelColor(x, y)), inB = IsSector(pb.pixelColor(99 - x, y));
+                    QVERIFY2(inA || inB, qPrintable(QStringLiteral("gap at %1, %2 for %3%").arg(x).arg(y).arg(v)));
+                    if (!(inA && inB))
+                        continue;
+                    // Distances from the two half-lines from the centre.
+                    const double fromTwelve = dy < 0 ? std::abs(dx) : std::hypot(dx, dy);
+                    const double along = dx * std::sin(t) - dy * std::cos(t);
+                    const double fromEdge = along > 0 ? std::abs(dx * std::cos(t) + dy * std::sin(t)) : std::hypot(dx, dy);
+                    QVERIFY2(std::min(fromTwelve, fromEdge) <= 1.2,
+                             qPrintable(QStringLiteral("overlap at %1, %2 for %3%").arg(x).arg(y).arg(v)));
+                }
+        }
+    }
+
+    // Each new value is drawn anew: the picture taken before the change is
+    // not shown again, on screen or off.
+    void picture_follows_every_new_value()
+    {
+        TCGauge gauge;
+        gauge.resize(100, 100);
+        for (int v : {0, 37, 37, 100, 5, -3, 66}) {
+            gauge.SetProgress(v);
+            TCGauge fresh;
+            fresh.SetProgress(v);
+            const QImage expected = fresh.Picture();
+            QCOMPARE(gauge.Picture(), expected);
+            QCOMPARE(gauge.grab().toImage(), expected.convertToFormat(gauge.grab().toImage().format()));
+        }
     }
 
     // Setting the value it already shows asks for no repaint.

@@ -7,12 +7,11 @@
 
 #include "cards.h"
 #include "cgauge.h"
-#include "chance.h"
-#include "chancetext.h"
 #include "exercise.h"
 #include "exerciseform.h"
 #include "openers.h"
 #include "resultsfile.h"
+#include "ui_support.h"
 
 namespace {
 
@@ -22,15 +21,20 @@ struct TWindowCase {
     const char* Name;
     TOpener Open;
     velarin::TExerciseKind Kind;
+    // After 1 hit of 6 cards, guessing 1 in N: its share, the hits it gives
+    // on average, and 1 - ((N - 1) / N)^6, the chance of at least one hit.
+    const char* Level;
+    const char* Expected;
+    const char* Probability;
 };
 
 const TWindowCase Windows[] = {
-    {"black and white", OpenFormTemplate, velarin::ekBlackWhite},
-    {"grey", OpenFormSerajaCarta, velarin::ekGreyBlackWhite},
-    {"colours", OpenFormCveta, velarin::ekColours},
-    {"digits", OpenFormCifra, velarin::ekDigits},
-    {"figures", OpenFormFigura, velarin::ekFigures},
-    {"emotions", OpenFormImocii, velarin::ekEmotions},
+    {"black and white", OpenFormTemplate, velarin::ekBlackWhite, "50 %", "3", "98 %"},
+    {"grey", OpenFormSerajaCarta, velarin::ekGreyBlackWhite, "33,3 %", "2", "91 %"},
+    {"colours", OpenFormCveta, velarin::ekColours, "12,5 %", "0,8", "55 %"},
+    {"digits", OpenFormCifra, velarin::ekDigits, "10 %", "0,6", "47 %"},
+    {"figures", OpenFormFigura, velarin::ekFigures, "16,7 %", "1", "67 %"},
+    {"emotions", OpenFormImocii, velarin::ekEmotions, "8,3 %", "0,5", "41 %"},
 };
 
 } // namespace
@@ -43,6 +47,7 @@ private slots:
     void init();
     void gaugeTellsTheRunAgainstGuessing_data();
     void gaugeTellsTheRunAgainstGuessing();
+    void blackAndWhiteInWords_data();
     void blackAndWhiteInWords();
 
 private:
@@ -79,38 +84,62 @@ void GaugeTipTest::gaugeTellsTheRunAgainstGuessing()
     std::unique_ptr<TExerciseForm> form(static_cast<TExerciseForm*>(w.Open()));
     QCOMPARE(form->Gauge()->toolTip(), QString("Текущее упражнение\nОтветов пока нет."));
 
-    // Then the run as the counters hold it after each answer, against 1 in N.
+    // Then the run after each answer, every third one a hit, against 1 in N.
+    const int options = velarin::KindInfo(w.Kind).Options;
+    int hits = 0, cards = 5;
     for (int answer = 0; answer < 8; ++answer) {
+        const bool hit = answer % 3 == 0;
+        velarin::uitesting::PrepareDraw(options, hit ? 0 : 1);
         form->Answer(0);
-        const velarin::TExerciseCounters c = velarin::Counters(w.Kind);
-        const velarin::TChance chance = velarin::ScoreChance({c.Hits, c.Cards, velarin::KindInfo(w.Kind).Options});
-        QCOMPARE(form->Gauge()->toolTip(),
-                 ChanceTip("Текущее упражнение", chance, "Ответов пока нет."));
-        // The score's share with one decimal, like the chance level below it.
-        QString share = QString::number(100.0 * c.Hits / c.Cards, 'f', 1).replace('.', ',');
+        hits += hit;
+        ++cards;
+        const QString tip = form->Gauge()->toolTip();
+        if (answer == 0) {
+            QCOMPARE(tip, QString("Текущее упражнение\n"
+                                  "1 верный из 6 (16,7 %)\n"
+                                  "Простое угадывание даёт в среднем %1, то есть %2 из 6.\n"
+                                  "Вероятность наугад угадать 1 или больше из 6:\n%3.")
+                              .arg(w.Level, w.Expected, w.Probability));
+        }
+        // The share with one decimal, like the chance level below it; the
+        // gauge keeps the whole percentage.
+        QString share = QString::number(100.0 * hits / cards, 'f', 1).replace('.', ',');
         if (share.endsWith(",0"))
             share.chop(2);
-        QVERIFY(form->Gauge()->toolTip().split('\n').at(1).endsWith(QString(" из %1 (%2 %)").arg(c.Cards).arg(share)));
-        if (c.Hits > 0)
-            QCOMPARE(form->Gauge()->Progress(), c.Hits * 100 / c.Cards);
+        QCOMPARE(tip.split('\n').at(1), QString("%1 %2 из %3 (%4 %)")
+                                            .arg(hits)
+                                            .arg(hits == 1 ? "верный" : "верных")
+                                            .arg(cards)
+                                            .arg(share));
+        QCOMPARE(form->Gauge()->Progress(), hits * 100 / cards);
     }
+}
+
+void GaugeTipTest::blackAndWhiteInWords_data()
+{
+    QTest::addColumn<int>("card");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("a hit: 5 of 12") << 0
+                                    << QString("Текущее упражнение\n"
+                                               "5 верных из 12 (41,7 %)\n"
+                                               "Простое угадывание даёт в среднем 50 %, то есть 6 из 12.\n"
+                                               "Вероятность наугад угадать 5 или больше из 12:\n81 %.");
+    QTest::newRow("a miss: 4 of 12") << 1
+                                     << QString("Текущее упражнение\n"
+                                                "4 верных из 12 (33,3 %)\n"
+                                                "Простое угадывание даёт в среднем 50 %, то есть 6 из 12.\n"
+                                                "Вероятность наугад угадать 4 или больше из 12:\n93 %.");
 }
 
 void GaugeTipTest::blackAndWhiteInWords()
 {
+    QFETCH(int, card);
+    QFETCH(QString, tip);
     velarin::SetCounters(velarin::ekBlackWhite, {4, 11});
     std::unique_ptr<TExerciseForm> form(static_cast<TExerciseForm*>(OpenFormTemplate()));
+    velarin::uitesting::PrepareDraw(2, card);
     form->Answer(0);
-    const int hits = velarin::Counters(velarin::ekBlackWhite).Hits;
-    QCOMPARE(form->Gauge()->toolTip(),
-             hits == 5 ? QString("Текущее упражнение\n"
-                                 "5 верных из 12 (41,7 %)\n"
-                                 "Простое угадывание даёт в среднем 50 %, то есть 6 из 12.\n"
-                                 "Вероятность наугад угадать 5 или больше из 12:\n81 %.")
-                       : QString("Текущее упражнение\n"
-                                 "4 верных из 12 (33,3 %)\n"
-                                 "Простое угадывание даёт в среднем 50 %, то есть 6 из 12.\n"
-                                 "Вероятность наугад угадать 4 или больше из 12:\n93 %."));
+    QCOMPARE(form->Gauge()->toolTip(), tip);
 }
 
 QTEST_MAIN(GaugeTipTest)

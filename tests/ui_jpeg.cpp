@@ -166,7 +166,9 @@ private slots:
         QVERIFY(DecodeJpeg(bytes).isNull());
     }
 
-    void scribbledScanNeverEndsTheProgram()
+    // A crash check, chiefly for the sanitizer build: what a damaged scan
+    // decodes to is libjpeg's business, so only its size is asserted.
+    void crashCheck_scribbledScanReturnsThePictureOrNothing()
     {
         // Bytes scribbled over the scan: libjpeg may or may not notice, but the
         // call returns, and what it returns is the picture or nothing.

@@ -99,6 +99,11 @@ void StatisticsWindowTest::chartShowsTheValuesOfTheFile_data()
     QTest::newRow("every exercise, last run apart from the totals")
         << true << QByteArray("5 10 30 60 12 20 40 100 3 20 50 400 7 10 7 10 10 10 25 40 0 0 9 36 ")
         << Values{50, 60, 15, 70, 100, 0, 52} << Values{50, 40, 12, 70, 62, 25, 24};
+    // Black-and-white 5 hits of 0 cards is left out of both overall bars:
+    // 1 of 3, not 6 of 3.
+    QTest::newRow("hand-edited, hits without cards")
+        << true << QByteArray("5 0 5 0 0 0 0 0 1 3 1 3 ")
+        << Values{0, 0, 33, 0, 0, 0, 33} << Values{0, 0, 33, 0, 0, 0, 33};
     // Values a hand-edited file can give: below 0 and above 100.
     QTest::newRow("hand-edited, out of range")
         << true << QByteArray("-3 10 -3 10\n30 10 30 10\n")
@@ -127,8 +132,26 @@ void StatisticsWindowTest::chartShowsTheValuesOfTheFile()
         QCOMPARE(bar.Mark.Text, QString::number(values[bar.Index]));
         QVERIFY(bar.Top >= g.Front.top() && bar.Top <= bar.Floor);
     }
-    // And it paints.
-    QVERIFY(!window.grab().isNull());
+    // And it paints them so: across the middle of each bar's body lies one of
+    // its sides' colours, and none of them a little above its top.
+    window.resize(window.DesignSize());
+    const QImage shot = window.grab().toImage();
+    QCOMPARE(shot.size(), chart->size());
+    const TChartGeometry& painted = chart->Geometry();
+    for (const TBarGeometry& bar : painted.Bars) {
+        if (bar.Floor - bar.Top < 6)
+            continue;
+        auto sideColourIn = [&](int y) {
+            for (int x = bar.Left + painted.Depth / 2 + 1; x < bar.Left + bar.Width + painted.Depth / 2 - 1; ++x)
+                for (const TFacet& side : bar.Sides)
+                    if (shot.pixelColor(x, y) == side.Colour)
+                        return true;
+            return false;
+        };
+        const QString which = QString("bar %1/%2").arg(bar.Series).arg(bar.Index);
+        QVERIFY2(sideColourIn((bar.Top + bar.Floor) / 2), qPrintable(which + " has no body"));
+        QVERIFY2(!sideColourIn(bar.Top - painted.Depth - 3), qPrintable(which + " rises too high"));
+    }
     // Reading did not create or change the file.
     QCOMPARE(QFile::exists(FPath), exists);
 }

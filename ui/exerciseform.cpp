@@ -16,6 +16,7 @@
 #include "chancetext.h"
 #include "hidpi.h"
 #include "journalfile.h"
+#include "optionkeys.h"
 #include "look.h"
 #include "picturebutton.h"
 #include "resultsfile.h"
@@ -45,6 +46,13 @@ TExerciseForm::TExerciseForm(velarin::TExerciseKind kind, const QString& caption
     Label4 = Element<QLabel>("Label4");
     CGauge1 = Element<TCGauge>("CGauge1");
     Q_ASSERT(Label3 && Label6 && Label4 && CGauge1);
+    // Picture buttons take no focus from a click; the keys reach them.
+    QList<QAbstractButton*> pictureButtons;
+    for (QAbstractButton* b : FOptionButtons)
+        if (qobject_cast<TPictureButton*>(b))
+            pictureButtons.append(b);
+    if (!pictureButtons.isEmpty())
+        new TOptionKeys(this, pictureButtons);
     // Like the score fields, it starts empty whatever the counters hold.
     CGauge1->setToolTip(GaugeTip({}));
 

@@ -16,6 +16,8 @@
 //     handler (named as the window's design names it) with
 //         WireOptions(&TFormX::Handler);
 //     where `void Handler()` is a slot that calls Answer(OptionOf(sender())).
+//     Picture buttons get their keys from TOptionKeys (optionkeys.h): one
+//     stop of the Tab chain, arrows by place, Space and Enter answer.
 //  3. Override ShowFaceUp(card) and ShowFaceDown(). The window is built face
 //     down (Shape face down, Picture rows hidden, CaptionPanel with its text),
 //     so the first ShowFaceDown comes from the first reveal's end.
@@ -51,7 +53,7 @@ enum class TElementKind {
     CaptionPanel,   // TCaptionPanel: its centred caption (Text) is the card
     Shape,          // TCardShape, the card of the card windows, built face down
     Picture,        // hidden QLabel showing the picture at resource Text (size 0 × 0: the picture's)
-    PictureButton,  // TPictureButton showing the picture at resource Text
+    PictureButton,  // TPictureButton showing the picture at resource Text; focus by keyboard only
     TextButton,     // focusable QPushButton with the caption Text
 };
 

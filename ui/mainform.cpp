@@ -9,12 +9,14 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <new>
 
@@ -103,6 +105,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     connect(FClient, &QMdiArea::subWindowActivated, this, &TMainForm::SubWindowActivated);
 
     BuildMenu();
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    f10->setObjectName(QStringLiteral("MenuBarKey"));
+    connect(f10, &QShortcut::activated, this, &TMainForm::OpenMenuBarFromKeyboard);
     setFixedSize(ClientSize.width(), ClientSize.height() + menuBar()->sizeHint().height());
 }
 
@@ -172,6 +177,16 @@ void TMainForm::BuildMenu()
             FFrameItems.append(action);
     }
     bar->addActions(FFrameItems);
+}
+
+void TMainForm::OpenMenuBarFromKeyboard()
+{
+    // The bar offers its keyboard mode only to a lone Alt keystroke, which it
+    // watches for on this window; F10 hands it one.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(this, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &release);
 }
 
 void TMainForm::ShowChild(TChildForm* child)

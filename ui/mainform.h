@@ -11,6 +11,8 @@
 //    when the child is destroyed (not when it is merely deactivated). While the
 //    merge holds, the frame's items are not in the bar at all, so neither the
 //    mouse nor the keyboard (Alt, F10, arrows) can reach them.
+//  - Alt alone and F10 open the bar from the keyboard; no item has a key
+//    of its own.
 //  - A close request for a child (Ctrl+F4, Ctrl+W, a platform request) does
 //    nothing; a child goes only by TChildForm::Release().
 //  - When a child becomes active, every other child is told so
@@ -62,6 +64,8 @@ protected:
 
 private:
     void BuildMenu();
+    // What Alt alone does: the bar takes the keys, its first item lit.
+    void OpenMenuBarFromKeyboard();
     void ShowMenuOf(QAction* item);
     void ChildDestroyed(QObject* child);
     void SubWindowActivated(QMdiSubWindow* window);

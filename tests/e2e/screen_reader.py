@@ -12,10 +12,12 @@ import unittest
 import pyatspi
 from gi.repository import GLib
 
-from velarin_driver import COLOURS, FIXED_SECOND, OPTIONS, CardDraw, Velarin, visible_point
+from velarin_driver import COLOURS, FIXED_SECOND, OPTIONS, CardDraw, Velarin, format_results, visible_point, xdo
 
 COLOUR_NAMES = ["белый", "чёрный", "серый", "зелёный", "жёлтый", "красный", "фиолетовый", "синий"]
 FACE_DOWN = "карта рубашкой вверх"
+# The colour heap in reading order, top tile first: the order the arrows walk.
+HEAP_READING_ORDER = ["красный", "синий", "жёлтый", "фиолетовый", "белый", "зелёный", "серый", "чёрный"]
 
 
 def pump(seconds):
@@ -61,7 +63,8 @@ class ScreenReader(unittest.TestCase):
 
     def application(self):
         desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
+        # The newest first: an earlier test's program may still be listed.
+        for i in reversed(range(desktop.childCount)):
             app = desktop.getChildAtIndex(i)
             if app is not None and app.name == "velarin":
                 return app
@@ -110,6 +113,56 @@ class ScreenReader(unittest.TestCase):
         labels = [n.name for n in nodes if n.getRole() == pyatspi.ROLE_LABEL]
         self.assertIn("неверных ответов:", labels)
         self.assertIn("1", [n.name for n in descendants(window) if n.getRole() == pyatspi.ROLE_LABEL])
+
+    def test_colour_window_played_from_the_keyboard(self):
+        focused = []
+
+        def on_focus(event):
+            if event.detail1 == 1:
+                focused.append(event.source.name)
+        pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+        self.addCleanup(pyatspi.Registry.deregisterEventListener, on_focus, "object:state-changed:focused")
+
+        # The keyboard's focus on the frame, as a window manager gives it to
+        # a new window; then F10 opens the bar: "Работа" → "- с картами" →
+        # "с цветными".
+        xdo("windowfocus", "--sync", self.app.window)
+        self.app.key("F10", "Down", "Right", "Down", "Down", "Return")
+        window = wait_for(self.colour_window)
+        card = wait_for(lambda: [n for n in descendants(window) if n.name == FACE_DOWN])[0]
+
+        # Tab enters the heap at its top tile; the arrows walk it round, and
+        # each focused option is announced by its name.
+        pump(0.3)
+        focused.clear()
+        self.app.key("Tab")
+        wait_for(lambda: focused and focused[-1] == HEAP_READING_ORDER[0], timeout=5)
+        for name in HEAP_READING_ORDER[1:] + HEAP_READING_ORDER[:1]:
+            self.app.key("Right")
+            wait_for(lambda: focused and focused[-1] == name, timeout=5)
+        self.assertEqual([n for n in focused if n in COLOUR_NAMES],
+                         HEAP_READING_ORDER + HEAP_READING_ORDER[:1])
+
+        # Walk to the colour that will be drawn and answer with Space: the
+        # card is announced with that colour, the gauge reads 100.
+        drawn = CardDraw(FIXED_SECOND).draw(OPTIONS[COLOURS])
+        steps = HEAP_READING_ORDER.index(COLOUR_NAMES[drawn])
+        self.app.key(*["Right"] * steps)
+        wait_for(lambda: focused[-1] == COLOUR_NAMES[drawn], timeout=5)
+        self.events.clear()
+        self.app.key("space")
+        wait_for(lambda: card.name == f"карта: {COLOUR_NAMES[drawn]}", timeout=5)
+        pump(0.3)
+        self.assertIn(card, self.events)
+        gauge = [n for n in descendants(window) if n.getRole() == pyatspi.ROLE_PROGRESS_BAR][0]
+        self.assertEqual(gauge.queryValue().currentValue, 100)
+
+        # F10 lights "Завершение упражнения"; Enter ends the run, which is saved.
+        self.app.key("F10", "Return")
+        wait_for(lambda: os.path.exists(self.app.results) and self.app.read_results(), timeout=5)
+        self.assertEqual(self.app.read_results(), format_results([0] * 8 + [1, 1, 1, 1] + [0] * 12))
+        wait_for(lambda: self.colour_window() is None, timeout=5)
+        self.assertTrue(self.app.proc.poll() is None)
 
 
 if __name__ == "__main__":
