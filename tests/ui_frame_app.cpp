@@ -2,7 +2,6 @@
 
 #include "velarinapp.h"
 
-#include <QIcon>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -64,13 +63,12 @@ class TestApplication : public QObject
 {
     Q_OBJECT
 private slots:
-    // These two first, while no window has been shown. The application's
-    // icon, which no first frame shows, and other such work wait for a window
-    // to be painted, unless a message comes first: the box needs them.
+    // These two first, while no window has been shown. Work that no first
+    // frame needs waits for a window to be painted, unless a message comes
+    // first: the box may need it.
     void messageBeforeTheFirstFrameRunsWhatWaitsForIt()
     {
         auto* app = qobject_cast<TVelarinApp*>(QCoreApplication::instance());
-        QVERIFY(QApplication::windowIcon().isNull());
         int runs = 0;
         app->AfterFirstFrame([&runs] { ++runs; });
         QCoreApplication::processEvents();
@@ -79,7 +77,7 @@ private slots:
         QStringList shown;
         app->SetReporter([&](const QString&, const QString& text) {
             shown.append(text);
-            QVERIFY(!QApplication::windowIcon().isNull());
+            QCOMPARE(runs, 1);
         });
         app->ShowError(QStringLiteral("Сообщение"));
         app->SetReporter({});

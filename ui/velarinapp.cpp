@@ -24,7 +24,10 @@ TVelarinApp::TVelarinApp(int& argc, char** argv) : QApplication(argc, argv)
     std::signal(SIGXFSZ, SIG_IGN);
     FTitle = ApplicationTitle(applicationFilePath());
     setApplicationName(FTitle);
-    AfterFirstFrame([this] { UseIcon(); });
+    // Set now although no first frame shows it (the frame has its own):
+    // without it, building the title page's holder has Qt draw a style's
+    // standard icon instead, which costs more than reading this one.
+    setWindowIcon(QIcon(QStringLiteral(":/icon_app.png")));
     // Pairs the windows with the installed menu entry and its icons (Wayland's
     // app id; the X11 desktops match WM_CLASS against StartupWMClass).
     setDesktopFileName(QStringLiteral(VELARIN_APP_ID));
@@ -78,15 +81,9 @@ void TVelarinApp::RunAfterFirstFrame()
     }
 }
 
-void TVelarinApp::UseIcon()
-{
-    if (windowIcon().isNull())
-        setWindowIcon(QIcon(QStringLiteral(":/icon_app.png")));
-}
-
 void TVelarinApp::Report(const QString& text)
 {
-    // A message before the first frame needs what waits for it (the icon).
+    // A message before the first frame needs what waits for it.
     RunAfterFirstFrame();
     if (FReporter)
         FReporter(FTitle, text);

@@ -41,9 +41,6 @@ public:
 private:
     void Report(const QString& text);
     void RunAfterFirstFrame();
-    // The application's icon: no window of the frame shows it (the frame has
-    // its own), only a message box and later top-level windows.
-    void UseIcon();
 
     QString FTitle;
     TReporter FReporter;
