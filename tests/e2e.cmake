@@ -32,6 +32,12 @@ if(X11_FOUND AND Python3_FOUND)
                      ${CMAKE_CURRENT_SOURCE_DIR}/e2e/screen_reader.py)
     set_tests_properties(e2e_screen_reader PROPERTIES
                          ENVIRONMENT "${VELARIN_E2E_ENV}" TIMEOUT 120 RUN_SERIAL TRUE)
+    # Two runs played, then the journal window's table read through AT-SPI.
+    add_test(NAME e2e_journal_window
+             COMMAND ${VELARIN_DBUS_RUN_SESSION} -- ${VELARIN_XVFB} /usr/bin/python3
+                     ${CMAKE_CURRENT_SOURCE_DIR}/e2e/journal_window.py)
+    set_tests_properties(e2e_journal_window PROPERTIES
+                         ENVIRONMENT "${VELARIN_E2E_ENV}" TIMEOUT 120 RUN_SERIAL TRUE)
     # The QAccessible suite once more under X, where accessibility is active
     # and its events are sent: the accessibility bus is started first, as a
     # screen reader would start it.

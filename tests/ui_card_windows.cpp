@@ -698,7 +698,7 @@ private Q_SLOTS:
             return texts;
         };
         const QStringList frameItems = captions();
-        QCOMPARE(frameItems.size(), 3);
+        QCOMPARE(frameItems.size(), 4);   // "Работа", "Статистика", "Дневник", "Выход из программы"
         const TWindowCase& c = WindowCase(window);
         frame.ShowChild(c.Open());
         QCOMPARE(captions(), QStringList{QStringLiteral("Завершение упражнения")});

@@ -53,7 +53,7 @@ QStringList BarCaptions(const TMainForm& frame)
     return captions;
 }
 
-const QStringList FrameCaptions{QStringLiteral("Работа"), QStringLiteral("Статистика"),
+const QStringList FrameCaptions{QStringLiteral("Работа"), QStringLiteral("Статистика"), QStringLiteral("Дневник"),
                                 QStringLiteral("Выход из программы")};
 
 void FlushDeletes()
@@ -83,7 +83,10 @@ private slots:
             const char* Caption;   // "-" for the separator
             bool Submenu;
         };
-        const std::vector<TRow> bar{{"N1", "Работа", true}, {"N9", "Статистика", false}, {"N10", "Выход из программы", false}};
+        const std::vector<TRow> bar{{"N1", "Работа", true},
+                                   {"N9", "Статистика", false},
+                                   {"N11", "Дневник", false},
+                                   {"N10", "Выход из программы", false}};
         const std::vector<TRow> work{{"N2", "- с картами", true},        {"N3", "- с цифрами", false},
                                      {"N14", "- с фигурами", false},     {"N15", "- с эмоциями", false},
                                      {"N4", "-", false},                 {"N5", "выход из программы", false}};

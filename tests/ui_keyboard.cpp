@@ -98,6 +98,8 @@ class TestKeyboard : public QObject
         FFrame = ShowFrame();
         (FFrame.get()->*WindowCase(Windows, name).Command)();
         FWindow = qobject_cast<TExerciseForm*>(FFrame->Client()->activeSubWindow()->widget());
+        // A user's first key comes after the window is up.
+        QCoreApplication::processEvents();
         return FWindow;
     }
     QAbstractButton* Button(const QString& name) const { return FWindow->findChild<QAbstractButton*>(name); }
@@ -182,9 +184,6 @@ private Q_SLOTS:
         qApp->installEventFilter(&log);
         TExerciseForm* w = Open(window);
         qApp->removeEventFilter(&log);
-        // Known: as the subwindow shows, it hands the focus to the first
-        // focusable option for a moment before the frame gives it to the window.
-        QEXPECT_FAIL("", "the subwindow focuses its first option while it shows", Continue);
         QVERIFY2(log.Options.isEmpty(), qPrintable(log.Options.join(QStringLiteral(", "))));
         QCOMPARE(QApplication::focusWidget(), w);
         QCOMPARE(Focused(), QString());

@@ -206,7 +206,7 @@ private Q_SLOTS:
             QVERIFY(button);
             QCOMPARE(argb(button->Picture().toImage()),
                      argb(QImage(QString::fromLatin1(WindowCase(window).ButtonPicture).arg(n))));
-            QCOMPARE(button->focusPolicy(), Qt::TabFocus);   // from the keyboard only
+            QVERIFY(!(button->focusPolicy() & Qt::ClickFocus));   // a click never focuses it
             const int place = int(frame->children().indexOf(p));
             QVERIFY2(place > lastPlace, "a higher number lies on top");
             lastPlace = place;

@@ -92,7 +92,7 @@ private slots:
 
         // With the title page active, the frame's own items are in the bar.
         QCOMPARE(BarCaptions(frame), (QStringList{QStringLiteral("Работа"), QStringLiteral("Статистика"),
-                                                  QStringLiteral("Выход из программы")}));
+                                                  QStringLiteral("Дневник"), QStringLiteral("Выход из программы")}));
         page.Release();
         FlushDeletes();
     }

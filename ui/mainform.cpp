@@ -80,6 +80,7 @@ const TMenuRow MenuRows[] = {
     {"N4", "-", "N1", TItemKind::Separator, nullptr},
     {"N5", "выход из программы", "N1", TItemKind::Command, &TMainForm::N5Click},
     {"N9", "Статистика", nullptr, TItemKind::Command, &TMainForm::N9Click},
+    {"N11", "Дневник", nullptr, TItemKind::Command, &TMainForm::N11Click},
     {"N10", "Выход из программы", nullptr, TItemKind::Command, &TMainForm::N5Click},
 };
 
@@ -265,6 +266,7 @@ void TMainForm::N3Click() { Open(OpenFormCifra); }
 void TMainForm::N14Click() { Open(OpenFormFigura); }
 void TMainForm::N15Click() { Open(OpenFormImocii); }
 void TMainForm::N9Click() { Open(OpenFormStatistica); }
+void TMainForm::N11Click() { Open(OpenFormDnevnik); }
 void TMainForm::N5Click() { close(); }
 
 void TMainForm::closeEvent(QCloseEvent* event)

@@ -55,6 +55,7 @@ public slots:
     void N14Click();
     void N15Click();
     void N9Click();
+    void N11Click();
     void N5Click();
 
 protected:

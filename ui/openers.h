@@ -12,3 +12,4 @@ TChildForm* OpenFormCifra();
 TChildForm* OpenFormFigura();
 TChildForm* OpenFormImocii();
 TChildForm* OpenFormStatistica();
+TChildForm* OpenFormDnevnik();

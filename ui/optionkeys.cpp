@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -35,8 +36,13 @@ TOptionKeys::TOptionKeys(QWidget* window, const QList<QAbstractButton*>& options
         for (qsizetype j = i + 1; j < FOrder.size(); ++j)
             FOverlap = FOverlap || PlaceIn(window, FOrder[i]).intersects(PlaceIn(window, FOrder[j]));
     FWindow->installEventFilter(this);
-    for (QAbstractButton* b : FOrder)
+    // As a subwindow shows, Qt hands the focus to its first focusable child
+    // for a moment, and a screen reader would speak that option's name. So
+    // the options take the Tab focus only once the window is up.
+    for (QAbstractButton* b : FOrder) {
         b->installEventFilter(this);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
 }
 
 QAbstractButton* TOptionKeys::Neighbour(QAbstractButton* from, int key) const
@@ -72,6 +78,14 @@ QAbstractButton* TOptionKeys::Neighbour(QAbstractButton* from, int key) const
 
 bool TOptionKeys::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == FWindow && event->type() == QEvent::Show && !FShown) {
+        FShown = true;
+        QTimer::singleShot(0, this, [this] {
+            for (QAbstractButton* b : FOrder)
+                b->setFocusPolicy(Qt::TabFocus);
+        });
+        return false;
+    }
     if (event->type() != QEvent::KeyPress)
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);

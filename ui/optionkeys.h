@@ -42,4 +42,5 @@ private:
     QList<QAbstractButton*> FOrder;
     bool FOverlap = false;
     QPointer<QAbstractButton> FLast;   // the option the group was left at
+    bool FShown = false;
 };

@@ -273,8 +273,8 @@ class Velarin:
         xdo("mousemove", self.x + x, self.y + self.menu_height // 2, "click", 1)
         time.sleep(0.3)
 
-    # The frame's bar: "Работа", "Статистика", "Выход из программы"; a merged
-    # child shows its single item at the left.
+    # The frame's bar: "Работа", "Статистика", "Дневник", "Выход из программы";
+    # a merged child shows its single item at the left.
     def open_exercise(self, kind):
         self.click_menu_bar(30)
         if kind <= COLOURS:
@@ -285,6 +285,10 @@ class Velarin:
 
     def open_statistics(self):
         self.click_menu_bar(120)
+        time.sleep(0.8)
+
+    def open_journal(self):
+        self.click_menu_bar(180)
         time.sleep(0.8)
 
     def exit_by_bar(self):

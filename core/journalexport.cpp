@@ -1,0 +1,103 @@
+#include "journalexport.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+namespace velarin {
+
+std::string CsvHeader() { return "run,kind,number,time,chosen,drawn,hit,think_ms\r\n"; }
+
+std::string CsvField(std::string_view text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string IsoUtc(std::int64_t unixMs)
+{
+    // Floor division, so that times before 1970 keep a positive millisecond part.
+    std::int64_t seconds = unixMs / 1000, ms = unixMs % 1000;
+    if (ms < 0) {
+        ms += 1000;
+        --seconds;
+    }
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    if (!::gmtime_r(&t, &utc))
+        return {};
+    char buffer[80];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(ms));
+    return buffer;
+}
+
+void AppendCsvRow(std::string& out, const TAnswerRecord& a)
+{
+    const auto number = [&](std::int64_t v) {
+        out += std::to_string(v);
+        out += ',';
+    };
+    number(a.Run);
+    number(a.Kind);
+    number(a.Number);
+    out += CsvField(IsoUtc(a.AtMs));
+    out += ',';
+    number(a.Chosen);
+    number(a.Drawn);
+    number(a.Chosen == a.Drawn ? 1 : 0);
+    out += std::to_string(a.ThinkMs);
+    out += "\r\n";
+}
+
+TJournalStatus ForEachAnswer(const std::string& path, TJournalChoice choice,
+                             const std::function<bool(const TAnswerRecord&)>& sink)
+{
+    TJournalReader reader = OpenJournalForReading(path);
+    if (!reader.Db)
+        return reader.Status;
+    SQLite::Database& db = *reader.Db;
+    try {
+        if (db.execAndGet("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('runs', 'answers')")
+                .getInt() < 2)
+            return reader.Status;   // made, but no tables yet: no answers
+        // The choice goes in as a bound value, never into the statement's text.
+        SQLite::Statement q(db,
+                            "SELECT a.run, r.kind, a.number, a.at_ms, a.chosen, a.drawn, a.think_ms "
+                            "FROM answers a JOIN runs r ON r.id = a.run "
+                            "WHERE ?1 < 0 OR r.kind = ?1 "
+                            "ORDER BY a.at_ms, r.started_ms, a.run, a.number");
+        q.bind(1, choice ? static_cast<int>(*choice) : -1);
+        while (q.executeStep()) {
+            TAnswerRecord a;
+            a.Run = q.getColumn(0).getInt64();
+            a.Kind = q.getColumn(1).getInt();
+            a.Number = q.getColumn(2).getInt();
+            a.AtMs = q.getColumn(3).getInt64();
+            a.Chosen = q.getColumn(4).getInt();
+            a.Drawn = q.getColumn(5).getInt();
+            a.ThinkMs = q.getColumn(6).getInt64();
+            if (!sink(a))
+                break;
+        }
+    } catch (const SQLite::Exception& e) {
+        TJournalStatus failed = reader.Status;
+        failed.Ok = false;
+        failed.Failure = (e.getErrorCode() & 0xff) == SQLITE_BUSY ? TJournalFailure::InUse : TJournalFailure::Damaged;
+        failed.Detail = e.what();
+        return failed;
+    }
+    return reader.Status;
+}
+
+} // namespace velarin

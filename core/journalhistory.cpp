@@ -1,0 +1,150 @@
+#include "journalhistory.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+namespace velarin {
+
+namespace {
+
+// Every statement here is a constant: nothing from outside reaches the SQL.
+constexpr const char* RunsQuery =
+    "SELECT id, kind, started_ms, ended_ms, saved FROM runs ORDER BY started_ms, id";
+// In key order, which is how the file stores them: no sort inside SQLite.
+constexpr const char* AnswersQuery = "SELECT run, at_ms, chosen = drawn FROM answers";
+
+struct TStatementCloser {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+
+bool HasTable(SQLite::Database& db, const char* name)
+{
+    SQLite::Statement q(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
+    q.bind(1, name);
+    return q.executeStep() && q.getColumn(0).getInt() > 0;
+}
+
+// The answers are the bulk of the journal (a million rows and more): read
+// through the C API, because each column fetched through the wrapper copies
+// a shared pointer, which doubles the time of the whole read.
+void ReadAnswers(SQLite::Database& db, TJournalHistory& h, const std::vector<std::int64_t>& idsByIndex)
+{
+    sqlite3_stmt* raw = nullptr;
+    const int rc = sqlite3_prepare_v2(db.getHandle(), AnswersQuery, -1, &raw, nullptr);
+    std::unique_ptr<sqlite3_stmt, TStatementCloser> q(raw);
+    if (rc != SQLITE_OK)
+        throw SQLite::Exception(db.getHandle(), rc);
+
+    // Run ids to indices: ids are usually 1 … n, so a table does; a sparse
+    // set of ids falls back to a search.
+    std::vector<std::pair<std::int64_t, std::uint32_t>> byId;
+    byId.reserve(idsByIndex.size());
+    for (std::size_t i = 0; i < idsByIndex.size(); ++i)
+        byId.push_back({idsByIndex[i], static_cast<std::uint32_t>(i)});
+    std::sort(byId.begin(), byId.end());
+    const std::int64_t maxId = byId.empty() ? 0 : byId.back().first;
+    const bool dense = !byId.empty() && byId.front().first >= 0 && maxId < std::int64_t{4} * static_cast<std::int64_t>(byId.size()) + 64;
+    constexpr std::uint32_t NoRun = UINT32_MAX;
+    std::vector<std::uint32_t> table;
+    if (dense) {
+        table.assign(static_cast<std::size_t>(maxId) + 1, NoRun);
+        for (const auto& [id, index] : byId)
+            table[static_cast<std::size_t>(id)] = index;
+    }
+    const auto indexOf = [&](std::int64_t id) -> std::uint32_t {
+        if (dense)
+            return id >= 0 && id <= maxId ? table[static_cast<std::size_t>(id)] : NoRun;
+        const auto it = std::lower_bound(byId.begin(), byId.end(), std::pair{id, std::uint32_t{0}});
+        return it != byId.end() && it->first == id ? it->second : NoRun;
+    };
+
+    int step;
+    while ((step = sqlite3_step(q.get())) == SQLITE_ROW) {
+        const std::uint32_t run = indexOf(sqlite3_column_int64(q.get(), 0));
+        if (run == NoRun)
+            continue;   // an answer of no known run is not shown
+        const bool hit = sqlite3_column_int(q.get(), 2) != 0;
+        h.Answers.push_back({sqlite3_column_int64(q.get(), 1), run, hit});
+        TJournalRun& r = h.Runs[run];
+        ++r.Cards;
+        r.Hits += hit;
+    }
+    if (step != SQLITE_DONE)
+        throw SQLite::Exception(db.getHandle(), step);
+
+    // Stored by run and number; shown in the order they were given. Runs of
+    // one program follow each other, so a sort is rarely needed; the stable
+    // one keeps each run's own order among equal times.
+    const auto byTime = [](const TJournalAnswer& a, const TJournalAnswer& b) { return a.AtMs < b.AtMs; };
+    if (!std::is_sorted(h.Answers.begin(), h.Answers.end(), byTime))
+        std::stable_sort(h.Answers.begin(), h.Answers.end(), byTime);
+}
+
+// Runs that have no answer are left out; the answers' run indices follow.
+void DropEmptyRuns(TJournalHistory& h)
+{
+    std::vector<std::uint32_t> newIndex(h.Runs.size());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < h.Runs.size(); ++i) {
+        newIndex[i] = static_cast<std::uint32_t>(kept);
+        if (h.Runs[i].Cards > 0)
+            h.Runs[kept++] = h.Runs[i];
+    }
+    if (kept == h.Runs.size())
+        return;
+    h.Runs.resize(kept);
+    for (TJournalAnswer& a : h.Answers)
+        a.Run = newIndex[a.Run];
+}
+
+} // namespace
+
+TJournalRead ReadJournal(const std::string& path)
+{
+    TJournalRead out;
+    TJournalReader reader = OpenJournalForReading(path);
+    out.Status = reader.Status;
+    if (!reader.Db)
+        return out;
+    SQLite::Database& db = *reader.Db;
+    try {
+        // A file made but not yet given its tables holds no answers.
+        if (!HasTable(db, "runs") || !HasTable(db, "answers"))
+            return out;
+        // Mapped rather than copied page by page: a million answers are
+        // tens of megabytes, read once from end to end.
+        db.exec("PRAGMA mmap_size = 268435456");
+        // One snapshot for both tables, even while another copy writes.
+        db.exec("BEGIN");
+        TJournalHistory& h = out.History;
+        std::vector<std::int64_t> ids;
+        SQLite::Statement runs(db, RunsQuery);
+        while (runs.executeStep()) {
+            const int kind = runs.getColumn(1).getInt();
+            if (kind < 0 || kind >= ExerciseKindCount)
+                continue;   // a kind this program does not know
+            TJournalRun r;
+            r.Id = runs.getColumn(0).getInt64();
+            r.Kind = static_cast<TExerciseKind>(kind);
+            r.StartedMs = runs.getColumn(2).getInt64();
+            if (!runs.getColumn(3).isNull())
+                r.EndedMs = runs.getColumn(3).getInt64();
+            r.Saved = runs.getColumn(4).getInt() != 0;
+            h.Runs.push_back(r);
+            ids.push_back(r.Id);
+        }
+        ReadAnswers(db, h, ids);
+        DropEmptyRuns(h);
+    } catch (const SQLite::Exception& e) {
+        out.Status.Ok = false;
+        out.Status.Failure = (e.getErrorCode() & 0xff) == SQLITE_BUSY ? TJournalFailure::InUse : TJournalFailure::Damaged;
+        out.Status.Detail = e.what();
+        out.History = {};
+    }
+    return out;
+}
+
+} // namespace velarin

@@ -1,0 +1,81 @@
+#pragma once
+// What the journal window shows, computed from the journal's history for one
+// choice (one exercise, or all of them): the runs against what guessing gives,
+// the running sum of hits above chance with its envelope, and the totals.
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "chance.h"
+#include "journalhistory.h"
+#include "kinds.h"
+
+namespace velarin {
+
+// One exercise, or every one (empty).
+using TJournalChoice = std::optional<TExerciseKind>;
+
+bool InChoice(const TJournalRun& run, TJournalChoice choice);
+
+// The range of hits a pure guesser lands in 95 % of the time: the binomial
+// 2.5 % and 97.5 % quantiles, rounded outwards.
+struct TGuessRange {
+    std::int64_t Low = 0, High = 0;
+};
+TGuessRange GuessRange(std::int64_t cards, std::int32_t options);
+
+struct TRunPoint {
+    std::uint32_t Run = 0;          // index into the history's runs
+    std::int64_t StartedMs = 0;
+    std::int32_t Cards = 0, Hits = 0, Options = 0;
+    double Percent = 0;             // the run's hits
+    double Low = 0, High = 0;       // the guess range, in percent of the run's cards
+    double Chance = 0;              // 100 / Options
+    double Running = 0;             // all hits of the choice so far, in percent
+    TRunEnd End = TRunEnd::Open;
+};
+// The runs of the choice, oldest first.
+std::vector<TRunPoint> RunSeries(const TJournalHistory& history, TJournalChoice choice);
+
+// The cumulative sum of (hit − 1/N) over the answers of the choice in the
+// order they were given, and the sum of p(1 − p) beside it, both after each
+// answer (element i is after i + 1 answers).
+struct TExcessSeries {
+    std::vector<double> Sum;
+    std::vector<double> Variance;
+    double Low = 0, High = 0;       // the extent of the sum and of its envelope, 0 included
+};
+inline constexpr double EnvelopeZ = 1.96;
+TExcessSeries ExcessSeries(const TJournalHistory& history, TJournalChoice choice);
+inline double Envelope(double variance) { return EnvelopeZ * std::sqrt(variance); }
+
+// One pixel column of the sum: the answers First … Last (0-based, inclusive)
+// with the true least and greatest sum among them, in the order they came.
+struct TExcessColumn {
+    std::int64_t First = 0, Last = 0;
+    double Min = 0, Max = 0;
+    bool MinFirst = true;           // the least came before the greatest
+    double Envelope = 0;            // after the column's last answer
+};
+// At most `columns` columns, each answer in exactly one; one column an answer
+// when there are no more answers than columns.
+std::vector<TExcessColumn> DecimateExcess(const TExcessSeries& series, int columns);
+
+struct TChoiceTotals {
+    std::int64_t Answers = 0, Hits = 0;
+    TChance Chance;                 // pooled over the kinds; its Expected is the hits guessing gives
+    std::int64_t InResults = 0;     // answers that "Rezult.rzt" holds
+    std::int64_t NeverEnded = 0;    // answers of runs never ended
+    std::int64_t NotCarried = 0;    // answers of runs ended unsaved whose cards no later save took
+    std::int64_t Runs = 0;
+};
+// A run ended without a save keeps its cards in the kind's counters, and the
+// next save of that kind in the same program takes them in. The journal does
+// not record when the program closed; a run never ended marks that it did
+// (the program closed or died while it was open), so counters kept before it
+// are taken as lost.
+TChoiceTotals ChoiceTotals(const TJournalHistory& history, TJournalChoice choice);
+
+} // namespace velarin

@@ -1,0 +1,458 @@
+// The journal window on fixture journals in a scratch folder: its totals, its
+// table of runs, its choice, an empty and an unreadable journal, the plots at
+// the window's own size, the export to CSV, and its place in the frame's menu.
+
+#include <QtTest>
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QButtonGroup>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "formdnevnik.h"
+#include "journal_fixture.h"
+#include "journalcsv.h"
+#include "journalplot.h"
+#include "journalrunsmodel.h"
+#include "look.h"
+#include "mainform.h"
+#include "openers.h"
+#include "resultsfile.h"
+
+using velarin::testing::Answers;
+using velarin::testing::TFixtureJournal;
+using velarin::testing::TFixtureRun;
+
+namespace {
+
+// 2026-06-01 09:00:00 UTC.
+constexpr std::int64_t T0 = 1'780'304'400'000;
+constexpr std::int64_t Hour = 3'600'000;
+
+// A colour run saved (2 of 8); a digits run ended without a hit, lost when the
+// program closed during the next, never-ended black-and-white run; a last
+// colour run ended without a hit, whose cards no save has taken yet.
+const std::vector<TFixtureRun> FixtureRuns = {
+    {velarin::ekColours, T0 + 60'000, true, Answers(T0, "hmmmhmmm")},
+    {velarin::ekDigits, T0 + Hour + 60'000, false, Answers(T0 + Hour, "mmm")},
+    {velarin::ekBlackWhite, std::nullopt, false, Answers(T0 + 2 * Hour, "hmh")},
+    {velarin::ekColours, T0 + 3 * Hour + 60'000, false, Answers(T0 + 3 * Hour, "mm")},
+};
+
+QStringList Row(const QAbstractItemModel* m, int row)
+{
+    QStringList cells;
+    for (int c = 0; c < m->columnCount(); ++c)
+        cells << m->index(row, c).data().toString();
+    return cells;
+}
+
+void FlushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+QStringList BarCaptions(const TMainForm& frame)
+{
+    QStringList captions;
+    for (const QAction* a : frame.menuBar()->actions())
+        captions << a->text();
+    return captions;
+}
+
+bool Overlap(const std::vector<TPlacedText>& texts)
+{
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        for (std::size_t j = i + 1; j < texts.size(); ++j)
+            if (texts[i].Box.intersects(texts[j].Box))
+                return true;
+    return false;
+}
+
+} // namespace
+
+class JournalWindowTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void totalsTellWhatTheResultsFileHolds();
+    void tableListsTheRunsNewestFirst();
+    void tableSortsByAnyColumn();
+    void choiceShowsOneExercise();
+    void choicesAreReachableByKeyboard();
+    void emptyJournalKeepsTheAxesAndSaysSo_data();
+    void emptyJournalKeepsTheAxesAndSaysSo();
+    void unreadableJournalGivesItsReasonInsteadOfThePlots_data();
+    void unreadableJournalGivesItsReasonInsteadOfThePlots();
+    void plotsFitTheWindowAtItsDesignSize();
+    void plotsAreNamedAndDescribedForScreenReaders();
+    void csvHoldsEveryAnswerOfTheChoice();
+    void cancelledCsvLeavesNothingUnderTheName();
+    void csvThatCannotBeWrittenGivesAMessage();
+    void menuItemOpensTheWindowAndTheFramesMenuReturns();
+
+private:
+    TFormDnevnik* Open();
+    void WriteFixture(const std::vector<TFixtureRun>& runs);
+
+    std::unique_ptr<QTemporaryDir> FDir;
+    std::unique_ptr<TFormDnevnik> FWindow;
+};
+
+void JournalWindowTest::init()
+{
+    FDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(FDir->isValid());
+    SetResultsFilePath(FDir->filePath(QStringLiteral("Rezult.rzt")).toStdString());
+}
+
+void JournalWindowTest::cleanup()
+{
+    FWindow.reset();
+    TFormDnevnik::AskCsvTarget = nullptr;
+    TFormDnevnik::ShowMessage = nullptr;
+    SetResultsFilePath({});
+    FDir.reset();
+}
+
+void JournalWindowTest::WriteFixture(const std::vector<TFixtureRun>& runs)
+{
+    TFixtureJournal j(TFormDnevnik::JournalPath().toStdString());
+    for (const TFixtureRun& r : runs)
+        j.Add(r);
+}
+
+TFormDnevnik* JournalWindowTest::Open()
+{
+    FWindow.reset(static_cast<TFormDnevnik*>(OpenFormDnevnik()));
+    FWindow->resize(792, 554);
+    FWindow->show();
+    [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(FWindow.get());
+    if (const QString shots = qEnvironmentVariable("VELARIN_SHOTS"); !shots.isEmpty())
+        FWindow->grab().save(shots + QLatin1Char('/') + QLatin1String(QTest::currentTestFunction()) + ".png");
+    return FWindow.get();
+}
+
+void JournalWindowTest::totalsTellWhatTheResultsFileHolds()
+{
+    WriteFixture(FixtureRuns);
+    const TFormDnevnik* w = Open();
+    const QStringList lines = w->Totals->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    // Guessing gives 10/8 + 3/10 + 3/2 hits; P(at least 4) pools the three kinds exactly.
+    QCOMPARE(lines[0], QStringLiteral("Ответов: 16, верных: 4 (25 %); наугад в среднем 3,05; "
+                                      "столько же или больше наугад: 36 %."));
+    QCOMPARE(lines[1], QStringLiteral("В «Rezult.rzt»: 8. Не там: 3 — упражнения не завершены, "
+                                      "5 — завершены без верных ответов, карты не перенесены в сохранение."));
+}
+
+void JournalWindowTest::tableListsTheRunsNewestFirst()
+{
+    WriteFixture(FixtureRuns);
+    const TFormDnevnik* w = Open();
+    const QAbstractItemModel* m = w->Table->model();
+    QCOMPARE(m->rowCount(), 4);
+    QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Дата и время"));
+    QCOMPARE(Row(m, 0), (QStringList{"01.06.2026 12:00", "Цвета", "2", "0", "0 %", "100 %", "без верных ответов"}));
+    QCOMPARE(Row(m, 1), (QStringList{"01.06.2026 11:00", "Черно-белые карты", "3", "2", "66,7 %", "50 %", "не завершено"}));
+    QCOMPARE(Row(m, 2), (QStringList{"01.06.2026 10:00", "Цифры", "3", "0", "0 %", "100 %", "без верных ответов"}));
+    QCOMPARE(Row(m, 3), (QStringList{"01.06.2026 09:00", "Цвета", "8", "2", "25 %", "26 %", "сохранено"}));
+}
+
+void JournalWindowTest::tableSortsByAnyColumn()
+{
+    WriteFixture(FixtureRuns);
+    const TFormDnevnik* w = Open();
+    QHeaderView* header = w->Table->horizontalHeader();
+    const QAbstractItemModel* m = w->Table->model();
+    // By the answers, fewest first, by a click on the header as the user sorts.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(TJournalRunsModel::ColAnswers) + 5, header->height() / 2));
+    if (header->sortIndicatorOrder() != Qt::AscendingOrder)
+        w->Table->sortByColumn(TJournalRunsModel::ColAnswers, Qt::AscendingOrder);
+    QStringList answers;
+    for (int r = 0; r < m->rowCount(); ++r)
+        answers << m->index(r, TJournalRunsModel::ColAnswers).data().toString();
+    QCOMPARE(answers, (QStringList{"2", "3", "3", "8"}));
+    // Numbers sort as numbers, not as text ("66,7 %" above "100 %" would be text).
+    w->Table->sortByColumn(TJournalRunsModel::ColProbability, Qt::DescendingOrder);
+    QCOMPARE(m->index(0, TJournalRunsModel::ColProbability).data().toString(), QStringLiteral("100 %"));
+    QCOMPARE(m->index(3, TJournalRunsModel::ColProbability).data().toString(), QStringLiteral("26 %"));
+    // Equal keys keep the newest first.
+    QCOMPARE(m->index(0, TJournalRunsModel::ColKind).data().toString(), QStringLiteral("Цвета"));
+    QCOMPARE(m->index(1, TJournalRunsModel::ColKind).data().toString(), QStringLiteral("Цифры"));
+}
+
+void JournalWindowTest::choiceShowsOneExercise()
+{
+    WriteFixture(FixtureRuns);
+    TFormDnevnik* w = Open();
+    QCOMPARE(w->Choices->checkedId(), TFormDnevnik::ChoiceAll);
+    QTest::mouseClick(w->Choices->button(velarin::ekColours), Qt::LeftButton);
+    QCOMPARE(w->Choice(), velarin::TJournalChoice(velarin::ekColours));
+    QCOMPARE(w->Table->model()->rowCount(), 2);
+    QVERIFY2(w->Totals->text().startsWith(QStringLiteral("Ответов: 10, верных: 2 (20 %); наугад в среднем 1,25;")), qPrintable(w->Totals->text()));
+    QCOMPARE(w->RunsPlot->RunsGeometry().Points.size(), std::size_t(2));
+    QCOMPARE(w->ExcessPlot->ExcessGeometry().Columns, 10);
+    QTest::mouseClick(w->Choices->button(TFormDnevnik::ChoiceAll), Qt::LeftButton);
+    QCOMPARE(w->Table->model()->rowCount(), 4);
+    QCOMPARE(w->RunsPlot->RunsGeometry().Points.size(), std::size_t(4));
+}
+
+void JournalWindowTest::choicesAreReachableByKeyboard()
+{
+    WriteFixture(FixtureRuns);
+    TFormDnevnik* w = Open();
+    QAbstractButton* all = w->Choices->button(TFormDnevnik::ChoiceAll);
+    all->setFocus();
+    QVERIFY(all->hasFocus());
+    QTest::keyClick(all, Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(w->Choices->checkedId(), int(velarin::ekBlackWhite));
+    QCOMPARE(w->Table->model()->rowCount(), 1);
+}
+
+void JournalWindowTest::emptyJournalKeepsTheAxesAndSaysSo_data()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::newRow("no journal") << false;
+    QTest::newRow("journal without answers") << true;
+}
+
+void JournalWindowTest::emptyJournalKeepsTheAxesAndSaysSo()
+{
+    QFETCH(bool, fileExists);
+    if (fileExists)
+        WriteFixture({});
+    const TFormDnevnik* w = Open();
+    QCOMPARE(w->Totals->text(), QStringLiteral("Дневник пуст: ответы появятся здесь после первой карты."));
+    QCOMPARE(w->Plots->currentWidget(), w->RunsPlot->parentWidget());
+    QVERIFY(w->RunsPlot->isVisible());
+    QVERIFY(w->RunsPlot->RunsGeometry().Frame.YAxis.size() >= 3);
+    QVERIFY(w->ExcessPlot->ExcessGeometry().Frame.YAxis.size() >= 3);
+    QVERIFY(w->ExcessPlot->ExcessGeometry().Frame.XLabels.size() >= 1);
+    QCOMPARE(w->Table->model()->rowCount(), 0);
+    QCOMPARE(QFileInfo::exists(TFormDnevnik::JournalPath()), fileExists);   // reading made no file
+}
+
+void JournalWindowTest::unreadableJournalGivesItsReasonInsteadOfThePlots_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not a database") << QByteArray(4096, 'x') << 0 << QStringLiteral("не прочитан: файл повреждён или не является дневником программы.");
+    QTest::newRow("newer version") << QByteArray() << 2 << QStringLiteral("не прочитан: он записан более новой версией программы");
+}
+
+void JournalWindowTest::unreadableJournalGivesItsReasonInsteadOfThePlots()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, version);
+    QFETCH(QString, reason);
+    const QString path = TFormDnevnik::JournalPath();
+    if (version) {
+        WriteFixture(FixtureRuns);
+        SQLite::Database(path.toStdString(), SQLite::OPEN_READWRITE).exec("PRAGMA user_version = " + std::to_string(version));
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QFile before(path);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray was = before.readAll();
+    const TFormDnevnik* w = Open();
+    QCOMPARE(w->Plots->currentWidget(), w->Fault);
+    QVERIFY2(w->Fault->text().contains(reason), qPrintable(w->Fault->text()));
+    QVERIFY(w->Fault->text().contains(QDir::toNativeSeparators(path)));
+    QVERIFY(w->Totals->text().isEmpty());
+    QCOMPARE(w->Table->model()->rowCount(), 0);
+    QVERIFY(!w->ButtonCsv->isEnabled());
+    QFile after(path);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), was);
+    QCOMPARE(QDir(FDir->path()).entryList(QDir::Files), QStringList{QStringLiteral("journal.sqlite")});
+}
+
+void JournalWindowTest::plotsFitTheWindowAtItsDesignSize()
+{
+    // Many runs over many days: the dates must thin out, not pile up.
+    std::vector<TFixtureRun> runs;
+    for (int i = 0; i < 60; ++i)
+        runs.push_back({i % 6, T0 + i * 24 * Hour + 60'000, i % 3 != 0, Answers(T0 + i * 24 * Hour, "hmmhmmmmhm")});
+    WriteFixture(runs);
+    const TFormDnevnik* w = Open();
+    QCOMPARE(w->size(), QSize(792, 554));
+    for (const TJournalPlot* plot : {w->RunsPlot, w->ExcessPlot}) {
+        const TPlotFrame& f = plot->Kind() == TJournalPlot::TKind::Runs ? plot->RunsGeometry().Frame
+                                                                         : plot->ExcessGeometry().Frame;
+        QVERIFY2(plot->width() >= 300 && plot->height() >= 200, qPrintable(QStringLiteral("%1×%2").arg(plot->width()).arg(plot->height())));
+        std::vector<TPlacedText> texts{f.Title};
+        for (const TAxisMark& m : f.YAxis)
+            texts.push_back(m.Label);
+        texts.insert(texts.end(), f.XLabels.begin(), f.XLabels.end());
+        QVERIFY(!Overlap(texts));
+        const QRect inside(QPoint(0, 0), plot->size());
+        for (const TPlacedText& t : texts) {
+            QVERIFY2(inside.contains(t.Box), qPrintable(t.Text));
+            // Nothing clipped: each label's box is as wide as its text.
+            QVERIFY(t.Box.width() >= QFontMetrics(look::Sans(11)).horizontalAdvance(t.Text) || &t == &texts.front());
+        }
+        QVERIFY(f.XLabels.size() >= 2);
+    }
+    // The table shows every column's header and cells in full, and all its columns.
+    const QHeaderView* header = w->Table->horizontalHeader();
+    QVERIFY(header->length() <= w->Table->viewport()->width() + 1);
+    const QAbstractItemModel* m = w->Table->model();
+    const QFontMetrics cell(w->Table->font()), head(header->font());
+    for (int c = 0; c < m->columnCount(); ++c) {
+        int widest = head.horizontalAdvance(m->headerData(c, Qt::Horizontal).toString()) + head.height();
+        for (int r = 0; r < m->rowCount(); ++r)
+            widest = std::max(widest, cell.horizontalAdvance(m->index(r, c).data().toString()) + 8);
+        QVERIFY2(header->sectionSize(c) >= widest, qPrintable(m->headerData(c, Qt::Horizontal).toString()));
+    }
+}
+
+void JournalWindowTest::plotsAreNamedAndDescribedForScreenReaders()
+{
+    WriteFixture(FixtureRuns);
+    const TFormDnevnik* w = Open();
+    QAccessibleInterface* runs = QAccessible::queryAccessibleInterface(w->RunsPlot);
+    QAccessibleInterface* excess = QAccessible::queryAccessibleInterface(w->ExcessPlot);
+    QCOMPARE(runs->text(QAccessible::Name), QStringLiteral("Упражнения по порядку"));
+    QVERIFY2(runs->text(QAccessible::Description).startsWith(QStringLiteral("Упражнений: 4, по порядку")),
+             qPrintable(runs->text(QAccessible::Description)));
+    QVERIFY(runs->text(QAccessible::Description).contains(QStringLiteral("Последнее: 0 верных из 2")));
+    QCOMPARE(excess->text(QAccessible::Name), QStringLiteral("Верных сверх угадывания"));
+    QVERIFY2(excess->text(QAccessible::Description).startsWith(QStringLiteral("Ответов: 16.")),
+             qPrintable(excess->text(QAccessible::Description)));
+    // The table, cell by cell.
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(w->Table);
+    QVERIFY(table->tableInterface());
+    QCOMPARE(table->tableInterface()->rowCount(), 4);
+    QCOMPARE(table->tableInterface()->cellAt(3, 6)->text(QAccessible::Name), QStringLiteral("сохранено"));
+    QCOMPARE(table->tableInterface()->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("Цвета"));
+}
+
+void JournalWindowTest::csvHoldsEveryAnswerOfTheChoice()
+{
+    WriteFixture(FixtureRuns);
+    TFormDnevnik* w = Open();
+    w->SetChoice(velarin::ekColours);
+    const QString target = FDir->filePath(QStringLiteral("answers.csv"));
+    TFormDnevnik::AskCsvTarget = [&](QWidget*) { return target; };
+    QStringList messages;
+    TFormDnevnik::ShowMessage = [&](QWidget*, const QString& m) { messages << m; };
+    QTest::mouseClick(w->ButtonCsv, Qt::LeftButton);
+    QVERIFY(messages.isEmpty());
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    QCOMPARE(lines.size(), 12);   // header, ten answers, and nothing after the last CRLF
+    QCOMPARE(lines[0], QByteArray("run,kind,number,time,chosen,drawn,hit,think_ms\r"));
+    QCOMPARE(lines[1], QByteArray("1,2,1,2026-06-01T09:00:00.000Z,0,0,1,700\r"));
+    QCOMPARE(lines[2], QByteArray("1,2,2,2026-06-01T09:00:01.000Z,0,1,0,700\r"));
+    QCOMPARE(lines[9], QByteArray("4,2,1,2026-06-01T12:00:00.000Z,0,1,0,700\r"));
+    QCOMPARE(lines[11], QByteArray());
+}
+
+void JournalWindowTest::cancelledCsvLeavesNothingUnderTheName()
+{
+    // Enough answers for the progress to be asked.
+    WriteFixture({{velarin::ekBlackWhite, T0 + Hour, true, Answers(T0, std::string(10000, 'm') + "h")}});
+    const std::string journal = TFormDnevnik::JournalPath().toStdString();
+    for (const bool existed : {false, true}) {
+        const QString target = FDir->filePath(QStringLiteral("answers%1.csv").arg(existed));
+        if (existed) {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("earlier\n");
+        }
+        int asked = 0;
+        const TCsvOutcome out = WriteJournalCsv(journal, std::nullopt, target, [&](qint64) { return ++asked < 2; });
+        QCOMPARE(out.Result, TCsvExport::Cancelled);
+        QCOMPARE(asked, 2);
+        if (existed) {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("earlier\n"));
+        } else {
+            QVERIFY(!QFileInfo::exists(target));
+        }
+    }
+    // No temporary file left beside them either.
+    QCOMPARE(QDir(FDir->path()).entryList(QDir::Files),
+             (QStringList{QStringLiteral("answers1.csv"), QStringLiteral("journal.sqlite")}));
+}
+
+void JournalWindowTest::csvThatCannotBeWrittenGivesAMessage()
+{
+    WriteFixture(FixtureRuns);
+    TFormDnevnik* w = Open();
+    QStringList targets{FDir->filePath(QStringLiteral("no such folder/answers.csv"))};
+    // Root writes through a folder's modes; for anyone else a read-only folder says no.
+    if (::geteuid() != 0) {
+        const QString ro = FDir->filePath(QStringLiteral("read-only"));
+        QDir().mkpath(ro);
+        ::chmod(ro.toLocal8Bit().constData(), 0500);
+        targets << ro + QStringLiteral("/answers.csv");
+    }
+    for (const QString& target : targets) {
+        TFormDnevnik::AskCsvTarget = [&](QWidget*) { return target; };
+        QStringList messages;
+        TFormDnevnik::ShowMessage = [&](QWidget*, const QString& m) { messages << m; };
+        QTest::mouseClick(w->ButtonCsv, Qt::LeftButton);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].startsWith(QStringLiteral("Ответы не сохранены в файл «%1»: ").arg(target)),
+                 qPrintable(messages[0]));
+        QVERIFY(!QFileInfo::exists(target));
+    }
+    // A user who closes the dialog without a name is asked nothing more.
+    TFormDnevnik::AskCsvTarget = [](QWidget*) { return QString(); };
+    QStringList messages;
+    TFormDnevnik::ShowMessage = [&](QWidget*, const QString& m) { messages << m; };
+    QTest::mouseClick(w->ButtonCsv, Qt::LeftButton);
+    QVERIFY(messages.isEmpty());
+}
+
+void JournalWindowTest::menuItemOpensTheWindowAndTheFramesMenuReturns()
+{
+    WriteFixture(FixtureRuns);
+    TMainForm frame;
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    const QStringList frameItems{"Работа", "Статистика", "Дневник", "Выход из программы"};
+    QCOMPARE(BarCaptions(frame), frameItems);
+    QAction* item = frame.findChild<QAction*>(QStringLiteral("N11"));
+    QVERIFY(item && !item->menu());
+    // It acts on a click on the bar itself, like "Статистика".
+    QTest::mouseClick(frame.menuBar(), Qt::LeftButton, {}, frame.menuBar()->actionGeometry(item).center());
+    QVERIFY(FormDnevnik);
+    QCOMPARE(frame.Client()->activeSubWindow()->widget(), FormDnevnik.data());
+    QVERIFY(FormDnevnik->parentWidget()->isMaximized());
+    QCOMPARE(BarCaptions(frame), QStringList{QStringLiteral("Завершить просмотр")});
+    QCOMPARE(FormDnevnik->Table->model()->rowCount(), 4);
+    FormDnevnik->MenuItem()->trigger();
+    FormDnevnik->MenuItem()->trigger();   // a second request does nothing more
+    FlushDeletes();
+    QVERIFY(!FormDnevnik);
+    QVERIFY(frame.Client()->subWindowList().isEmpty());
+    QCOMPARE(BarCaptions(frame), frameItems);
+}
+
+QTEST_MAIN(JournalWindowTest)
+#include "ui_journal_window.moc"

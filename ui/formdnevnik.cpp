@@ -1,0 +1,278 @@
+#include "formdnevnik.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTranslator>
+#include <QVBoxLayout>
+
+#include "chancetext.h"
+#include "journalcsv.h"
+#include "journalfile.h"
+#include "journalplot.h"
+#include "journalrunsmodel.h"
+#include "kindnames.h"
+#include "look.h"
+#include "openers.h"
+#include "resultsfile.h"
+
+QPointer<TFormDnevnik> FormDnevnik;
+
+namespace {
+
+// Qt's own dialogs (the file dialog, the progress dialog's button) in
+// Russian. Loaded with the first journal window, never at start-up.
+void LoadQtTranslations()
+{
+    static bool loaded = false;
+    if (loaded || !QCoreApplication::instance())
+        return;
+    loaded = true;
+    auto* qt = new QTranslator(QCoreApplication::instance());
+    if (qt->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qt);
+    else
+        delete qt;
+}
+
+QString Count(std::int64_t n) { return QString::number(n); }
+
+QString Decimal(double v, int decimals)
+{
+    return QString::number(v, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString SignedDecimal(double v)
+{
+    return (v > 0 ? QStringLiteral("+") : v < 0 ? QStringLiteral("−") : QString()) + Decimal(std::abs(v), 1);
+}
+
+QString TotalsText(const velarin::TChoiceTotals& t)
+{
+    if (t.Answers == 0)
+        return QStringLiteral("Дневник пуст: ответы появятся здесь после первой карты.");
+    QString first = QStringLiteral("Ответов: %1, верных: %2 (%3); наугад в среднем %4")
+                        .arg(Count(t.Answers), Count(t.Hits), ShareText(double(t.Hits) / double(t.Answers)),
+                             SignificantText(t.Chance.Expected, 3));
+    if (t.Chance.Probability)
+        first += QStringLiteral("; столько же или больше наугад: %1")
+                     .arg(ProbabilityText(*t.Chance.Probability, t.Chance.Approximate));
+    first += QLatin1Char('.');
+    QString second = QStringLiteral("В «Rezult.rzt»: %1.").arg(Count(t.InResults));
+    QStringList missing;
+    if (t.NeverEnded)
+        missing << QStringLiteral("%1 — упражнения не завершены").arg(Count(t.NeverEnded));
+    if (t.NotCarried)
+        missing << QStringLiteral("%1 — завершены без верных ответов, карты не перенесены в сохранение")
+                       .arg(Count(t.NotCarried));
+    if (!missing.isEmpty())
+        second += QStringLiteral(" Не там: ") + missing.join(QStringLiteral(", ")) + QLatin1Char('.');
+    return first + QLatin1Char('\n') + second;
+}
+
+QString RunsDescription(const std::vector<velarin::TRunPoint>& runs)
+{
+    if (runs.empty())
+        return QStringLiteral("Упражнений нет.");
+    const velarin::TRunPoint& last = runs.back();
+    const auto hits = [&](double percent) { return Count(std::llround(percent * last.Cards / 100)); };
+    return QStringLiteral("Упражнений: %1, по порядку, самое старое слева. Последнее: %2 верных из %3 (%4); "
+                          "угадывание в 95 % случаев даёт от %5 до %6 верных, в среднем %7. "
+                          "Процент по всем ответам до последнего упражнения включительно: %8.")
+        .arg(Count(static_cast<std::int64_t>(runs.size())), Count(last.Hits), Count(last.Cards),
+             ShareText(last.Percent / 100), hits(last.Low), hits(last.High), ShareText(last.Chance / 100),
+             ShareText(last.Running / 100));
+}
+
+QString ExcessDescription(const velarin::TExcessSeries& s)
+{
+    if (s.Sum.empty())
+        return QStringLiteral("Ответов нет.");
+    const double sum = s.Sum.back(), e = velarin::Envelope(s.Variance.back());
+    const QString where = sum > e    ? QStringLiteral("выше границы")
+                          : sum < -e ? QStringLiteral("ниже границы")
+                                     : QStringLiteral("в пределах границы");
+    return QStringLiteral("Ответов: %1. Верных сверх угадывания: %2, %3, в которой угадывание остаётся в 95 % "
+                          "случаев (±%4).")
+        .arg(Count(static_cast<std::int64_t>(s.Sum.size())), SignedDecimal(sum), where, Decimal(e, 1));
+}
+
+} // namespace
+
+std::function<QString(QWidget*)> TFormDnevnik::AskCsvTarget = [](QWidget* parent) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить в CSV"),
+                                        folder + QStringLiteral("/velarin-answers.csv"),
+                                        QStringLiteral("CSV (*.csv)"));
+};
+
+std::function<void(QWidget*, const QString&)> TFormDnevnik::ShowMessage = [](QWidget* parent, const QString& text) {
+    QMessageBox::warning(parent, QGuiApplication::applicationDisplayName(), text);
+};
+
+QString TFormDnevnik::JournalPath() { return QString::fromStdString(JournalFilePath()); }
+
+TFormDnevnik::TFormDnevnik(QWidget* parent) : TChildForm(QStringLiteral("Дневник"), QSize(792, 554), parent)
+{
+    setObjectName(QStringLiteral("FormDnevnik"));
+    LoadQtTranslations();
+    connect(SetMenuItem(QStringLiteral("Завершить просмотр")), &QAction::triggered, this, &TFormDnevnik::N1Click);
+    QPalette pal = palette();
+    look::SetTextColours(pal, style());
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 6);
+    layout->setSpacing(4);
+
+    auto* choiceRow = new QHBoxLayout;
+    choiceRow->setSpacing(8);
+    Choices = new QButtonGroup(this);
+    Choices->setExclusive(true);
+    const auto addChoice = [&](int id, const QString& text) {
+        auto* b = new QRadioButton(text, this);
+        b->setObjectName(id == ChoiceAll ? QStringLiteral("ChoiceAll") : QStringLiteral("Choice%1").arg(id));
+        Choices->addButton(b, id);
+        choiceRow->addWidget(b);
+    };
+    addChoice(ChoiceAll, QStringLiteral("все упражнения"));
+    for (int k = 0; k < velarin::ExerciseKindCount; ++k)
+        addChoice(k, KindLabel(static_cast<velarin::TExerciseKind>(k)));
+    choiceRow->addStretch(1);
+    layout->addLayout(choiceRow);
+
+    Plots = new QStackedWidget(this);
+    Plots->setObjectName(QStringLiteral("Plots"));
+    auto* plotsPage = new QWidget(Plots);
+    auto* plotsRow = new QHBoxLayout(plotsPage);
+    plotsRow->setContentsMargins(0, 0, 0, 0);
+    plotsRow->setSpacing(6);
+    RunsPlot = new TJournalPlot(TJournalPlot::TKind::Runs, QStringLiteral("Упражнения по порядку, % верных"), plotsPage);
+    RunsPlot->setObjectName(QStringLiteral("RunsPlot"));
+    RunsPlot->setAccessibleName(QStringLiteral("Упражнения по порядку"));
+    ExcessPlot = new TJournalPlot(TJournalPlot::TKind::Excess, QStringLiteral("Верных сверх угадывания"), plotsPage);
+    ExcessPlot->setObjectName(QStringLiteral("ExcessPlot"));
+    ExcessPlot->setAccessibleName(QStringLiteral("Верных сверх угадывания"));
+    plotsRow->addWidget(RunsPlot, 1);
+    plotsRow->addWidget(ExcessPlot, 1);
+    Plots->addWidget(plotsPage);
+    Fault = new QLabel(Plots);
+    Fault->setObjectName(QStringLiteral("Fault"));
+    Fault->setWordWrap(true);
+    Fault->setAlignment(Qt::AlignCenter);
+    Fault->setFont(look::Sans(14, true));
+    Plots->addWidget(Fault);
+    layout->addWidget(Plots, 5);
+
+    Totals = new QLabel(this);
+    Totals->setObjectName(QStringLiteral("Totals"));
+    Totals->setWordWrap(true);
+    Totals->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The export sits beside the totals it exports: the choices' row has no
+    // room to spare under wider desktop themes.
+    auto* totalsRow = new QHBoxLayout;
+    totalsRow->addWidget(Totals, 1);
+    ButtonCsv = new QPushButton(QStringLiteral("Сохранить в CSV…"), this);
+    ButtonCsv->setObjectName(QStringLiteral("ButtonCsv"));
+    totalsRow->addWidget(ButtonCsv, 0, Qt::AlignTop);
+    layout->addLayout(totalsRow);
+
+    Model = new TJournalRunsModel(this);
+    Table = new QTableView(this);
+    Table->setObjectName(QStringLiteral("Table"));
+    Table->setAccessibleName(QStringLiteral("Упражнения, новые сверху"));
+    Table->setModel(Model);
+    Table->setSortingEnabled(true);
+    Table->sortByColumn(TJournalRunsModel::ColWhen, Qt::DescendingOrder);
+    Table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Table->verticalHeader()->hide();
+    Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 4);
+    Table->horizontalHeader()->setStretchLastSection(true);
+    // Widths from the longest text a column holds, not from measuring every
+    // row: a journal may hold thousands of runs.
+    const QFontMetrics cell(Table->font()), head(Table->horizontalHeader()->font());
+    for (int c = 0; c < TJournalRunsModel::ColumnCount; ++c) {
+        const QString header = Model->headerData(c, Qt::Horizontal).toString();
+        Table->setColumnWidth(c, std::max(head.horizontalAdvance(header) + 14,
+                                          cell.horizontalAdvance(TJournalRunsModel::WidestText(c)) + 8));
+    }
+    Table->setWordWrap(false);
+    layout->addWidget(Table, 4);
+
+    const std::string path = JournalPath().toStdString();
+    FRead = velarin::ReadJournal(path);
+    const QString fault = JournalFaultText(FRead.Status, JournalPath());
+    if (!fault.isEmpty()) {
+        Fault->setText(fault);
+        Plots->setCurrentWidget(Fault);
+        ButtonCsv->setEnabled(false);
+    }
+    Choices->button(ChoiceAll)->setChecked(true);
+    connect(Choices, &QButtonGroup::idClicked, this, [this](int id) {
+        SetChoice(id == ChoiceAll ? velarin::TJournalChoice{} : velarin::TJournalChoice{static_cast<velarin::TExerciseKind>(id)});
+    });
+    connect(ButtonCsv, &QPushButton::clicked, this, &TFormDnevnik::ButtonCsvClick);
+    SetChoice(std::nullopt);
+    if (!fault.isEmpty())
+        Totals->clear();
+}
+
+TFormDnevnik::~TFormDnevnik() = default;
+
+void TFormDnevnik::SetChoice(velarin::TJournalChoice choice)
+{
+    FChoice = choice;
+    if (QAbstractButton* b = Choices->button(choice ? static_cast<int>(*choice) : ChoiceAll); b && !b->isChecked())
+        b->setChecked(true);
+    const velarin::TJournalHistory& h = FRead.History;
+    std::vector<velarin::TRunPoint> runs = velarin::RunSeries(h, choice);
+    RunsPlot->setAccessibleDescription(RunsDescription(runs));
+    RunsPlot->SetRuns(std::move(runs));
+    velarin::TExcessSeries excess = velarin::ExcessSeries(h, choice);
+    ExcessPlot->setAccessibleDescription(ExcessDescription(excess));
+    ExcessPlot->SetExcess(std::move(excess));
+    if (JournalFaultText(FRead.Status, JournalPath()).isEmpty())
+        Totals->setText(TotalsText(velarin::ChoiceTotals(h, choice)));
+    Model->SetRuns(&h, choice);
+}
+
+void TFormDnevnik::ButtonCsvClick()
+{
+    const QString target = AskCsvTarget(this);
+    if (target.isEmpty())
+        return;
+    const velarin::TChoiceTotals totals = velarin::ChoiceTotals(FRead.History, FChoice);
+    QProgressDialog progress(QStringLiteral("Ответы сохраняются в CSV…"), QStringLiteral("Отменить"), 0,
+                             static_cast<int>(std::min<std::int64_t>(totals.Answers, INT_MAX)), this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);   // only when it takes longer than a moment
+    const TCsvOutcome out = WriteJournalCsv(JournalPath().toStdString(), FChoice, target, [&](qint64 done) {
+        progress.setValue(static_cast<int>(std::min<qint64>(done, progress.maximum())));
+        return !progress.wasCanceled();
+    });
+    progress.reset();
+    if (out.Result == TCsvExport::Failed)
+        ShowMessage(this, out.Message);
+}
+
+void TFormDnevnik::N1Click() { Release(); }
+
+TChildForm* OpenFormDnevnik() { return OpenWindow(FormDnevnik); }

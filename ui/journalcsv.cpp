@@ -1,0 +1,113 @@
+#include "journalcsv.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+#include "exerciseform.h"
+#include "journalexport.h"
+
+namespace {
+// Rows are gathered and written in blocks of about this many bytes.
+constexpr std::size_t BlockBytes = 1 << 16;
+constexpr qint64 ProgressEvery = 4096;
+
+QString WriteFailure(const QSaveFile& file, const QString& target)
+{
+    QString why;
+    switch (file.error()) {
+    case QFileDevice::PermissionsError:
+        why = QStringLiteral("нет права на запись в эту папку");
+        break;
+    case QFileDevice::OpenError:
+        why = QStringLiteral("файл не открывается для записи");
+        break;
+    case QFileDevice::WriteError:
+    case QFileDevice::ResizeError:
+        why = QStringLiteral("ошибка записи (возможно, диск заполнен)");
+        break;
+    case QFileDevice::RenameError:
+        why = QStringLiteral("готовый файл не удалось поставить на место");
+        break;
+    default:
+        why = file.errorString();
+        break;
+    }
+    return QStringLiteral("Ответы не сохранены в файл «%1»: %2.").arg(QDir::toNativeSeparators(target), why);
+}
+} // namespace
+
+QString JournalFaultText(const velarin::TJournalStatus& status, const QString& path)
+{
+    using velarin::TJournalFailure;
+    if (status.Ok || status.Failure == TJournalFailure::Missing)
+        return {};
+    QString why;
+    switch (status.Failure) {
+    case TJournalFailure::None:
+    case TJournalFailure::Missing:
+        break;
+    case TJournalFailure::NotRegularFile:
+        why = QStringLiteral("это не обычный файл");
+        break;
+    case TJournalFailure::InUse:
+        why = QStringLiteral("им сейчас пользуется другая копия программы; откройте дневник чуть позже");
+        break;
+    case TJournalFailure::Damaged:
+        why = QStringLiteral("файл повреждён или не является дневником программы");
+        break;
+    case TJournalFailure::Newer:
+        why = QStringLiteral("он записан более новой версией программы, эта версия его не читает");
+        break;
+    case TJournalFailure::SystemError:
+        why = SaveErrorText(status.Error);
+        break;
+    }
+    return QStringLiteral("Дневник «%1» не прочитан: %2.").arg(QDir::toNativeSeparators(path), why);
+}
+
+TCsvOutcome WriteJournalCsv(const std::string& journal, velarin::TJournalChoice choice, const QString& target,
+                            const std::function<bool(qint64)>& progress)
+{
+    TCsvOutcome out;
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) {
+        out.Message = WriteFailure(file, target);
+        return out;
+    }
+    std::string block = velarin::CsvHeader();
+    bool ok = true, cancelled = false;
+    qint64 written = 0;
+    const auto flush = [&] {
+        if (file.write(block.data(), static_cast<qint64>(block.size())) != static_cast<qint64>(block.size()))
+            ok = false;
+        block.clear();
+    };
+    const velarin::TJournalStatus read = velarin::ForEachAnswer(
+        journal, choice,
+        [&](const velarin::TAnswerRecord& a) {
+            velarin::AppendCsvRow(block, a);
+            if (block.size() >= BlockBytes)
+                flush();
+            if (++written % ProgressEvery == 0 && progress && !progress(written))
+                cancelled = true;
+            return ok && !cancelled;
+        });
+    if (cancelled) {
+        file.cancelWriting();
+        out.Result = TCsvExport::Cancelled;
+        return out;
+    }
+    if (const QString fault = JournalFaultText(read, QString::fromStdString(journal)); !fault.isEmpty()) {
+        file.cancelWriting();
+        out.Message = fault;
+        return out;
+    }
+    if (ok)
+        flush();
+    if (!ok || !file.commit()) {
+        out.Message = WriteFailure(file, target);
+        return out;
+    }
+    out.Result = TCsvExport::Written;
+    return out;
+}
