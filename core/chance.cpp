@@ -6,17 +6,7 @@
 #include <utility>
 #include <vector>
 
-// Boost.Math's root finders include <iostream> for their debugging output
-// alone. With GCC's library that header puts a std::ios_base::Init in this
-// file, whose construction at load time sets up the standard streams and the
-// C++ locale: a third of a megabyte of pages, touched before the first frame,
-// for streams the program never uses. Its include guard keeps it out.
-#if defined(__GLIBCXX__) && !defined(_GLIBCXX_IOSTREAM) && !defined(BOOST_MATH_INSTRUMENT)
-#define _GLIBCXX_IOSTREAM 1
-#endif
-#include <boost/math/distributions/binomial.hpp>
-#include <boost/math/distributions/normal.hpp>
-#include <boost/math/tools/roots.hpp>
+#include "boostmath.h"
 
 #include "kinds.h"
 
