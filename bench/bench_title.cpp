@@ -2,9 +2,11 @@
 // the whole page.
 
 #include "formreclama.h"
+#include "hidpi.h"
 #include "jpegimage.h"
 
 #include <QApplication>
+#include <QPixmap>
 #include <benchmark/benchmark.h>
 
 static void BM_DecodeTitlePicture(benchmark::State& state)
@@ -27,3 +29,16 @@ static void BM_BuildTitlePage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BuildTitlePage)->Unit(benchmark::kMillisecond);
+
+// The photograph for a screen of device pixel ratio range(0) / 100: the
+// twice-as-large file decoded and, at a fractional ratio, scaled smoothly.
+static void BM_TitlePictureForRatio(benchmark::State& state)
+{
+    const qreal ratio = state.range(0) / 100.0;
+    const QByteArray bytes = TFormReclama::PictureBytes(ratio);
+    for (auto _ : state) {
+        QPixmap pixmap = FitToRatio(DecodeJpeg(bytes), QSize(660, 423), ratio);
+        benchmark::DoNotOptimize(pixmap.cacheKey());
+    }
+}
+BENCHMARK(BM_TitlePictureForRatio)->ArgName("ratio_percent")->Arg(125)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);

@@ -13,12 +13,7 @@ if [ -z "${STARTUP_UNDER_X:-}" ]; then
 fi
 
 wait=$build/velarin_startup_wait
-export QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR=$(mktemp -d)
-trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
-# One run of each first, uncounted: fonts and libraries into the page cache.
-"$wait" "$build/velarin" >/dev/null
-"$wait" "$build/velarin_startup_floor" >/dev/null
+source "$(dirname "$0")/startup_env.sh"
 
 ours=() floor=()
 for ((i = 0; i < runs; i++)); do

@@ -2,6 +2,9 @@
 // Starts PROGRAM on $DISPLAY and waits until it maps its first top-level
 // window; then ends it and prints "<milliseconds to the map> <peak RSS KiB>
 // <CPU milliseconds it used>".
+// With STARTUP_SMAPS=FILE set, the program is stopped at the map and its
+// memory map (/proc/PID/smaps) copied to FILE before it is ended: what each
+// library, file and the heap hold resident at that moment.
 // Meant for a bare X server (Xvfb, no window manager), where top-level
 // windows are children of the root.
 
@@ -9,6 +12,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <sys/resource.h>
 #include <sys/select.h>
 #include <sys/wait.h>
@@ -60,6 +66,11 @@ int main(int argc, char** argv)
         select(fd + 1, &readable, nullptr, nullptr, &tick);
     }
     const auto shown = std::chrono::steady_clock::now();
+    if (const char* smaps = std::getenv("STARTUP_SMAPS")) {
+        kill(child, SIGSTOP);
+        std::ifstream from("/proc/" + std::to_string(child) + "/smaps");
+        std::ofstream(smaps) << from.rdbuf();
+    }
     kill(child, SIGKILL);
     int status = 0;
     rusage usage{};

@@ -2,7 +2,8 @@
 """Runs every benchmark and the start-up comparison in one go and prints one
 markdown table of medians (and the start-up ratios).
 
-    bench/summary.py [BUILD_DIR] [--repetitions N] [--startup-runs N] [--out FILE]
+    bench/summary.py [BUILD_DIR] [--repetitions N] [--startup-runs N]
+                     [--instruction-runs N] [--out FILE]
 
 BUILD_DIR must hold a plain (not sanitizer) build with the benchmarks:
     cmake --build BUILD_DIR --target velarin velarin_startup_floor velarin_startup_wait \
@@ -37,8 +38,8 @@ def run_benchmarks(build, repetitions):
     return rows
 
 
-def run_startup(build, runs):
-    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "startup.sh")
+def run_startup(build, runs, script_name="startup.sh"):
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), script_name)
     out = subprocess.run([script, build, str(runs)], check=True, capture_output=True, text=True).stdout
     lines = []
     for line in out.splitlines():
@@ -59,6 +60,8 @@ def main():
     parser.add_argument("build", nargs="?", default="build")
     parser.add_argument("--repetitions", type=int, default=5)
     parser.add_argument("--startup-runs", type=int, default=15)
+    # Under callgrind a run takes some 20 s: off unless asked for.
+    parser.add_argument("--instruction-runs", type=int, default=0)
     parser.add_argument("--out")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
@@ -68,7 +71,10 @@ def main():
         table.append(f"| {exe} | `{name.replace('/repeats:' + str(args.repetitions), '')}` | {fmt_ms(real)} | {fmt_ms(cpu)} |")
     table += ["", "| start-up (Xvfb, alternating runs) | velarin | minimal Qt program | ratio (median) |",
               "|---|---|---|---|"]
-    for what, ours, floor, ratio in run_startup(build, args.startup_runs):
+    rows = run_startup(build, args.startup_runs)
+    if args.instruction_runs > 0:
+        rows += run_startup(build, args.instruction_runs, "startup_instructions.sh")
+    for what, ours, floor, ratio in rows:
         table.append(f"| {what} | {ours} | {floor} | {ratio} |")
     text = "\n".join(table) + "\n"
     sys.stdout.write(text)

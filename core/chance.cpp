@@ -6,9 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include <boost/math/distributions/binomial.hpp>
-#include <boost/math/distributions/normal.hpp>
-#include <boost/math/tools/roots.hpp>
+#include "boostmath.h"
 
 #include "kinds.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <map>
 
-#include <boost/math/distributions/binomial.hpp>
+#include "boostmath.h"
 
 namespace velarin {
 

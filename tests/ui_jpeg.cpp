@@ -114,6 +114,11 @@ private slots:
         QVERIFY2(sun.red() > 240 && sun.green() > 240 && sun.blue() > 220, qPrintable(sun.name()));
         const QColor spire = image.pixelColor(QPoint(90, 410) * scale);
         QVERIFY2(spire.lightness() < 40, qPrintable(spire.name()));
+        // The yellow-grey haze on the right: red and blue in their places.
+        const QColor haze = image.pixelColor(QPoint(600, 200) * scale);
+        QVERIFY2(haze.red() - haze.blue() > 30, qPrintable(haze.name()));
+        // Already in the format a pixmap keeps: showing it copies nothing.
+        QCOMPARE(image.format(), QImage::Format_RGB32);
     }
 
     void damagedInputFailsCleanly_data()

@@ -71,6 +71,8 @@ void TFormReclama::Build()
 
 void TFormReclama::ShowPicture(const QByteArray& picture)
 {
+    // Decoded in the pixmap's own format: at ratio 1 and 2 the pixmap takes
+    // the decoded picture as it is, with no second copy.
     QImage image = DecodeJpeg(picture);
     if (!image.isNull())
         Image1->setPixmap(FitToRatio(std::move(image), Layout[1].Geometry.size(), Image1->devicePixelRatioF()));

@@ -1,5 +1,6 @@
 #include "jpegimage.h"
 
+#include <QSysInfo>
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
@@ -31,6 +32,17 @@ void EmitMessage(j_common_ptr info, int level)
 
 void OutputMessage(j_common_ptr) {}
 
+// libjpeg-turbo writes the 32-bit pixels of QImage::Format_RGB32 itself
+// (0xffRRGGBB in native byte order, the padding byte set to 0xff); plain
+// libjpeg gives RGB triples, widened after the decode.
+#ifdef JCS_EXTENSIONS
+constexpr J_COLOR_SPACE OutputSpace = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+constexpr int OutputComponents = 4;
+#else
+constexpr J_COLOR_SPACE OutputSpace = JCS_RGB;
+constexpr int OutputComponents = 3;
+#endif
+
 // Fills `image` and says whether the whole picture decoded cleanly. Nothing
 // with a destructor lives in this frame, so jumping back out of libjpeg skips
 // no clean-up; the image belongs to the caller.
@@ -51,15 +63,15 @@ bool DecodeInto(const QByteArray& bytes, QImage& image)
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
+    info.out_color_space = OutputSpace;
     jpeg_calc_output_dimensions(&info);
     if (info.output_width == 0 || info.output_height == 0 || info.output_width > MaxSide
-        || info.output_height > MaxSide || info.output_components != 3) {
+        || info.output_height > MaxSide || info.output_components != OutputComponents) {
         jpeg_destroy_decompress(&info);
         return false;
     }
     image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
-                   QImage::Format_RGB888);
+                   OutputComponents == 4 ? QImage::Format_RGB32 : QImage::Format_RGB888);
     if (image.isNull()) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -81,5 +93,7 @@ QImage DecodeJpeg(const QByteArray& bytes)
     QImage image;
     if (bytes.isEmpty() || !DecodeInto(bytes, image))
         return {};
+    if (image.format() != QImage::Format_RGB32)
+        image.convertTo(QImage::Format_RGB32);
     return image;
 }

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
+#include <QTimer>
+#include <QWindow>
 
 #include <csignal>
 
@@ -25,6 +27,9 @@ TVelarinApp::TVelarinApp(int& argc, char** argv) : QApplication(argc, argv)
     UseLanguage(SystemLanguage());
     FTitle = ApplicationTitle(applicationFilePath());
     setApplicationName(FTitle);
+    // Set now although no first frame shows it (the frame has its own):
+    // without it, building the title page's holder has Qt draw a style's
+    // standard icon instead, which costs more than reading this one.
     setWindowIcon(QIcon(QStringLiteral(":/icon_app.png")));
     // Pairs the windows with the installed menu entry and its icons (Wayland's
     // app id; the X11 desktops match WM_CLASS against StartupWMClass).
@@ -35,7 +40,15 @@ TVelarinApp::TVelarinApp(int& argc, char** argv) : QApplication(argc, argv)
 bool TVelarinApp::notify(QObject* receiver, QEvent* event)
 {
     try {
-        return QApplication::notify(receiver, event);
+        const bool handled = QApplication::notify(receiver, event);
+        // A window's first expose is handled by painting it and handing the
+        // picture to the window system: the first frame is on the screen.
+        if (!FFirstFrame && event->type() == QEvent::Expose && receiver->isWindowType()
+            && static_cast<QWindow*>(receiver)->isExposed()) {
+            FFirstFrame = true;
+            QTimer::singleShot(0, this, &TVelarinApp::RunAfterFirstFrame);
+        }
+        return handled;
     } catch (const std::exception& error) {
         ShowException(error);
     } catch (...) {
@@ -54,8 +67,27 @@ void TVelarinApp::ShowException()
     Report(tr("Неизвестная ошибка."));
 }
 
+void TVelarinApp::AfterFirstFrame(std::function<void()> work)
+{
+    FAfterFirstFrame.push_back(std::move(work));
+    if (FFirstFrame)
+        QTimer::singleShot(0, this, &TVelarinApp::RunAfterFirstFrame);
+}
+
+void TVelarinApp::RunAfterFirstFrame()
+{
+    // Work may queue more work.
+    while (!FAfterFirstFrame.empty()) {
+        auto work = std::move(FAfterFirstFrame.front());
+        FAfterFirstFrame.erase(FAfterFirstFrame.begin());
+        work();
+    }
+}
+
 void TVelarinApp::Report(const QString& text)
 {
+    // A message before the first frame needs what waits for it.
+    RunAfterFirstFrame();
     if (FReporter)
         FReporter(FTitle, text);
     else
