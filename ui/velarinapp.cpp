@@ -23,8 +23,14 @@ TVelarinApp::TVelarinApp(int& argc, char** argv) : QApplication(argc, argv)
     // Under a file-size limit (ulimit -f) a save must fail with EFBIG and say
     // so, not kill the program and the session with it.
     std::signal(SIGXFSZ, SIG_IGN);
-    // Before any window: every text is translated as it is built.
-    UseLanguage(SystemLanguage());
+    // English before any window, so every text is translated as it is built.
+    // The Russian texts are the program's own: Russian needs only Qt's
+    // catalogue for its dialogs' buttons, which no first frame shows (a
+    // message before it runs what waits first).
+    if (const TLanguage language = SystemLanguage(); language == TLanguage::Russian)
+        AfterFirstFrame([] { UseLanguage(TLanguage::Russian); });
+    else
+        UseLanguage(language);
     FTitle = ApplicationTitle(applicationFilePath());
     setApplicationName(FTitle);
     // Set now although no first frame shows it (the frame has its own):
