@@ -9,6 +9,7 @@
 #include "chance.h"
 #include "chancetext.h"
 #include "journalfile.h"
+#include "kindnames.h"
 #include "openers.h"
 #include "results.h"
 #include "resultsfile.h"
@@ -21,23 +22,21 @@ namespace {
 constexpr QColor Purple{128, 0, 128};
 constexpr QColor Fuchsia{255, 0, 255};
 
-// The chart's categories in the statistics' order: the name the tooltips and
-// the screen reader's lines give (the exercise windows' captions) and the label
-// under the bars. The last runs' bars are labelled "%" instead.
-struct TCategory {
-    const char* Name;
-    const char* Label;
-};
-constexpr auto Categories = std::to_array<TCategory>({
-    {QT_TRANSLATE_NOOP("TFormStatistica", "Черно-белые карты"), QT_TRANSLATE_NOOP("TFormStatistica", "ч/б карты")},
-    {QT_TRANSLATE_NOOP("TFormStatistica", "Серо-черно-белые карты"), QT_TRANSLATE_NOOP("TFormStatistica", "с/ч/б карты")},
-    {QT_TRANSLATE_NOOP("TFormStatistica", "Цвета"), QT_TRANSLATE_NOOP("TFormStatistica", "цвета")},
-    {QT_TRANSLATE_NOOP("TFormStatistica", "Цифры"), QT_TRANSLATE_NOOP("TFormStatistica", "цифры")},
-    {QT_TRANSLATE_NOOP("TFormStatistica", "Фигуры"), QT_TRANSLATE_NOOP("TFormStatistica", "фигуры")},
-    {QT_TRANSLATE_NOOP("TFormStatistica", "Эмоции"), QT_TRANSLATE_NOOP("TFormStatistica", "эмоции")},
-    {QT_TRANSLATE_NOOP("TFormStatistica", "Общий результат"), QT_TRANSLATE_NOOP("TFormStatistica", "общий результат")},
-});
-static_assert(Categories.size() == velarin::CategoryCount, "a row for every exercise and one for all");
+// The chart's categories in the statistics' order: the exercises, by the
+// names every window gives them (the full name for the tooltips and the screen
+// reader's lines, the short label under the bars), then all of them together.
+// The last runs' bars are labelled "%" instead.
+static_assert(velarin::CategoryCount == velarin::ExerciseKindCount + 1, "the exercises, then all of them");
+QString CategoryName(std::size_t k)
+{
+    return k < KindNames.size() ? KindName(static_cast<velarin::TExerciseKind>(k))
+                                : TFormStatistica::tr("Общий результат");
+}
+QString CategoryLabel(std::size_t k)
+{
+    return k < KindNames.size() ? KindLabel(static_cast<velarin::TExerciseKind>(k))
+                                : TFormStatistica::tr("общий результат");
+}
 
 std::optional<double> ChancePercent(const velarin::TChance& c)
 {
@@ -52,7 +51,7 @@ QString BarTip(std::size_t category, bool last, const velarin::TChance& c)
     const QString runs = !last   ? TFormStatistica::tr("все сохранённые упражнения")
                          : overall ? TFormStatistica::tr("последнее сохранённое упражнение каждого вида")
                                    : TFormStatistica::tr("последнее сохранённое упражнение");
-    return ChanceTip(TFormStatistica::tr(Categories[category].Name) + QStringLiteral(": ") + runs, c,
+    return ChanceTip(CategoryName(category) + QStringLiteral(": ") + runs, c,
                      TFormStatistica::tr("Сохранённых упражнений нет."));
 }
 
@@ -87,9 +86,9 @@ QString ChartDescription(const velarin::TStatistics& stats, const velarin::TStat
         return text;
     };
     QStringList lines;
-    for (std::size_t k = 0; k < Categories.size(); ++k)
+    for (std::size_t k = 0; k < velarin::CategoryCount; ++k)
         lines << TFormStatistica::tr("%1: последнее %2, среднее %3")
-                     .arg(TFormStatistica::tr(Categories[k].Label),
+                     .arg(CategoryLabel(k),
                           value(stats.Last[k], chances.Last[k]),
                           value(stats.Average[k], chances.Average[k]));
     return lines.join(QLatin1Char('\n'));
@@ -124,13 +123,13 @@ TFormStatistica::TFormStatistica(QWidget* parent)
     const velarin::TStatistics stats = velarin::ComputeStatistics(table);
     const velarin::TStatisticsChance chances = velarin::ComputeChances(table);
     const std::array<QString, velarin::CategoryCount> journal = JournalLines();
-    for (std::size_t k = 0; k < Categories.size(); ++k) {
+    for (std::size_t k = 0; k < velarin::CategoryCount; ++k) {
         Chart1->AddPoint(Series1, stats.Last[k], QStringLiteral("%"), Purple,
                          ChancePercent(chances.Last[k]), BarTip(k, true, chances.Last[k]));
         QString allRuns = BarTip(k, false, chances.Average[k]);
         if (!journal[k].isEmpty())
             allRuns += QLatin1Char('\n') + journal[k];
-        Chart1->AddPoint(Series2, stats.Average[k], tr(Categories[k].Label), Fuchsia,
+        Chart1->AddPoint(Series2, stats.Average[k], CategoryLabel(k), Fuchsia,
                          ChancePercent(chances.Average[k]), allRuns);
     }
     Chart1->setAccessibleName(tr("Статистика по всем упражнениям"));
