@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <sys/mman.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "exercise.h"
@@ -24,10 +25,11 @@ bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c
 // Whitespace-separated tokens, each an optional sign and decimal digits within
 // the signed 32-bit range and at most 11 characters long (no 32-bit number
 // needs more); the first other token ends the reading.
+// A UTF-8 byte-order mark at the very start reads as whitespace.
 TResultsTable Reference(std::string_view text)
 {
     TResultsTable t{};
-    std::size_t i = 0;
+    std::size_t i = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     for (int slot = 0; slot < ResultSlots; ++slot) {
         while (i < text.size() && Blank(text[i]))
             ++i;
@@ -91,9 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
     CHECK(scanner.Finish() == table);
 
-    // The same bytes through the file reader, from an in-memory file.
-    static const int fd = ::memfd_create("Rezult.rzt", 0);
-    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    // The same bytes through the file reader, from a real file: the reader
+    // resolves links itself and will not follow /proc's descriptor links.
+    static const std::string path = [] {
+        char folder[] = "/tmp/velarin-fuzz-XXXXXX";
+        return std::string(::mkdtemp(folder) ? folder : "/tmp") + "/Rezult.rzt";
+    }();
+    static const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     CHECK(fd >= 0 && ::ftruncate(fd, 0) == 0);
     CHECK(::pwrite(fd, data, size, 0) == static_cast<ssize_t>(size));
     CHECK(LoadResults(path) == table);

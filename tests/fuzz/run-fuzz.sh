@@ -18,6 +18,7 @@ seed lines '1\n2\n1\n2\r\n0\t0\n-5\n+7\n'
 seed bad '4 8 x 9'
 seed limits '2147483647 -2147483648 2147483648 -2147483649'
 seed empty ''
+seed bom '\xEF\xBB\xBF5 6 \xEF\xBB\xBF7'
 
 log=$build/fuzz.log
 status=0
