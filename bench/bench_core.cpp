@@ -13,25 +13,11 @@
 #include "results.h"
 #include "statistics.h"
 
+#include "bench_support.h"
+
 using namespace velarin;
 
 namespace {
-
-class TScratch {
-public:
-    TScratch()
-    {
-        char name[] = "/tmp/velarin-bench-XXXXXX";
-        Dir = ::mkdtemp(name) ? name : "/tmp";
-    }
-    ~TScratch()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(Dir, ec);
-    }
-    std::string File() const { return Dir + "/" + ResultsFileName; }
-    std::string Dir;
-};
 
 TResultsTable Typical()
 {
@@ -64,12 +50,12 @@ BENCHMARK(BM_ParseResults)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_LoadResults(benchmark::State& state)
 {
     TScratch scratch;
-    std::FILE* f = std::fopen(scratch.File().c_str(), "wb");
+    std::FILE* f = std::fopen(scratch.File(ResultsFileName).c_str(), "wb");
     const std::string text = FormatResults(Typical());
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
     for (auto _ : state)
-        benchmark::DoNotOptimize(LoadResults(scratch.File()));
+        benchmark::DoNotOptimize(LoadResults(scratch.File(ResultsFileName)));
 }
 BENCHMARK(BM_LoadResults)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -81,7 +67,7 @@ void BM_SaveRun(benchmark::State& state)
     const TSaveOptions options{state.range(0) != 0};
     int i = 0;
     for (auto _ : state) {
-        const TSaveStatus s = SaveRun(scratch.File(), i % 6, 1, 2, options);
+        const TSaveStatus s = SaveRun(scratch.File(ResultsFileName), i % 6, 1, 2, options);
         if (!s.Ok)
             state.SkipWithError(("save failed at " + s.Step).c_str());
         ++i;

@@ -11,25 +11,11 @@
 
 #include "journal.h"
 
+#include "bench_support.h"
+
 using namespace velarin;
 
 namespace {
-
-class TScratch {
-public:
-    TScratch()
-    {
-        char name[] = "/tmp/velarin-bench-XXXXXX";
-        Dir = ::mkdtemp(name) ? name : "/tmp";
-    }
-    ~TScratch()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(Dir, ec);
-    }
-    std::string File(const char* name) const { return Dir + "/" + name; }
-    std::string Dir;
-};
 
 void BM_JournalAnswer(benchmark::State& state)
 {
