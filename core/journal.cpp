@@ -1,9 +1,5 @@
 #include "journal.h"
 
-#include <SQLiteCpp/Exception.h>
-#include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
-#include <sqlite3.h>
 
 #include <cerrno>
 #include <chrono>
@@ -43,7 +39,7 @@ TJournalStatus Fail(TJournalFailure failure, int error = 0, std::string detail =
 TJournalStatus FromSqlite(sqlite3* db, int code, const char* what)
 {
     const int primary = code & 0xff;
-    std::string detail = what ? what : sqlite3_errstr(code);
+    std::string detail = what ? what : Sqlite().sqlite3_errstr(code);
     switch (primary) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return Fail(TJournalFailure::InUse, 0, detail);
@@ -51,7 +47,7 @@ TJournalStatus FromSqlite(sqlite3* db, int code, const char* what)
     case SQLITE_CORRUPT: return Fail(TJournalFailure::Damaged, 0, detail);
     default: break;
     }
-    int error = db ? sqlite3_system_errno(db) : 0;
+    int error = db ? Sqlite().sqlite3_system_errno(db) : 0;
     if (error == 0) {
         if (primary == SQLITE_FULL)
             error = ENOSPC;
@@ -88,9 +84,11 @@ int WriteFailureCause(const std::string& path, int fallback)
     return fallback;
 }
 
-TJournalStatus FromException(sqlite3* db, const SQLite::Exception& e)
+TJournalStatus FromException(sqlite3* db, const TSqliteError& e)
 {
-    return FromSqlite(db, e.getExtendedErrorCode() ? e.getExtendedErrorCode() : e.getErrorCode(), e.what());
+    if (e.LibraryMissing())
+        return Fail(TJournalFailure::NoLibrary, 0, e.what());
+    return FromSqlite(db, e.Code(), e.what());
 }
 
 struct TFileCheck {
@@ -152,17 +150,17 @@ TFileCheck CheckFile(const std::string& path, bool create)
     return check;
 }
 
-int UserVersion(SQLite::Database& db) { return db.execAndGet("PRAGMA user_version").getInt(); }
+int UserVersion(TSqliteDb& db) { return static_cast<int>(db.QueryInt("PRAGMA user_version")); }
 
-bool QuickCheckPasses(SQLite::Database& db)
+bool QuickCheckPasses(TSqliteDb& db)
 {
-    SQLite::Statement check(db, "PRAGMA quick_check");
-    return check.executeStep() && check.getColumn(0).getString() == "ok" && !check.executeStep();
+    TSqliteStatement check(db, "PRAGMA quick_check");
+    return check.Step() && check.Text(0) == "ok" && !check.Step();
 }
 
 // The checks every opening makes, reading or writing: a database, not newer
 // than ours, and sound. An empty (new) file passes with version 0.
-TJournalStatus Inspect(SQLite::Database& db, int& version)
+TJournalStatus Inspect(TSqliteDb& db, int& version)
 {
     try {
         version = UserVersion(db);
@@ -170,8 +168,8 @@ TJournalStatus Inspect(SQLite::Database& db, int& version)
             return Fail(TJournalFailure::Newer, 0, "user_version " + std::to_string(version));
         if (!QuickCheckPasses(db))
             return Fail(TJournalFailure::Damaged, 0, "quick_check");
-    } catch (const SQLite::Exception& e) {
-        return FromException(db.getHandle(), e);
+    } catch (const TSqliteError& e) {
+        return FromException(db.Handle(), e);
     }
     return {};
 }
@@ -235,43 +233,43 @@ TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs)
         return reader;
     }
     try {
-        SQLite::Database db(check.Path, SQLite::OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, busyWaitMs);
+        TSqliteDb db(check.Path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, busyWaitMs);
         // Room for a large journal's pages: the check reads them all once,
         // and the queries after it then find them here instead of on disk.
-        db.exec("PRAGMA cache_size = -32768");
+        db.Exec("PRAGMA cache_size = -32768");
         int version = 0;
         TJournalStatus status = Inspect(db, version);
         if (status.Ok && version == 0) {
             // An empty file, or somebody else's database: nothing of ours in it.
-            if (db.execAndGet("SELECT count(*) FROM sqlite_master").getInt() != 0)
+            if (db.QueryInt("SELECT count(*) FROM sqlite_master") != 0)
                 status = Fail(TJournalFailure::Damaged, 0, "not a journal");
         }
         status.Path = check.Path;
         reader.Status = status;
         if (status.Ok)
             reader.Db.emplace(std::move(db));
-    } catch (const SQLite::Exception& e) {
-        reader.Status = FromSqlite(nullptr, e.getErrorCode(), e.what());
+    } catch (const TSqliteError& e) {
+        reader.Status = FromException(nullptr, e);
         reader.Status.Path = check.Path;
     }
     return reader;
 }
 
-TJournalTotals ReadJournalTotals(SQLite::Database& db)
+TJournalTotals ReadJournalTotals(TSqliteDb& db)
 {
     TJournalTotals totals {};
     // Per run, its answers are numbered 1 … n, so the last number is the
     // count: one key lookup instead of reading every answer. The hits come
     // from the partial index answers_hits, which holds nothing else.
-    SQLite::Statement query(db,
-                            "SELECT kind, sum((SELECT max(number) FROM answers WHERE run = runs.id)), "
-                            "sum((SELECT count(*) FROM answers WHERE run = runs.id AND chosen = drawn)) "
-                            "FROM runs GROUP BY kind");
-    while (query.executeStep()) {
-        const int kind = query.getColumn(0).getInt();
+    TSqliteStatement query(db,
+                           "SELECT kind, sum((SELECT max(number) FROM answers WHERE run = runs.id)), "
+                           "sum((SELECT count(*) FROM answers WHERE run = runs.id AND chosen = drawn)) "
+                           "FROM runs GROUP BY kind");
+    while (query.Step()) {
+        const int kind = query.Int(0);
         if (kind < 0 || kind >= ExerciseKindCount)
             continue;
-        totals[static_cast<std::size_t>(kind)] = {query.getColumn(1).getInt64(), query.getColumn(2).getInt64()};
+        totals[static_cast<std::size_t>(kind)] = {query.Int64(1), query.Int64(2)};
     }
     return totals;
 }
@@ -305,8 +303,8 @@ struct TRunState {
 struct TJournal::TImpl {
     std::string Path;
     TJournalOptions Options;
-    std::optional<SQLite::Database> Db;
-    std::optional<SQLite::Statement> InsertRun, InsertAnswer, UpdateEnd;
+    std::optional<TSqliteDb> Db;
+    std::optional<TSqliteStatement> InsertRun, InsertAnswer, UpdateEnd;
     std::map<TRunId, TRunState> Runs;
     TRunId NextRun = 1;
     bool NewerSeen = false;   // a newer journal is left alone for the rest of the process
@@ -338,10 +336,10 @@ TJournalStatus TJournal::TImpl::OpenOnce(int waitMs, bool& damaged)
         return check.Status;
     TJournalStatus status;
     status.Path = check.Path;
-    std::optional<SQLite::Database> opened;
+    std::optional<TSqliteDb> opened;
     try {
-        opened.emplace(check.Path, SQLite::OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, waitMs);
-        SQLite::Database& db = *opened;
+        opened.emplace(check.Path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, waitMs);
+        TSqliteDb& db = *opened;
         int version = 0;
         status = Inspect(db, version);
         status.Path = check.Path;
@@ -352,16 +350,16 @@ TJournalStatus TJournal::TImpl::OpenOnce(int waitMs, bool& damaged)
         if (version == 0) {
             // Two copies may meet here at their first answer: the write lock
             // decides which one lays out the tables.
-            SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+            TSqliteTransaction transaction(db, "BEGIN IMMEDIATE");
             if (UserVersion(db) == 0) {
-                if (db.execAndGet("SELECT count(*) FROM sqlite_master").getInt() != 0) {
+                if (db.QueryInt("SELECT count(*) FROM sqlite_master") != 0) {
                     damaged = true;
                     status = Fail(TJournalFailure::Damaged, 0, "not a journal");
                     status.Path = check.Path;
                     return status;
                 }
-                db.exec(JournalSchema);
-                SQLite::Statement meta(db, "INSERT INTO meta(key, value) VALUES (?, ?)");
+                db.Exec(JournalSchema);
+                TSqliteStatement meta(db, "INSERT INTO meta(key, value) VALUES (?, ?)");
                 TResultsTable before {};
                 if (!Options.ResultsPath.empty())
                     ReadResultsFile(Options.ResultsPath, before);
@@ -371,28 +369,27 @@ TJournalStatus TJournal::TImpl::OpenOnce(int waitMs, bool& damaged)
                      {std::pair<const char*, std::string>{"created_ms", std::to_string(JournalNowMs())},
                       {"program_version", version_text},
                       {"results_before", FormatResults(before)}}) {
-                    meta.bind(1, key);
-                    meta.bind(2, value);
-                    meta.exec();
-                    meta.reset();
+                    meta.Bind(1, std::string(key));
+                    meta.Bind(2, value);
+                    meta.Exec();
                 }
-                db.exec("PRAGMA user_version = " + std::to_string(JournalVersion));
+                db.Exec("PRAGMA user_version = " + std::to_string(JournalVersion));
             }
-            transaction.commit();
+            transaction.Commit();
         }
         // Persistent once set; on a journal already in WAL mode this changes
         // nothing. Only now: a file that turned out not to be ours is left
         // exactly as it was.
-        db.exec("PRAGMA journal_mode = WAL");
-        db.exec("PRAGMA synchronous = NORMAL");
+        db.Exec("PRAGMA journal_mode = WAL");
+        db.Exec("PRAGMA synchronous = NORMAL");
         Db.emplace(std::move(db));
         InsertRun.emplace(*Db, "INSERT INTO runs(kind, started_ms) VALUES (?, ?)");
         InsertAnswer.emplace(*Db, "INSERT INTO answers(run, number, at_ms, chosen, drawn, think_ms) "
                                   "VALUES (?, ?, ?, ?, ?, ?)");
         UpdateEnd.emplace(*Db, "UPDATE runs SET ended_ms = ?, saved = ? WHERE id = ?");
-    } catch (const SQLite::Exception& e) {
+    } catch (const TSqliteError& e) {
         Close();
-        status = FromException(opened ? opened->getHandle() : nullptr, e);
+        status = FromException(opened ? opened->Handle() : nullptr, e);
         damaged = status.Failure == TJournalFailure::Damaged;
         status.Path = check.Path;
     }
@@ -430,44 +427,44 @@ TJournalStatus TJournal::TImpl::Write(int waitMs)
     TJournalStatus opened = Open(waitMs);
     if (!opened.Ok || Pending() == 0)
         return opened;
-    sqlite3* handle = Db->getHandle();
-    Db->setBusyTimeout(waitMs);
+    sqlite3* handle = Db->Handle();
+    Db->SetBusyTimeout(waitMs);
     std::map<TRunId, std::int64_t> inserted;
     try {
-        SQLite::Transaction transaction(*Db, SQLite::TransactionBehavior::IMMEDIATE);
+        TSqliteTransaction transaction(*Db, "BEGIN IMMEDIATE");
         for (auto& [id, run] : Runs) {
             std::int64_t dbId = run.DbId;
             if (dbId == 0 && !run.Waiting.empty()) {
-                InsertRun->reset();
-                InsertRun->bind(1, static_cast<int>(run.Kind));
-                InsertRun->bind(2, run.StartedMs);
-                InsertRun->exec();
-                dbId = Db->getLastInsertRowid();
+                InsertRun->Reset();
+                InsertRun->Bind(1, static_cast<std::int64_t>(run.Kind));
+                InsertRun->Bind(2, run.StartedMs);
+                InsertRun->Exec();
+                dbId = Db->LastInsertRowid();
                 inserted[id] = dbId;
             }
             for (const TAnswerRow& a : run.Waiting) {
-                InsertAnswer->reset();
-                InsertAnswer->bind(1, dbId);
-                InsertAnswer->bind(2, a.Number);
-                InsertAnswer->bind(3, a.AtMs);
-                InsertAnswer->bind(4, a.Chosen);
-                InsertAnswer->bind(5, a.Drawn);
-                InsertAnswer->bind(6, a.ThinkMs);
-                InsertAnswer->exec();
+                InsertAnswer->Reset();
+                InsertAnswer->Bind(1, dbId);
+                InsertAnswer->Bind(2, std::int64_t{a.Number});
+                InsertAnswer->Bind(3, a.AtMs);
+                InsertAnswer->Bind(4, std::int64_t{a.Chosen});
+                InsertAnswer->Bind(5, std::int64_t{a.Drawn});
+                InsertAnswer->Bind(6, a.ThinkMs);
+                InsertAnswer->Exec();
             }
             if (run.EndWaiting && dbId != 0) {
-                UpdateEnd->reset();
-                UpdateEnd->bind(1, run.EndedMs);
-                UpdateEnd->bind(2, run.Saved ? 1 : 0);
-                UpdateEnd->bind(3, dbId);
-                UpdateEnd->exec();
+                UpdateEnd->Reset();
+                UpdateEnd->Bind(1, run.EndedMs);
+                UpdateEnd->Bind(2, std::int64_t{run.Saved ? 1 : 0});
+                UpdateEnd->Bind(3, dbId);
+                UpdateEnd->Exec();
             }
         }
-        transaction.commit();
-    } catch (const SQLite::Exception& e) {
+        transaction.Commit();
+    } catch (const TSqliteError& e) {
         TJournalStatus status = FromException(handle, e);
         status.Path = opened.Path.empty() ? Path : opened.Path;
-        const int primary = e.getErrorCode() & 0xff;
+        const int primary = e.Primary();
         if (status.Failure == TJournalFailure::SystemError && (primary == SQLITE_IOERR || primary == SQLITE_FULL))
             status.Error = WriteFailureCause(status.Path, status.Error);
         if (status.Failure == TJournalFailure::Damaged)

@@ -7,7 +7,6 @@
 // Nothing here is touched at start-up: the writer opens the file at the first
 // answer, a reader when it is asked to.
 
-#include <SQLiteCpp/Database.h>
 
 #include <array>
 #include <cstdint>
@@ -16,6 +15,7 @@
 #include <string>
 
 #include "kinds.h"
+#include "sqlitedb.h"
 
 namespace velarin {
 
@@ -50,6 +50,7 @@ enum class TJournalFailure {
     InUse,            // another copy of the program held it past the wait
     Damaged,          // not a database, or it failed quick_check
     Newer,            // written by a newer version of the program
+    NoLibrary,        // SQLite's library could not be loaded (Detail says why)
 };
 
 struct TJournalStatus {
@@ -68,7 +69,7 @@ struct TJournalStatus {
 // device, no newer version, and quick_check passed. Nothing is created,
 // renamed or written. Db is empty unless Status.Ok.
 struct TJournalReader {
-    std::optional<SQLite::Database> Db;
+    std::optional<TSqliteDb> Db;
     TJournalStatus Status;
 };
 TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs = 200);
@@ -79,8 +80,8 @@ struct TKindTotals {
     std::int64_t Hits = 0;
 };
 using TJournalTotals = std::array<TKindTotals, ExerciseKindCount>;
-// Throws SQLite::Exception on a failed read.
-TJournalTotals ReadJournalTotals(SQLite::Database& db);
+// Throws TSqliteError on a failed read.
+TJournalTotals ReadJournalTotals(TSqliteDb& db);
 
 struct TJournalOptions {
     // How long one answer waits for another copy that holds the database;

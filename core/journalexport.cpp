@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include <SQLiteCpp/SQLiteCpp.h>
-#include <sqlite3.h>
+#include "sqlitedb.h"
 
 namespace velarin {
 
@@ -66,34 +65,33 @@ TJournalStatus ForEachAnswer(const std::string& path, TJournalChoice choice,
     TJournalReader reader = OpenJournalForReading(path);
     if (!reader.Db)
         return reader.Status;
-    SQLite::Database& db = *reader.Db;
+    TSqliteDb& db = *reader.Db;
     try {
-        if (db.execAndGet("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('runs', 'answers')")
-                .getInt() < 2)
+        if (db.QueryInt("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('runs', 'answers')") < 2)
             return reader.Status;   // made, but no tables yet: no answers
         // The choice goes in as a bound value, never into the statement's text.
-        SQLite::Statement q(db,
-                            "SELECT a.run, r.kind, a.number, a.at_ms, a.chosen, a.drawn, a.think_ms "
-                            "FROM answers a JOIN runs r ON r.id = a.run "
-                            "WHERE ?1 < 0 OR r.kind = ?1 "
-                            "ORDER BY a.at_ms, r.started_ms, a.run, a.number");
-        q.bind(1, choice ? static_cast<int>(*choice) : -1);
-        while (q.executeStep()) {
+        TSqliteStatement q(db,
+                           "SELECT a.run, r.kind, a.number, a.at_ms, a.chosen, a.drawn, a.think_ms "
+                           "FROM answers a JOIN runs r ON r.id = a.run "
+                           "WHERE ?1 < 0 OR r.kind = ?1 "
+                           "ORDER BY a.at_ms, r.started_ms, a.run, a.number");
+        q.Bind(1, std::int64_t{choice ? static_cast<int>(*choice) : -1});
+        while (q.Step()) {
             TAnswerRecord a;
-            a.Run = q.getColumn(0).getInt64();
-            a.Kind = q.getColumn(1).getInt();
-            a.Number = q.getColumn(2).getInt();
-            a.AtMs = q.getColumn(3).getInt64();
-            a.Chosen = q.getColumn(4).getInt();
-            a.Drawn = q.getColumn(5).getInt();
-            a.ThinkMs = q.getColumn(6).getInt64();
+            a.Run = q.Int64(0);
+            a.Kind = q.Int(1);
+            a.Number = q.Int(2);
+            a.AtMs = q.Int64(3);
+            a.Chosen = q.Int(4);
+            a.Drawn = q.Int(5);
+            a.ThinkMs = q.Int64(6);
             if (!sink(a))
                 break;
         }
-    } catch (const SQLite::Exception& e) {
+    } catch (const TSqliteError& e) {
         TJournalStatus failed = reader.Status;
         failed.Ok = false;
-        failed.Failure = (e.getErrorCode() & 0xff) == SQLITE_BUSY ? TJournalFailure::InUse : TJournalFailure::Damaged;
+        failed.Failure = e.Primary() == SQLITE_BUSY ? TJournalFailure::InUse : TJournalFailure::Damaged;
         failed.Detail = e.what();
         return failed;
     }

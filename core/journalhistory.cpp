@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include <SQLiteCpp/SQLiteCpp.h>
-#include <sqlite3.h>
 
 namespace velarin {
 
@@ -16,27 +14,17 @@ constexpr const char* RunsQuery =
 // In key order, which is how the file stores them: no sort inside SQLite.
 constexpr const char* AnswersQuery = "SELECT run, at_ms, chosen = drawn FROM answers";
 
-struct TStatementCloser {
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-
-bool HasTable(SQLite::Database& db, const char* name)
+bool HasTable(TSqliteDb& db, const char* name)
 {
-    SQLite::Statement q(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
-    q.bind(1, name);
-    return q.executeStep() && q.getColumn(0).getInt() > 0;
+    TSqliteStatement q(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
+    q.Bind(1, std::string(name));
+    return q.Step() && q.Int(0) > 0;
 }
 
-// The answers are the bulk of the journal (a million rows and more): read
-// through the C API, because each column fetched through the wrapper copies
-// a shared pointer, which doubles the time of the whole read.
-void ReadAnswers(SQLite::Database& db, TJournalHistory& h, const std::vector<std::int64_t>& idsByIndex)
+// The answers are the bulk of the journal (a million rows and more).
+void ReadAnswers(TSqliteDb& db, TJournalHistory& h, const std::vector<std::int64_t>& idsByIndex)
 {
-    sqlite3_stmt* raw = nullptr;
-    const int rc = sqlite3_prepare_v2(db.getHandle(), AnswersQuery, -1, &raw, nullptr);
-    std::unique_ptr<sqlite3_stmt, TStatementCloser> q(raw);
-    if (rc != SQLITE_OK)
-        throw SQLite::Exception(db.getHandle(), rc);
+    TSqliteStatement q(db, AnswersQuery);
 
     // Run ids to indices: ids are usually 1 … n, so a table does; a sparse
     // set of ids falls back to a search.
@@ -61,19 +49,16 @@ void ReadAnswers(SQLite::Database& db, TJournalHistory& h, const std::vector<std
         return it != byId.end() && it->first == id ? it->second : NoRun;
     };
 
-    int step;
-    while ((step = sqlite3_step(q.get())) == SQLITE_ROW) {
-        const std::uint32_t run = indexOf(sqlite3_column_int64(q.get(), 0));
+    while (q.Step()) {
+        const std::uint32_t run = indexOf(q.Int64(0));
         if (run == NoRun)
             continue;   // an answer of no known run is not shown
-        const bool hit = sqlite3_column_int(q.get(), 2) != 0;
-        h.Answers.push_back({sqlite3_column_int64(q.get(), 1), run, hit});
+        const bool hit = q.Int(2) != 0;
+        h.Answers.push_back({q.Int64(1), run, hit});
         TJournalRun& r = h.Runs[run];
         ++r.Cards;
         r.Hits += hit;
     }
-    if (step != SQLITE_DONE)
-        throw SQLite::Exception(db.getHandle(), step);
 
     // Stored by run and number; shown in the order they were given. Runs of
     // one program follow each other, so a sort is rarely needed; the stable
@@ -109,38 +94,38 @@ TJournalRead ReadJournal(const std::string& path)
     out.Status = reader.Status;
     if (!reader.Db)
         return out;
-    SQLite::Database& db = *reader.Db;
+    TSqliteDb& db = *reader.Db;
     try {
         // A file made but not yet given its tables holds no answers.
         if (!HasTable(db, "runs") || !HasTable(db, "answers"))
             return out;
         // Mapped rather than copied page by page: a million answers are
         // tens of megabytes, read once from end to end.
-        db.exec("PRAGMA mmap_size = 268435456");
+        db.Exec("PRAGMA mmap_size = 268435456");
         // One snapshot for both tables, even while another copy writes.
-        db.exec("BEGIN");
+        db.Exec("BEGIN");
         TJournalHistory& h = out.History;
         std::vector<std::int64_t> ids;
-        SQLite::Statement runs(db, RunsQuery);
-        while (runs.executeStep()) {
-            const int kind = runs.getColumn(1).getInt();
+        TSqliteStatement runs(db, RunsQuery);
+        while (runs.Step()) {
+            const int kind = runs.Int(1);
             if (kind < 0 || kind >= ExerciseKindCount)
                 continue;   // a kind this program does not know
             TJournalRun r;
-            r.Id = runs.getColumn(0).getInt64();
+            r.Id = runs.Int64(0);
             r.Kind = static_cast<TExerciseKind>(kind);
-            r.StartedMs = runs.getColumn(2).getInt64();
-            if (!runs.getColumn(3).isNull())
-                r.EndedMs = runs.getColumn(3).getInt64();
-            r.Saved = runs.getColumn(4).getInt() != 0;
+            r.StartedMs = runs.Int64(2);
+            if (!runs.IsNull(3))
+                r.EndedMs = runs.Int64(3);
+            r.Saved = runs.Int(4) != 0;
             h.Runs.push_back(r);
             ids.push_back(r.Id);
         }
         ReadAnswers(db, h, ids);
         DropEmptyRuns(h);
-    } catch (const SQLite::Exception& e) {
+    } catch (const TSqliteError& e) {
         out.Status.Ok = false;
-        out.Status.Failure = (e.getErrorCode() & 0xff) == SQLITE_BUSY ? TJournalFailure::InUse : TJournalFailure::Damaged;
+        out.Status.Failure = e.Primary() == SQLITE_BUSY ? TJournalFailure::InUse : TJournalFailure::Damaged;
         out.Status.Detail = e.what();
         out.History = {};
     }

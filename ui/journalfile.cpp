@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 
-#include <SQLiteCpp/Exception.h>
-
 #include <cerrno>
 #include <memory>
 
@@ -40,6 +38,8 @@ QString Reason(const velarin::TJournalStatus& s)
         return TJournalText::tr("Дневник записан более новой версией программы; "
                                 "эта версия его не читает и не изменяет");
     case TJournalFailure::SystemError: return SaveErrorText(s.Error);
+    case TJournalFailure::NoLibrary:
+        return TJournalText::tr("Не удалось загрузить библиотеку SQLite (%1)").arg(QString::fromStdString(s.Detail));
     }
     return SaveErrorText(s.Error);
 }
@@ -75,7 +75,7 @@ std::optional<velarin::TJournalTotals> JournalTotalsIfAny()
         return std::nullopt;
     try {
         return velarin::ReadJournalTotals(*reader.Db);
-    } catch (const SQLite::Exception&) {
+    } catch (const velarin::TSqliteError&) {
         return std::nullopt;
     }
 }

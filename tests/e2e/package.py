@@ -76,7 +76,7 @@ class Package(unittest.TestCase):
         self.assertEqual(fields["Section"], "games")
         self.assertRegex(fields["Maintainer"], r".+ <[^ ]+@[^ ]+>")
         depends = [d.split()[0] for d in fields["Depends"].split(", ")]
-        for needed in ("libqt6widgets6", "libjpeg62-turbo", "libc6", "fonts-liberation"):
+        for needed in ("libqt6widgets6", "libjpeg62-turbo", "libc6", "fonts-liberation", "libsqlite3-0"):
             self.assertIn(needed, depends)
 
     def test_package_holds_every_installed_file(self):

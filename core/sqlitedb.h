@@ -1,0 +1,118 @@
+#pragma once
+// SQLite for the journal, through its C API behind a few RAII types. The
+// library is loaded when the journal is first used, not when the program
+// starts: most starts never touch the journal before the first answer, and
+// a library linked at start is loaded and relocated before the first frame.
+//
+// Every failure is thrown as TSqliteError, SQLite's own code with it.
+
+#include <sqlite3.h>   // types and constants; the calls go through Sqlite()
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace velarin {
+
+// The functions of SQLite's C API that the journal uses, as the loaded
+// library gives them.
+#define VELARIN_SQLITE_FUNCTIONS(F)                                                           \
+    F(sqlite3_open_v2) F(sqlite3_close_v2) F(sqlite3_extended_result_codes)                    \
+    F(sqlite3_busy_timeout) F(sqlite3_exec) F(sqlite3_prepare_v2) F(sqlite3_finalize)           \
+    F(sqlite3_step) F(sqlite3_reset) F(sqlite3_bind_int64) F(sqlite3_bind_text)               \
+    F(sqlite3_bind_null) F(sqlite3_column_int64) F(sqlite3_column_int) F(sqlite3_column_text) \
+    F(sqlite3_column_type) F(sqlite3_errmsg) F(sqlite3_errstr) F(sqlite3_system_errno)          \
+    F(sqlite3_last_insert_rowid) F(sqlite3_free)
+
+struct TSqliteApi {
+#define VELARIN_SQLITE_MEMBER(name) decltype(&::name) name = nullptr;
+    VELARIN_SQLITE_FUNCTIONS(VELARIN_SQLITE_MEMBER)
+#undef VELARIN_SQLITE_MEMBER
+};
+
+class TSqliteError : public std::runtime_error {
+public:
+    // `code` is SQLite's extended result code; 0 when the library itself
+    // could not be loaded.
+    TSqliteError(int code, const std::string& message) : std::runtime_error(message), FCode(code) {}
+    int Code() const { return FCode; }
+    int Primary() const { return FCode & 0xff; }
+    bool LibraryMissing() const { return FCode == 0; }
+
+private:
+    int FCode;
+};
+
+// The library, loaded on the first call (once per process, safely from any
+// thread). Throws TSqliteError with code 0 when it cannot be loaded.
+const TSqliteApi& Sqlite();
+// Tests: the file name the next first load uses (before any use only).
+void SetSqliteLibraryName(const char* name);
+
+class TSqliteDb {
+public:
+    // sqlite3_open_v2 with `flags`; waits up to `busyMs` for another holder.
+    TSqliteDb(const std::string& path, int flags, int busyMs = 0);
+    ~TSqliteDb();
+    TSqliteDb(TSqliteDb&& other) noexcept : FDb(other.FDb) { other.FDb = nullptr; }
+    TSqliteDb& operator=(TSqliteDb&&) = delete;
+    TSqliteDb(const TSqliteDb&) = delete;
+
+    sqlite3* Handle() const { return FDb; }
+    // Runs one or more statements that return no rows.
+    void Exec(const std::string& sql);
+    // The first column of the first row of a one-row query.
+    std::int64_t QueryInt(const char* sql);
+    void SetBusyTimeout(int ms);
+    std::int64_t LastInsertRowid() const;
+    // Throws what the last failed call on this connection left.
+    [[noreturn]] void Throw(int code) const;
+
+private:
+    sqlite3* FDb = nullptr;
+};
+
+class TSqliteStatement {
+public:
+    TSqliteStatement(TSqliteDb& db, const char* sql);
+    ~TSqliteStatement();
+    TSqliteStatement(const TSqliteStatement&) = delete;
+    TSqliteStatement& operator=(const TSqliteStatement&) = delete;
+
+    // Parameters count from 1.
+    void Bind(int index, std::int64_t value);
+    void Bind(int index, const std::string& value);
+    void BindNull(int index);
+    // True with a row to read, false when done.
+    bool Step();
+    // Runs a statement that returns no rows, and readies it for the next use.
+    void Exec();
+    void Reset();
+
+    // Columns count from 0.
+    std::int64_t Int64(int column) const { return FApi.sqlite3_column_int64(FStmt, column); }
+    int Int(int column) const { return FApi.sqlite3_column_int(FStmt, column); }
+    bool IsNull(int column) const { return FApi.sqlite3_column_type(FStmt, column) == SQLITE_NULL; }
+    std::string Text(int column) const;
+
+private:
+    const TSqliteApi& FApi;
+    TSqliteDb& FDb;
+    sqlite3_stmt* FStmt = nullptr;
+};
+
+// A transaction that rolls back unless committed.
+class TSqliteTransaction {
+public:
+    TSqliteTransaction(TSqliteDb& db, const char* begin = "BEGIN");
+    ~TSqliteTransaction();
+    TSqliteTransaction(const TSqliteTransaction&) = delete;
+    TSqliteTransaction& operator=(const TSqliteTransaction&) = delete;
+    void Commit();
+
+private:
+    TSqliteDb& FDb;
+    bool FOpen = true;
+};
+
+} // namespace velarin
