@@ -15,6 +15,7 @@
 #include "chance.h"
 #include "chancetext.h"
 #include "exerciseform.h"
+#include "journalcsv.h"
 #include "journalfile.h"
 #include "language.h"
 #include "mainform.h"
@@ -202,7 +203,7 @@ private slots:
         }
         QTest::newRow("kept file") << KeptFileText("/tmp/Rezult.rzt.bad");
         for (TJournalFailure f : {TJournalFailure::NotRegularFile, TJournalFailure::InUse, TJournalFailure::Damaged,
-                                  TJournalFailure::Newer, TJournalFailure::SystemError}) {
+                                  TJournalFailure::Newer, TJournalFailure::SystemError, TJournalFailure::NoLibrary}) {
             velarin::TJournalStatus s;
             s.Ok = false;
             s.Failure = f;
@@ -210,6 +211,8 @@ private slots:
             s.Path = "/tmp/journal";
             s.DamagedAs = f == TJournalFailure::Damaged ? "/tmp/journal.damaged" : "";
             QTest::newRow(qPrintable(QStringLiteral("journal failure %1").arg(int(f)))) << JournalMessage(s);
+            QTest::newRow(qPrintable(QStringLiteral("journal not read %1").arg(int(f))))
+                << JournalFaultText(s, QStringLiteral("/tmp/journal"));
         }
         UseLanguage(TLanguage::Russian);
     }
