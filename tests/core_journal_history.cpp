@@ -318,6 +318,35 @@ TEST(ReadJournal, ReportsEachFaultAndChangesNothing)
              db.exec("CREATE TABLE t(x)");
          },
          false, TJournalFailure::Damaged},
+        // The check runs beside the read: a fault only the check finds must
+        // still outweigh a read that went through.
+        {"a broken page the read never touches",
+         [&] {
+             {
+                 TFixtureJournal j(path);
+                 for (int run = 0; run < 20; ++run)
+                     j.Add({ekColours, T0 + run * 1'000'000 + 900'000, true,
+                            Answers(T0 + run * 1'000'000, std::string(200, 'h'))});
+             }
+             int root = 0, pageSize = 0;
+             {
+                 SQLite::Database db(path, SQLite::OPEN_READONLY);
+                 root = db.execAndGet("SELECT rootpage FROM sqlite_master WHERE name = 'answers_hits'").getInt();
+                 pageSize = db.execAndGet("PRAGMA page_size").getInt();
+             }
+             std::string bytes = testing::ReadFile(path);
+             std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(root - 1) * pageSize, pageSize, '\x5a');
+             testing::WriteFile(path, bytes);
+             // Read on their own, the runs and answers still come whole.
+             SQLite::Database db(path, SQLite::OPEN_READONLY);
+             SQLite::Statement q(db, "SELECT run, at_ms, chosen = drawn FROM answers");
+             int rows = 0;
+             while (q.executeStep())
+                 ++rows;
+             EXPECT_EQ(rows, 20 * 200);
+             EXPECT_EQ(db.execAndGet("SELECT count(*) FROM runs").getInt(), 20);
+         },
+         false, TJournalFailure::Damaged},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
