@@ -143,7 +143,13 @@ std::vector<double> Pmf(int n, double p)
 TEST(GuessRange, IsTheNarrowestOutwardRangeHoldingNinetyFivePercent)
 {
     struct TCase { int Cards, Options; };
-    for (const TCase c : {TCase{1, 2}, {1, 12}, {4, 8}, {10, 2}, {25, 3}, {40, 10}, {100, 6}, {500, 12}}) {
+    std::vector<TCase> cases = {{1, 2}, {1, 12}, {4, 8}, {10, 2}, {25, 3}, {40, 10}, {100, 6}, {500, 12}};
+    // Every run length up to 200 of every exercise: the range is found by a
+    // search from an estimate, and a few lengths need it to step down or up.
+    for (const TKindInfo& kind : Kinds)
+        for (int cards = 1; cards <= 200; ++cards)
+            cases.push_back({cards, kind.Options});
+    for (const TCase c : cases) {
         SCOPED_TRACE(::testing::Message() << c.Cards << " cards of " << c.Options);
         const TGuessRange r = GuessRange(c.Cards, c.Options);
         const std::vector<double> pmf = Pmf(c.Cards, 1.0 / c.Options);
