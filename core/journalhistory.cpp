@@ -24,6 +24,9 @@ bool HasTable(TSqliteDb& db, const char* name)
 // The answers are the bulk of the journal (a million rows and more).
 void ReadAnswers(TSqliteDb& db, TJournalHistory& h, const std::vector<std::int64_t>& idsByIndex)
 {
+    // Counted first (SQLite counts a tree's cells without reading its rows):
+    // grown by doubling, a million answers would touch twice their memory.
+    h.Answers.reserve(static_cast<std::size_t>(std::max<std::int64_t>(db.QueryInt("SELECT count(*) FROM answers"), 0)));
     TSqliteStatement q(db, AnswersQuery);
 
     // Run ids to indices: ids are usually 1 … n, so a table does; a sparse
