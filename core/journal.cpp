@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <future>
 #include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -224,6 +226,47 @@ std::int64_t JournalNowMs()
         .count();
 }
 
+namespace {
+
+// Read-only, a link at the last step not followed (CheckFile has resolved
+// them), nothing created.
+TSqliteDb OpenReadOnly(const std::string& resolvedPath, int busyWaitMs, int moreFlags = 0)
+{
+    TSqliteDb db(resolvedPath, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | moreFlags, busyWaitMs);
+    // Mapped rather than copied page by page: the check goes over every page
+    // of the file, and a whole read over most of them.
+    db.Exec("PRAGMA mmap_size = 268435456");
+    return db;
+}
+
+// Inspect's checks, and that the database is ours: an empty file passes, a
+// database of somebody else's does not.
+TJournalStatus CheckForReading(TSqliteDb& db)
+{
+    int version = 0;
+    TJournalStatus status = Inspect(db, version);
+    if (status.Ok && version == 0 && db.QueryInt("SELECT count(*) FROM sqlite_master") != 0)
+        status = Fail(TJournalFailure::Damaged, 0, "not a journal");
+    return status;
+}
+
+// The checks on a connection of their own, which lives and dies here.
+TJournalStatus CheckOwnConnection(const std::string& resolvedPath, int busyWaitMs)
+{
+    TJournalStatus status;
+    try {
+        // Its only user is this thread: SQLite's lock around each call is not needed.
+        TSqliteDb db = OpenReadOnly(resolvedPath, busyWaitMs, SQLITE_OPEN_NOMUTEX);
+        status = CheckForReading(db);
+    } catch (const TSqliteError& e) {
+        status = FromException(nullptr, e);
+    }
+    status.Path = resolvedPath;
+    return status;
+}
+
+} // namespace
+
 TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs)
 {
     TJournalReader reader;
@@ -233,17 +276,8 @@ TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs)
         return reader;
     }
     try {
-        TSqliteDb db(check.Path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, busyWaitMs);
-        // Room for a large journal's pages: the check reads them all once,
-        // and the queries after it then find them here instead of on disk.
-        db.Exec("PRAGMA cache_size = -32768");
-        int version = 0;
-        TJournalStatus status = Inspect(db, version);
-        if (status.Ok && version == 0) {
-            // An empty file, or somebody else's database: nothing of ours in it.
-            if (db.QueryInt("SELECT count(*) FROM sqlite_master") != 0)
-                status = Fail(TJournalFailure::Damaged, 0, "not a journal");
-        }
+        TSqliteDb db = OpenReadOnly(check.Path, busyWaitMs);
+        TJournalStatus status = CheckForReading(db);
         status.Path = check.Path;
         reader.Status = status;
         if (status.Ok)
@@ -253,6 +287,42 @@ TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs)
         reader.Status.Path = check.Path;
     }
     return reader;
+}
+
+TJournalStatus ReadCheckedJournal(const std::string& path, const std::function<void(TSqliteDb&)>& read,
+                                  int busyWaitMs)
+{
+    const TFileCheck check = CheckFile(path, false);
+    if (!check.Exists)
+        return check.Status;
+    std::future<TJournalStatus> checking;
+    try {
+        checking = std::async(std::launch::async, CheckOwnConnection, check.Path, busyWaitMs);
+    } catch (const std::system_error&) {
+        // No thread to be had: the check first, then the read, both here.
+        TJournalStatus status = CheckOwnConnection(check.Path, busyWaitMs);
+        if (!status.Ok)
+            return status;
+    }
+    // The read's own fault, kept until the check has had its say.
+    std::optional<TJournalStatus> readFailure;
+    try {
+        // Its only user is this thread, as with the check's.
+        TSqliteDb db = OpenReadOnly(check.Path, busyWaitMs, SQLITE_OPEN_NOMUTEX);
+        try {
+            read(db);
+        } catch (const TSqliteError& e) {
+            readFailure = Fail(e.Primary() == SQLITE_BUSY ? TJournalFailure::InUse : TJournalFailure::Damaged, 0,
+                               e.what());
+        }
+    } catch (const TSqliteError& e) {
+        readFailure = FromException(nullptr, e);
+    }
+    TJournalStatus status = checking.valid() ? checking.get() : TJournalStatus{};
+    if (status.Ok && readFailure)
+        status = *readFailure;
+    status.Path = check.Path;
+    return status;
 }
 
 TJournalTotals ReadJournalTotals(TSqliteDb& db)

@@ -24,6 +24,9 @@ bool HasTable(TSqliteDb& db, const char* name)
 // The answers are the bulk of the journal (a million rows and more).
 void ReadAnswers(TSqliteDb& db, TJournalHistory& h, const std::vector<std::int64_t>& idsByIndex)
 {
+    // Counted first (SQLite counts a tree's cells without reading its rows):
+    // grown by doubling, a million answers would touch twice their memory.
+    h.Answers.reserve(static_cast<std::size_t>(std::max<std::int64_t>(db.QueryInt("SELECT count(*) FROM answers"), 0)));
     TSqliteStatement q(db, AnswersQuery);
 
     // Run ids to indices: ids are usually 1 … n, so a table does; a sparse
@@ -85,50 +88,42 @@ void DropEmptyRuns(TJournalHistory& h)
         a.Run = newIndex[a.Run];
 }
 
+// Every run and every answer, in one snapshot of the database.
+void ReadHistory(TSqliteDb& db, TJournalHistory& h)
+{
+    // A file made but not yet given its tables holds no answers.
+    if (!HasTable(db, "runs") || !HasTable(db, "answers"))
+        return;
+    // One snapshot for both tables, even while another copy writes.
+    db.Exec("BEGIN");
+    std::vector<std::int64_t> ids;
+    TSqliteStatement runs(db, RunsQuery);
+    while (runs.Step()) {
+        const int kind = runs.Int(1);
+        if (kind < 0 || kind >= ExerciseKindCount)
+            continue;   // a kind this program does not know
+        TJournalRun r;
+        r.Id = runs.Int64(0);
+        r.Kind = static_cast<TExerciseKind>(kind);
+        r.StartedMs = runs.Int64(2);
+        if (!runs.IsNull(3))
+            r.EndedMs = runs.Int64(3);
+        r.Saved = runs.Int(4) != 0;
+        h.Runs.push_back(r);
+        ids.push_back(r.Id);
+    }
+    ReadAnswers(db, h, ids);
+    DropEmptyRuns(h);
+}
+
 } // namespace
 
 TJournalRead ReadJournal(const std::string& path)
 {
     TJournalRead out;
-    TJournalReader reader = OpenJournalForReading(path);
-    out.Status = reader.Status;
-    if (!reader.Db)
-        return out;
-    TSqliteDb& db = *reader.Db;
-    try {
-        // A file made but not yet given its tables holds no answers.
-        if (!HasTable(db, "runs") || !HasTable(db, "answers"))
-            return out;
-        // Mapped rather than copied page by page: a million answers are
-        // tens of megabytes, read once from end to end.
-        db.Exec("PRAGMA mmap_size = 268435456");
-        // One snapshot for both tables, even while another copy writes.
-        db.Exec("BEGIN");
-        TJournalHistory& h = out.History;
-        std::vector<std::int64_t> ids;
-        TSqliteStatement runs(db, RunsQuery);
-        while (runs.Step()) {
-            const int kind = runs.Int(1);
-            if (kind < 0 || kind >= ExerciseKindCount)
-                continue;   // a kind this program does not know
-            TJournalRun r;
-            r.Id = runs.Int64(0);
-            r.Kind = static_cast<TExerciseKind>(kind);
-            r.StartedMs = runs.Int64(2);
-            if (!runs.IsNull(3))
-                r.EndedMs = runs.Int64(3);
-            r.Saved = runs.Int(4) != 0;
-            h.Runs.push_back(r);
-            ids.push_back(r.Id);
-        }
-        ReadAnswers(db, h, ids);
-        DropEmptyRuns(h);
-    } catch (const TSqliteError& e) {
-        out.Status.Ok = false;
-        out.Status.Failure = e.Primary() == SQLITE_BUSY ? TJournalFailure::InUse : TJournalFailure::Damaged;
-        out.Status.Detail = e.what();
+    out.Status = ReadCheckedJournal(path, [&out](TSqliteDb& db) { ReadHistory(db, out.History); });
+    if (!out.Status.Ok)
         out.History = {};
-    }
     return out;
 }
 

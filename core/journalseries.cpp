@@ -14,11 +14,7 @@ namespace {
 using Quiet = boost::math::policies::policy<
     boost::math::policies::domain_error<boost::math::policies::ignore_error>,
     boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
-    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>,
-    // The usual quantile of a count: the least k with P(X ≤ k) ≥ q. Boost's
-    // default rounds the lower one down a further step where no k meets q
-    // exactly, which widens the range beyond 95 %.
-    boost::math::policies::discrete_quantile<boost::math::policies::integer_round_up>>;
+    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>>;
 using Binomial = boost::math::binomial_distribution<double, Quiet>;
 
 double Percent(std::int64_t part, std::int64_t whole)
@@ -34,13 +30,31 @@ TGuessRange GuessRange(std::int64_t cards, std::int32_t options)
 {
     if (cards <= 0 || options < 2)
         return {};
-    const Binomial d(static_cast<double>(cards), 1.0 / options);
-    const auto at = [&](double q) {
-        const double v = boost::math::quantile(d, q);
-        return std::isfinite(v) ? std::clamp(static_cast<std::int64_t>(std::llround(v)), std::int64_t{0}, cards)
-                                : std::int64_t{0};
+    const double p = 1.0 / options;
+    const Binomial d(static_cast<double>(cards), p);
+    const double mean = static_cast<double>(cards) * p, sd = std::sqrt(mean * (1 - p));
+    // The usual quantile of a count: the least k with P(X ≤ k) ≥ q. The
+    // normal approximation with its skew corrected (Cornish–Fisher) nearly
+    // always lands on it, so two values of the distribution settle it where
+    // Boost's general quantile search takes several times as many; a journal
+    // may hold runs of a thousand different lengths.
+    const auto least = [&](double q, double z) {
+        const auto cdf = [&](std::int64_t k) { return boost::math::cdf(d, static_cast<double>(k)); };
+        const double guess = mean + sd * z + (z * z - 1) * (1 - 2 * p) / 6 - 0.5;
+        std::int64_t k = std::isfinite(guess) ? std::clamp(static_cast<std::int64_t>(std::ceil(guess)), std::int64_t{0}, cards)
+                                              : std::int64_t{0};
+        if (cdf(k) >= q) {
+            while (k > 0 && cdf(k - 1) >= q)
+                --k;
+        } else {
+            do
+                ++k;
+            while (k < cards && cdf(k) < q);
+        }
+        return k;
     };
-    return {at(0.025), at(0.975)};
+    constexpr double Z = 1.959963984540054;   // the normal 97.5 % point
+    return {least(0.025, -Z), least(0.975, Z)};
 }
 
 std::vector<TRunPoint> RunSeries(const TJournalHistory& history, TJournalChoice choice)
@@ -87,10 +101,18 @@ TExcessSeries ExcessSeries(const TJournalHistory& history, TJournalChoice choice
     };
     std::vector<TRunStep> steps;
     steps.reserve(history.Runs.size());
-    for (const TJournalRun& r : history.Runs)
+    std::size_t answers = 0;
+    for (const TJournalRun& r : history.Runs) {
         steps.push_back({InChoice(r, choice), 1.0 / KindInfo(r.Kind).Options});
+        if (steps.back().Chosen)
+            answers += static_cast<std::size_t>(std::max(r.Cards, 0));
+    }
 
     TExcessSeries s;
+    // A million answers: grown step by step, the vectors would be copied
+    // over and over.
+    s.Sum.reserve(answers);
+    s.Variance.reserve(answers);
     double sum = 0, variance = 0;
     for (const TJournalAnswer& a : history.Answers) {
         const TRunStep& step = steps[a.Run];

@@ -143,7 +143,13 @@ std::vector<double> Pmf(int n, double p)
 TEST(GuessRange, IsTheNarrowestOutwardRangeHoldingNinetyFivePercent)
 {
     struct TCase { int Cards, Options; };
-    for (const TCase c : {TCase{1, 2}, {1, 12}, {4, 8}, {10, 2}, {25, 3}, {40, 10}, {100, 6}, {500, 12}}) {
+    std::vector<TCase> cases = {{1, 2}, {1, 12}, {4, 8}, {10, 2}, {25, 3}, {40, 10}, {100, 6}, {500, 12}};
+    // Every run length up to 200 of every exercise: the range is found by a
+    // search from an estimate, and a few lengths need it to step down or up.
+    for (const TKindInfo& kind : Kinds)
+        for (int cards = 1; cards <= 200; ++cards)
+            cases.push_back({cards, kind.Options});
+    for (const TCase c : cases) {
         SCOPED_TRACE(::testing::Message() << c.Cards << " cards of " << c.Options);
         const TGuessRange r = GuessRange(c.Cards, c.Options);
         const std::vector<double> pmf = Pmf(c.Cards, 1.0 / c.Options);
@@ -316,6 +322,35 @@ TEST(ReadJournal, ReportsEachFaultAndChangesNothing)
          [&] {
              SQLite::Database db(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
              db.exec("CREATE TABLE t(x)");
+         },
+         false, TJournalFailure::Damaged},
+        // The check runs beside the read: a fault only the check finds must
+        // still outweigh a read that went through.
+        {"a broken page the read never touches",
+         [&] {
+             {
+                 TFixtureJournal j(path);
+                 for (int run = 0; run < 20; ++run)
+                     j.Add({ekColours, T0 + run * 1'000'000 + 900'000, true,
+                            Answers(T0 + run * 1'000'000, std::string(200, 'h'))});
+             }
+             int root = 0, pageSize = 0;
+             {
+                 SQLite::Database db(path, SQLite::OPEN_READONLY);
+                 root = db.execAndGet("SELECT rootpage FROM sqlite_master WHERE name = 'answers_hits'").getInt();
+                 pageSize = db.execAndGet("PRAGMA page_size").getInt();
+             }
+             std::string bytes = testing::ReadFile(path);
+             std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(root - 1) * pageSize, pageSize, '\x5a');
+             testing::WriteFile(path, bytes);
+             // Read on their own, the runs and answers still come whole.
+             SQLite::Database db(path, SQLite::OPEN_READONLY);
+             SQLite::Statement q(db, "SELECT run, at_ms, chosen = drawn FROM answers");
+             int rows = 0;
+             while (q.executeStep())
+                 ++rows;
+             EXPECT_EQ(rows, 20 * 200);
+             EXPECT_EQ(db.execAndGet("SELECT count(*) FROM runs").getInt(), 20);
          },
          false, TJournalFailure::Damaged},
     };

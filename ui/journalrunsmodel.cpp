@@ -153,14 +153,18 @@ void TJournalRunsModel::sort(int column, Qt::SortOrder order)
     if (!FHistory)
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Each row's key once, as a plain number, rather than two variants at
+    // every comparison: thousands of runs. Every key is a count, a share or a
+    // time in milliseconds, all exact in a double.
+    const std::vector<velarin::TJournalRun>& runs = FHistory->Runs;
+    std::vector<double> keys(runs.size());
+    for (const std::uint32_t run : FRows)
+        keys[run] = SortKey(run, column).toDouble();
     // Ties keep the newest first, whatever the column.
     const auto less = [&](std::uint32_t a, std::uint32_t b) {
-        const QVariant ka = SortKey(a, column), kb = SortKey(b, column);
-        const QPartialOrdering c = QVariant::compare(ka, kb);
-        if (c == QPartialOrdering::Equivalent)
-            return FHistory->Runs[a].StartedMs > FHistory->Runs[b].StartedMs ||
-                   (FHistory->Runs[a].StartedMs == FHistory->Runs[b].StartedMs && a > b);
-        return order == Qt::AscendingOrder ? c == QPartialOrdering::Less : c == QPartialOrdering::Greater;
+        if (keys[a] == keys[b])
+            return runs[a].StartedMs > runs[b].StartedMs || (runs[a].StartedMs == runs[b].StartedMs && a > b);
+        return order == Qt::AscendingOrder ? keys[a] < keys[b] : keys[a] > keys[b];
     };
     // The view's current cell and selection follow their runs.
     const QModelIndexList before = persistentIndexList();
