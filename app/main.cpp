@@ -5,12 +5,16 @@
 #include "mainform.h"
 #include "velarinapp.h"
 
+#include <QScreen>
+
 #include <exception>
 
 int main(int argc, char** argv)
 {
     TVelarinApp app(argc, argv);
     try {
+        // The photograph is decoded beside the frame's construction.
+        TFormReclama::PrefetchPicture(app.primaryScreen()->devicePixelRatio());
         TMainForm frame;
         frame.ShowChild(OpenFormReclama());
         velarin::SeedCards();

@@ -32,7 +32,7 @@ ITEMS = [
     ("translators", ["QTranslator::load", "QCoreApplication::installTranslator"]),
     ("icons (application, frame)", ["QIcon::QIcon", "QGuiApplication::setWindowIcon"]),
     ("font database (fontconfig)", ["QFontDatabasePrivate::ensureFontDatabase"]),
-    ("title photograph: decode", ["TFormReclama::ShowPicture"]),
+    ("title photograph: decode", ["DecodeJpeg"]),
     ("title photograph: paint", ["QFusionStyle::drawItemPixmap"]),
     ("title text: paint (its typeface)", ["QLabel::paintEvent"]),
     ("frame's client area and the page's holder", ["QMdiArea::QMdiArea", "TMainForm::ShowChild"]),

@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include <future>
+#include <system_error>
+
 QPointer<TFormReclama> FormReclama;
 
 namespace {
@@ -25,7 +28,33 @@ const TLabelRow Layout[] = {
     {"Image1", {72, 96, 660, 423}},
 };
 
+// The photograph decoded on a thread of its own while the frame is built,
+// and the ratio it was decoded for; taken once, by the first page.
+struct TPrefetch {
+    qreal Ratio = 0;
+    std::future<QImage> Image;
+};
+
+TPrefetch& Prefetched()
+{
+    static TPrefetch prefetch;
+    return prefetch;
+}
+
 } // namespace
+
+void TFormReclama::PrefetchPicture(qreal ratio)
+{
+    TPrefetch& prefetch = Prefetched();
+    if (prefetch.Image.valid())
+        return;
+    prefetch.Ratio = ratio;
+    try {
+        prefetch.Image = std::async(std::launch::async, [bytes = PictureBytes(ratio)] { return DecodeJpeg(bytes); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the page decodes it when it is built.
+    }
+}
 
 TFormReclama::TFormReclama(QWidget* parent)
     : TChildForm(tr("Главное окно"), QSize(792, 573), parent), FOwnPicture(true)
@@ -69,19 +98,29 @@ void TFormReclama::Build()
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-void TFormReclama::ShowPicture(const QByteArray& picture)
+void TFormReclama::ShowPicture(const QByteArray& picture) { ShowImage(DecodeJpeg(picture)); }
+
+void TFormReclama::ShowImage(QImage image)
 {
     // Decoded in the pixmap's own format: at ratio 1 and 2 the pixmap takes
     // the decoded picture as it is, with no second copy.
-    QImage image = DecodeJpeg(picture);
     if (!image.isNull())
         Image1->setPixmap(FitToRatio(std::move(image), Layout[1].Geometry.size(), Image1->devicePixelRatioF()));
 }
 
 void TFormReclama::ShowOwnPicture()
 {
-    if (FOwnPicture && (Image1->pixmap().isNull() || Image1->pixmap().devicePixelRatio() != Image1->devicePixelRatioF()))
-        ShowPicture(PictureBytes(Image1->devicePixelRatioF()));
+    const qreal ratio = Image1->devicePixelRatioF();
+    if (!FOwnPicture || (!Image1->pixmap().isNull() && Image1->pixmap().devicePixelRatio() == ratio))
+        return;
+    if (TPrefetch& prefetch = Prefetched(); prefetch.Image.valid()) {
+        QImage image = prefetch.Image.get();
+        if (prefetch.Ratio == ratio) {
+            ShowImage(std::move(image));
+            return;
+        }
+    }
+    ShowPicture(PictureBytes(ratio));
 }
 
 void TFormReclama::showEvent(QShowEvent* event)

@@ -4,6 +4,7 @@
 
 #include "childform.h"
 
+class QImage;
 class QLabel;
 
 class TFormReclama : public TChildForm
@@ -24,6 +25,10 @@ public:
     // Where the photograph comes from; tests hand in damaged bytes. Above
     // ratio 1 the twice-as-large version.
     static QByteArray PictureBytes(qreal ratio = 1.0);
+    // Starts decoding the program's photograph for `ratio` on another thread,
+    // so that the start-up builds the frame meanwhile; the first page built
+    // for that ratio takes it instead of decoding it again.
+    static void PrefetchPicture(qreal ratio);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -34,6 +39,7 @@ private:
     // Decodes `picture` for the page's device pixel ratio; a damaged picture
     // leaves the page without it.
     void ShowPicture(const QByteArray& picture);
+    void ShowImage(QImage image);
     // The program's own photograph, unless it is already shown at this ratio.
     void ShowOwnPicture();
 
