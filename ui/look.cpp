@@ -6,6 +6,8 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace look {
@@ -20,10 +22,19 @@ QFont Make(const char* family, int pixelHeight, bool bold, bool italic)
     return f;
 }
 
+// sRGB to linear light. One value for each 8-bit channel, worked out once:
+// a focused button asks the contrast of every dot of its mark at every paint.
 double Linear(int channel)
 {
-    const double c = channel / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> t {};
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const double c = static_cast<double>(i) / 255.0;
+            t[i] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return t;
+    }();
+    return table[static_cast<std::size_t>(std::clamp(channel, 0, 255))];
 }
 
 // Texts a little above the least contrast read without effort in a long

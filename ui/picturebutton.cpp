@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include <QStyle>
 
 #include "hidpi.h"
@@ -66,10 +67,8 @@ void TPictureButton::PaintMark(QImage& face) const
     const QColor text = palette().color(QPalette::ButtonText);
     // Each device pixel of a dot reads against what it covers: above scale 1
     // a dot may lie across the edge of a picture's bevel.
-    const auto paint = [&](int dx, int dy) {
-        if (dx < 0 || dy < 0 || dx >= face.width() || dy >= face.height())
-            return;
-        QColor under = face.pixelColor(dx, dy);
+    const auto choose = [&](QRgb pixel) {
+        QColor under(QRgba64::fromArgb32(pixel).unpremultiplied());   // as QImage::pixelColor reads it
         if (const qreal a = under.alphaF(); a < 1)   // the window shows through
             under = QColor::fromRgbF(under.redF() * a + ground.redF() * (1 - a),
                                      under.greenF() * a + ground.greenF() * (1 - a),
@@ -79,7 +78,18 @@ void TPictureButton::PaintMark(QImage& face) const
         if (look::Contrast(colour, under) < look::LineContrast)
             colour = look::Contrast(Qt::black, under) >= look::Contrast(Qt::white, under) ? QColor(Qt::black)
                                                                                            : QColor(Qt::white);
-        face.setPixelColor(dx, dy, colour);
+        return qPremultiply(colour.rgba());
+    };
+    // A ring crosses only a few shades of the face: each is judged once.
+    std::vector<std::pair<QRgb, QRgb>> chosen;
+    const auto paint = [&](int dx, int dy) {
+        if (dx < 0 || dy < 0 || dx >= face.width() || dy >= face.height())
+            return;
+        QRgb& pixel = reinterpret_cast<QRgb*>(face.scanLine(dy))[dx];
+        auto known = std::find_if(chosen.begin(), chosen.end(), [&](const auto& c) { return c.first == pixel; });
+        if (known == chosen.end())
+            known = chosen.insert(chosen.end(), {pixel, choose(pixel)});
+        pixel = known->second;
     };
     const auto dot = [&](int x, int y) {
         if ((x + y) % 2 != 0)
