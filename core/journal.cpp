@@ -375,6 +375,7 @@ struct TJournal::TImpl {
     TJournalOptions Options;
     std::optional<TSqliteDb> Db;
     std::optional<TSqliteStatement> InsertRun, InsertAnswer, UpdateEnd;
+    std::optional<TSqliteTransaction::TPrepared> WriteTransaction;
     std::map<TRunId, TRunState> Runs;
     TRunId NextRun = 1;
     bool NewerSeen = false;   // a newer journal is left alone for the rest of the process
@@ -391,6 +392,7 @@ struct TJournal::TImpl {
     }
     void Close()
     {
+        WriteTransaction.reset();
         InsertRun.reset();
         InsertAnswer.reset();
         UpdateEnd.reset();
@@ -457,6 +459,7 @@ TJournalStatus TJournal::TImpl::OpenOnce(int waitMs, bool& damaged)
         InsertAnswer.emplace(*Db, "INSERT INTO answers(run, number, at_ms, chosen, drawn, think_ms) "
                                   "VALUES (?, ?, ?, ?, ?, ?)");
         UpdateEnd.emplace(*Db, "UPDATE runs SET ended_ms = ?, saved = ? WHERE id = ?");
+        WriteTransaction.emplace(*Db, "BEGIN IMMEDIATE");
     } catch (const TSqliteError& e) {
         Close();
         status = FromException(opened ? opened->Handle() : nullptr, e);
@@ -501,7 +504,7 @@ TJournalStatus TJournal::TImpl::Write(int waitMs)
     Db->SetBusyTimeout(waitMs);
     std::map<TRunId, std::int64_t> inserted;
     try {
-        TSqliteTransaction transaction(*Db, "BEGIN IMMEDIATE");
+        TSqliteTransaction transaction(*WriteTransaction);
         for (auto& [id, run] : Runs) {
             std::int64_t dbId = run.DbId;
             if (dbId == 0 && !run.Waiting.empty()) {

@@ -158,14 +158,19 @@ std::string TSqliteStatement::Text(int column) const
     return text ? reinterpret_cast<const char*>(text) : std::string();
 }
 
-TSqliteTransaction::TSqliteTransaction(TSqliteDb& db, const char* begin) : FDb(db) { FDb.Exec(begin); }
+TSqliteTransaction::TSqliteTransaction(TSqliteDb& db, const char* begin) : FDb(&db) { FDb->Exec(begin); }
+
+TSqliteTransaction::TSqliteTransaction(TPrepared& prepared) : FPrepared(&prepared) { FPrepared->Begin.Exec(); }
 
 TSqliteTransaction::~TSqliteTransaction()
 {
     if (!FOpen)
         return;
     try {
-        FDb.Exec("ROLLBACK");
+        if (FPrepared)
+            FPrepared->Rollback.Exec();
+        else
+            FDb->Exec("ROLLBACK");
     } catch (const TSqliteError&) {
         // SQLite has rolled back on its own after some errors: nothing is open.
     }
@@ -173,7 +178,10 @@ TSqliteTransaction::~TSqliteTransaction()
 
 void TSqliteTransaction::Commit()
 {
-    FDb.Exec("COMMIT");
+    if (FPrepared)
+        FPrepared->Commit.Exec();
+    else
+        FDb->Exec("COMMIT");
     FOpen = false;
 }
 

@@ -105,13 +105,22 @@ private:
 class TSqliteTransaction {
 public:
     TSqliteTransaction(TSqliteDb& db, const char* begin = "BEGIN");
+    // The same through statements prepared once, for a transaction made
+    // again and again (one per answer): their text is not parsed each time.
+    struct TPrepared {
+        TSqliteStatement Begin, Commit, Rollback;
+        TPrepared(TSqliteDb& db, const char* begin)
+            : Begin(db, begin), Commit(db, "COMMIT"), Rollback(db, "ROLLBACK") {}
+    };
+    explicit TSqliteTransaction(TPrepared& prepared);
     ~TSqliteTransaction();
     TSqliteTransaction(const TSqliteTransaction&) = delete;
     TSqliteTransaction& operator=(const TSqliteTransaction&) = delete;
     void Commit();
 
 private:
-    TSqliteDb& FDb;
+    TSqliteDb* FDb = nullptr;
+    TPrepared* FPrepared = nullptr;
     bool FOpen = true;
 };
 
