@@ -61,16 +61,31 @@ const QBitmap& DiagCross()
 
 void TCardShape::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
     // Black, unless the window's face is too dark for it to show.
-    p.setPen(QPen(look::LineOn(palette().color(QPalette::Window), palette().color(QPalette::WindowText)), 1));
-    // Pattern brushes leave the gaps between their lines untouched, so the
-    // window's background shows through the hatch.
-    p.setBackgroundMode(Qt::TransparentMode);
-    p.setBrush(FaceUp() ? QBrush(FaceColour()) : QBrush(Qt::white, DiagCross()));
-    // Corners rounded by an ellipse a quarter of the shorter side across, in
-    // whole pixels: 46 × 46 on the 185 × 273 card.
-    const qreal radius = std::min(width(), height()) / 4 / 2.0;
-    p.translate(OutlineShift(devicePixelRatioF()), OutlineShift(devicePixelRatioF()));
-    p.drawRoundedRect(QRectF(0, 0, width() - 1, height() - 1), radius, radius);
+    const QColor line = look::LineOn(palette().color(QPalette::Window), palette().color(QPalette::WindowText));
+    const QColor face = FaceColour();
+    const qreal ratio = devicePixelRatioF();
+    // Composed once for each look and shown from then on: the hatch is a
+    // pattern fill of the whole card, and the card is repainted at every answer.
+    const TLook look{FaceUp(), face.rgba(), line.rgba(), size(), ratio};
+    if (FComposed.isNull() || !(look == FComposedFor)) {
+        FComposed = QPixmap((QSizeF(size()) * ratio).toSize());
+        FComposed.setDevicePixelRatio(ratio);
+        // Transparent where nothing is drawn: the window's background shows
+        // there, in the hatch's gaps and outside the rounded corners.
+        FComposed.fill(Qt::transparent);
+        QPainter p(&FComposed);
+        p.setPen(QPen(line, 1));
+        // Pattern brushes leave the gaps between their lines untouched.
+        p.setBackgroundMode(Qt::TransparentMode);
+        p.setBrush(FaceUp() ? QBrush(face) : QBrush(Qt::white, DiagCross()));
+        // Corners rounded by an ellipse a quarter of the shorter side across, in
+        // whole pixels: 46 × 46 on the 185 × 273 card.
+        const qreal radius = std::min(width(), height()) / 4 / 2.0;
+        p.translate(OutlineShift(ratio), OutlineShift(ratio));
+        p.drawRoundedRect(QRectF(0, 0, width() - 1, height() - 1), radius, radius);
+        FComposedFor = look;
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, FComposed);
 }

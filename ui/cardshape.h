@@ -4,6 +4,7 @@
 // filled solid face up.
 
 #include <QColor>
+#include <QPixmap>
 #include <QWidget>
 
 class TCardShape : public QWidget
@@ -30,4 +31,15 @@ private:
     enum class TFace { Down, Colour, Highlight };
     TFace FFace = TFace::Down;
     QColor FColour;
+
+    // What the composed card shows, and the picture itself.
+    struct TLook {
+        bool Up = false;
+        QRgb Face = 0, Line = 0;
+        QSize Size;
+        qreal Ratio = 0;
+        bool operator==(const TLook&) const = default;
+    };
+    TLook FComposedFor;
+    QPixmap FComposed;
 };
