@@ -16,3 +16,14 @@
 #include <boost/math/distributions/binomial.hpp>
 #include <boost/math/distributions/normal.hpp>
 #include <boost/math/tools/roots.hpp>
+
+namespace velarin {
+// The program's distributions report trouble through the value (callers
+// check it), never by throwing.
+using QuietPolicy = boost::math::policies::policy<
+    boost::math::policies::domain_error<boost::math::policies::ignore_error>,
+    boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
+    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>>;
+using QuietBinomial = boost::math::binomial_distribution<double, QuietPolicy>;
+using QuietNormal = boost::math::normal_distribution<double, QuietPolicy>;
+} // namespace velarin

@@ -14,13 +14,8 @@ namespace velarin {
 
 namespace {
 
-// Report trouble through the value (checked below), never by throwing.
-using Quiet = boost::math::policies::policy<
-    boost::math::policies::domain_error<boost::math::policies::ignore_error>,
-    boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
-    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>>;
-using Binomial = boost::math::binomial_distribution<double, Quiet>;
-using Normal = boost::math::normal_distribution<double, Quiet>;
+using Binomial = QuietBinomial;
+using Normal = QuietNormal;
 
 bool IsScore(const TGuessScore& s)
 {

@@ -11,11 +11,7 @@ namespace velarin {
 
 namespace {
 
-using Quiet = boost::math::policies::policy<
-    boost::math::policies::domain_error<boost::math::policies::ignore_error>,
-    boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
-    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>>;
-using Binomial = boost::math::binomial_distribution<double, Quiet>;
+using Binomial = QuietBinomial;
 
 double Percent(std::int64_t part, std::int64_t whole)
 {
