@@ -508,7 +508,6 @@ TJournalStatus TJournal::TImpl::Write(int waitMs)
         for (auto& [id, run] : Runs) {
             std::int64_t dbId = run.DbId;
             if (dbId == 0 && !run.Waiting.empty()) {
-                InsertRun->Reset();
                 InsertRun->Bind(1, static_cast<std::int64_t>(run.Kind));
                 InsertRun->Bind(2, run.StartedMs);
                 InsertRun->Exec();
@@ -516,7 +515,6 @@ TJournalStatus TJournal::TImpl::Write(int waitMs)
                 inserted[id] = dbId;
             }
             for (const TAnswerRow& a : run.Waiting) {
-                InsertAnswer->Reset();
                 InsertAnswer->Bind(1, dbId);
                 InsertAnswer->Bind(2, std::int64_t{a.Number});
                 InsertAnswer->Bind(3, a.AtMs);
@@ -526,7 +524,6 @@ TJournalStatus TJournal::TImpl::Write(int waitMs)
                 InsertAnswer->Exec();
             }
             if (run.EndWaiting && dbId != 0) {
-                UpdateEnd->Reset();
                 UpdateEnd->Bind(1, run.EndedMs);
                 UpdateEnd->Bind(2, std::int64_t{run.Saved ? 1 : 0});
                 UpdateEnd->Bind(3, dbId);
