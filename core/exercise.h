@@ -32,7 +32,10 @@ struct TEndResult {
     TSaveStatus Save;             // Ok when saved or when there was nothing to save
 };
 // Saves the run when it has a correct answer; the counters go back to 0 only
-// after a successful save, so a failed save keeps the run for the next one.
+// after a successful save, so a failed save keeps the run for the next one. A
+// save that replaced the file is successful even when its folder's sync then
+// failed (Save.UnsyncedFolder): the run is in the file, and keeping it would
+// add it to the totals a second time.
 TEndResult EndExercise(TExerciseKind kind, const std::string& resultsPath);
 
 TExerciseCounters Counters(TExerciseKind kind);

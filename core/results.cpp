@@ -153,7 +153,7 @@ TSaveStatus SaveRun(const std::string& path, int kind, std::int32_t hits, std::i
                     TSaveOptions options)
 {
     if (kind < 0 || kind >= ExerciseKindCount)
-        return {false, EINVAL, "kind", TSaveFailure::SystemError, {}};
+        return {false, EINVAL, "kind", TSaveFailure::SystemError, {}, {}};
     TResultsScanner scanner;
     return ReplaceRegularFile(
         path, [&scanner](std::string_view chunk) { return scanner.Feed(chunk); },

@@ -125,7 +125,7 @@ int OpenRegular(int dirfd, const char* name, struct stat& looked, bool& notRegul
 
 TSaveStatus Failed(int error, const char* step)
 {
-    return {false, error, step, TSaveFailure::SystemError, {}};
+    return {false, error, step, TSaveFailure::SystemError, {}, {}};
 }
 
 // Used only where no thread can be started: it can lose the lock again and
@@ -298,7 +298,7 @@ TSaveStatus Resolve(const std::string& path, TTarget& target)
         if (static_cast<std::size_t>(n) == sizeof link)
             return Failed(ENAMETOOLONG, "resolve");
         if (const int error = CheckLinkAt(target.Dir.Get(), parts.Name.c_str()))
-            return error == EACCES ? TSaveStatus{false, EACCES, "resolve", TSaveFailure::UnsafeLink, {}}
+            return error == EACCES ? TSaveStatus{false, EACCES, "resolve", TSaveFailure::UnsafeLink, {}, {}}
                                    : Failed(error, "resolve");
         if (hops == MaxLinkHops)
             return Failed(ELOOP, "resolve");
@@ -487,16 +487,21 @@ std::string KeepOld(int dirfd, const std::string& name, int fd, const struct sta
     return {};
 }
 
+int FolderSyncErrorForTests = 0;
+
 // A folder that cannot be synced at all (EINVAL: the file system has no such
 // thing) keeps the rename anyway; any other failure means it may be lost.
 int SyncFolder(int dirfd)
 {
-    if (::fsync(dirfd) == 0 || errno == EINVAL || errno == EROFS)
-        return 0;
-    return errno;
+    int error = FolderSyncErrorForTests;
+    if (error == 0 && ::fsync(dirfd) != 0)
+        error = errno;
+    return error == EINVAL || error == EROFS ? 0 : error;
 }
 
 } // namespace
+
+void SetFolderSyncErrorForTests(int error) { FolderSyncErrorForTests = error; }
 
 bool MayFollowLink(const struct stat& folder, const struct stat& link)
 {
@@ -573,7 +578,7 @@ TSaveStatus ReplaceRegularFile(const std::string& path, const TChunkSink& sink,
     TFd lockHolder;
     const int lock = LockFolder(dir, options.LockWaitMs, lockHolder);
     if (lock == EWOULDBLOCK)
-        return {false, lock, "lock", TSaveFailure::InUse, {}};
+        return {false, lock, "lock", TSaveFailure::InUse, {}, {}};
     const bool locked = lock == 0;
 
     struct stat old {};
@@ -583,7 +588,7 @@ TSaveStatus ReplaceRegularFile(const std::string& path, const TChunkSink& sink,
     if (!exists && errno != ENOENT) {
         // A link that appeared since it was resolved is no regular file either.
         if (notRegular)
-            return {false, errno == EISDIR ? EISDIR : 0, "read", TSaveFailure::NotRegularFile, {}};
+            return {false, errno == EISDIR ? EISDIR : 0, "read", TSaveFailure::NotRegularFile, {}, {}};
         return Failed(errno, "read");
     }
     std::string keptAs;
@@ -607,8 +612,13 @@ TSaveStatus ReplaceRegularFile(const std::string& path, const TChunkSink& sink,
     TReplacement replacement(dir, target.Name, locked);
     TSaveStatus status = replacement.Write(contents(), exists ? &old : nullptr, options);
     if (status.Ok && options.Sync)
-        if (const int error = SyncFolder(dir))
-            status = Failed(error, "sync");
+        if (const int error = SyncFolder(dir)) {
+            // The new file is in place and will be read by the next save: a
+            // failed save here would have the same run merged twice.
+            status.Error = error;
+            status.Step = "sync folder";
+            status.UnsyncedFolder = target.Directory;
+        }
     status.KeptAs = std::move(keptAs);   // kept whatever became of the save
     return status;
 }

@@ -24,6 +24,10 @@ struct TSaveStatus {
     std::string Step;           // what was being done, for the message ("read", "write", …)
     TSaveFailure Failure = TSaveFailure::SystemError;   // why, when not Ok
     std::string KeptAs;         // where the old contents were kept before the save, if they were
+    // Ok, yet syncing this folder after the rename failed (Error, Step "sync
+    // folder"): the file was replaced, but the system did not confirm that the
+    // replacement reached the disk. Empty after a plain success.
+    std::string UnsyncedFolder;
 };
 
 struct TSaveOptions {
@@ -46,6 +50,10 @@ int CheckLinkAt(int dirfd, const char* name);
 // own (XDG_RUNTIME_DIR, else /tmp/velarin-UID made private), so that no other
 // user can open it, let alone hold it. Empty when there is no such folder.
 std::string SaveLockPath(const std::string& folder);
+
+// Tests: the folder's sync after a rename fails with `error` instead of
+// asking the system (0 asks it again).
+void SetFolderSyncErrorForTests(int error);
 
 // Receives a file's bytes in order, a chunk at a time; returns false once it
 // needs no more.
@@ -83,7 +91,10 @@ TResolvedPath ResolveFilePath(const std::string& path);
 // the old file is first kept beside it as "NAME.bad-YYYYMMDD-HHMMSS" (never
 // over an earlier one; same owner and mode), named in KeptAs. Steps named in a
 // failure: "open directory", "resolve", "lock", "read", "keep", "create",
-// "write", "sync", "link", "rename".
+// "write", "sync", "link", "rename". Once the rename is done the file is
+// replaced, and the save is Ok even when syncing the folder afterwards fails
+// (then named in UnsyncedFolder): reporting it failed would have the caller
+// write the same change a second time.
 TSaveStatus ReplaceRegularFile(const std::string& path, const TChunkSink& sink,
                                const std::function<std::string()>& contents,
                                const TSaveOptions& options,

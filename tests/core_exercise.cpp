@@ -151,6 +151,45 @@ TEST_F(ExerciseRun, FailedSaveKeepsTheRunForTheNextSave)
     EXPECT_EQ(Counters(ekDigits).Cards, 0);
 }
 
+TEST_F(ExerciseRun, ReplacedFileIsASaveWhateverTheFolderSyncSays)
+{
+    // The folder's sync comes after the rename: the file holds the run by then,
+    // so ending the same exercise again must not merge it a second time.
+    struct TCase {
+        const char* Name;
+        int SyncError;
+        bool Unconfirmed;   // the folder is named as not confirmed on the disk
+    };
+    const TCase cases[] = {
+        {"synced", 0, false},
+        {"I/O error", EIO, true},
+        {"no space left", ENOSPC, true},
+        {"a file system that has no folder sync", EINVAL, false},
+        {"a read-only file system", EROFS, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        WriteFile(Dir.File(), FormatResults(OneKind(ekDigits, 1, 2, 10, 20)));
+        SetCounters(ekDigits, {7, 10});
+        const TFolderSyncFails fails(c.SyncError);
+        const TEndResult first = EndExercise(ekDigits, Dir.File());
+        EXPECT_TRUE(first.SaveAttempted);
+        EXPECT_TRUE(first.Save.Ok);
+        EXPECT_EQ(first.Save.UnsyncedFolder, c.Unconfirmed ? Dir.Path : "");
+        if (c.Unconfirmed) {
+            EXPECT_EQ(first.Save.Error, c.SyncError);
+        }
+        EXPECT_EQ(Counters(ekDigits).Hits, 0);
+        EXPECT_EQ(Counters(ekDigits).Cards, 0);
+
+        const TEndResult second = EndExercise(ekDigits, Dir.File());
+        EXPECT_FALSE(second.SaveAttempted);
+        EXPECT_EQ(LoadResults(Dir.File()), OneKind(ekDigits, 7, 10, 17, 30));
+        EXPECT_EQ(Dir.Names(), std::vector<std::string>{"Rezult.rzt"});
+    }
+}
+
 TEST_F(ExerciseRun, CountersHoldAtTheLimitAndThePercentStaysTrue)
 {
     struct TCase {

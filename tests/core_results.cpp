@@ -477,6 +477,51 @@ TEST(ResultsFile, WriteFailureLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"Rezult.rzt"});
 }
 
+TEST(ResultsFile, FolderSyncFailingAfterTheRenameLeavesASaveThatNamesTheFolder)
+{
+    // The folder named is the one whose sync failed: a link's target's own.
+    struct TCase {
+        const char* Name;
+        const char* Link;     // the results path is a link to this, or none
+        const char* Folder;   // under the scratch folder; "" for itself
+        bool Sync;
+    };
+    const TCase cases[] = {
+        {"the file itself", nullptr, "", true},
+        {"through a link into another folder", "data/real.rzt", "data", true},
+        {"syncing off: nothing to doubt", nullptr, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScratchDir dir;
+        std::string real = dir.File();
+        if (c.Link) {
+            ASSERT_EQ(::mkdir(dir.File(c.Folder).c_str(), 0755), 0);
+            ASSERT_EQ(::symlink(c.Link, dir.File().c_str()), 0);
+            real = dir.File(c.Link);
+        }
+        WriteFile(real, FormatResults(Leading({1, 2, 1, 2})));
+        const TFolderSyncFails fails(EIO);
+        TSaveOptions options;
+        options.Sync = c.Sync;
+        const TSaveStatus s = SaveRun(dir.File(), 0, 3, 5, options);
+        EXPECT_TRUE(s.Ok);
+        if (c.Sync) {
+            EXPECT_EQ(s.UnsyncedFolder, *c.Folder ? dir.File(c.Folder) : dir.Path);
+            EXPECT_EQ(s.Error, EIO);
+            EXPECT_EQ(s.Step, "sync folder");
+        } else {
+            EXPECT_EQ(s.UnsyncedFolder, "");
+        }
+        EXPECT_EQ(LoadResults(real), Leading({3, 5, 4, 7}));
+        if (c.Link) {
+            EXPECT_EQ(std::filesystem::read_symlink(dir.File()), c.Link);
+        }
+        const auto names = std::filesystem::directory_iterator(std::filesystem::path(real).parent_path());
+        EXPECT_EQ(std::distance(names, std::filesystem::directory_iterator()), 1) << "no temporary is left";
+    }
+}
+
 TEST(ResultsFile, SaveWaitsForTheLockAndMergesWhatTheHolderWrote)
 {
     // Another instance is mid-save: it holds the directory's lock and then writes.

@@ -1,6 +1,7 @@
 #pragma once
-// Small helpers shared by the core suites: scratch directories and files, and
-// running a piece of code in a child process (optionally without root's rights).
+// Small helpers shared by the core suites: scratch directories and files, a
+// folder sync that fails, and running a piece of code in a child process
+// (optionally without root's rights).
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,18 @@
 #include <unistd.h>
 #include <vector>
 
+#include "safereplace.h"
+
 namespace velarin::testing {
+
+// While it lives, the folder's sync after a save's rename fails with `error`.
+class TFolderSyncFails {
+public:
+    explicit TFolderSyncFails(int error) { SetFolderSyncErrorForTests(error); }
+    ~TFolderSyncFails() { SetFolderSyncErrorForTests(0); }
+    TFolderSyncFails(const TFolderSyncFails&) = delete;
+    TFolderSyncFails& operator=(const TFolderSyncFails&) = delete;
+};
 
 // A fresh directory under /tmp (world-traversable, so a child that dropped to
 // "nobody" can still reach it), removed with everything in it at the end.

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QStyle>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 #include <map>
@@ -25,6 +26,8 @@
 #include "formcveta.h"
 #include "formserajacarta.h"
 #include "formtemplate.h"
+#include "journalfile.h"
+#include "journalhistory.h"
 #include "look.h"
 #include "mainform.h"
 #include "openers.h"
@@ -628,6 +631,53 @@ private Q_SLOTS:
         QFile::remove(path);
     }
 
+    // A save whose folder's sync failed after the rename is a save: the run is
+    // in the file and the journal says so, the user is told once, in the
+    // failure's box, naming the folder, and ending the exercise again adds nothing.
+    void unconfirmed_save_is_told_once_and_counted_once()
+    {
+        velarin::SetFolderSyncErrorForTests(EIO);
+        const auto restore = qScopeGuard([] { velarin::SetFolderSyncErrorForTests(0); });
+        const QString folder = QFileInfo(FResults).absolutePath();
+        QStringList shown;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&shown] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown << box->objectName() + QLatin1Char('\n') + box->text();
+                box->accept();
+            }
+        });
+        answer.start(10);
+
+        QPointer<TCardForm> w = Open(QStringLiteral("black-and-white"));
+        w->Answer(NextDraw(2));   // a hit
+        w->N1Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
+        FWindow.release();
+        QCOMPARE(shown.size(), 1);
+        const QStringList lines = shown.first().split(QLatin1Char('\n'));
+        QCOMPARE(lines.first(), QStringLiteral("SaveErrorBox"));
+        QVERIFY2(lines.contains(FResults), qPrintable(shown.first()));
+        QVERIFY2(lines.contains(folder), qPrintable(shown.first()));
+        QVERIFY2(shown.first().contains(QStringLiteral("записаны")), qPrintable(shown.first()));
+        QVERIFY2(shown.first().contains(SaveErrorText(EIO)), qPrintable(shown.first()));
+        QCOMPARE(velarin::Counters(velarin::ekBlackWhite).Cards, 0);
+        const velarin::TJournalRead journal = velarin::ReadJournal(JournalFilePath());
+        QVERIFY(!journal.History.Runs.empty());
+        QVERIFY(journal.History.Runs.back().Saved);
+
+        // The same exercise ended again: nothing to save, nothing to tell.
+        w = Open(QStringLiteral("black-and-white"));
+        w->N1Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        FWindow.release();
+        QCOMPARE(shown.size(), 1);
+        const velarin::TResultsTable file = velarin::LoadResults(FResults.toStdString());
+        QCOMPARE(file[velarin::Slot(velarin::ekBlackWhite, velarin::TotalHits)], 1);
+        QCOMPARE(file[velarin::Slot(velarin::ekBlackWhite, velarin::TotalCards)], 1);
+    }
+
     // The frame may go (taking the window) while the message is up.
     void window_destroyed_under_the_message_is_not_touched_again()
     {
@@ -678,7 +728,7 @@ private Q_SLOTS:
         QFETCH(int, failure);
         QFETCH(int, error);
         QFETCH(QString, reason);
-        QCOMPARE(SaveFailureText({false, error, "step", velarin::TSaveFailure(failure), {}}), reason);
+        QCOMPARE(SaveFailureText({false, error, "step", velarin::TSaveFailure(failure), {}, {}}), reason);
     }
 
     // In the frame: the window's single item replaces the frame's menu while

@@ -201,6 +201,10 @@ private slots:
             s.Error = EISDIR;
             QTest::newRow(qPrintable(QStringLiteral("save failure %1").arg(int(f)))) << SaveFailureText(s);
         }
+        velarin::TSaveStatus unsynced;
+        unsynced.Error = EIO;
+        unsynced.UnsyncedFolder = "/tmp";
+        QTest::newRow("written, not confirmed on the disk") << UnconfirmedSaveText("/tmp/Rezult.rzt", unsynced);
         QTest::newRow("kept file") << KeptFileText("/tmp/Rezult.rzt.bad");
         for (TJournalFailure f : {TJournalFailure::NotRegularFile, TJournalFailure::InUse, TJournalFailure::Damaged,
                                   TJournalFailure::Newer, TJournalFailure::SystemError, TJournalFailure::NoLibrary}) {

@@ -329,6 +329,24 @@
         <source>На месте файла находится символическая ссылка, которую создал другой пользователь в общей папке. По такой ссылке файл не записывается: удалите её</source>
         <translation>In place of the file there is a symbolic link that another user made in a shared folder. The file is not written through such a link: delete it</translation>
     </message>
+    <message>
+        <source>Результаты упражнения записаны в файл
+%1
+
+Но система не подтвердила, что они дошли до диска: папку
+%2
+не удалось записать на диск.
+
+%3.</source>
+        <translation>The results of the exercise were written to the file
+%1
+
+But the system did not confirm that they reached the disk: the folder
+%2
+could not be written to the disk.
+
+%3.</translation>
+    </message>
 </context>
 <context>
     <name>TFormCifra</name>

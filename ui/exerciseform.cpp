@@ -270,15 +270,20 @@ void TExerciseForm::N1Click()
         journal = Journal().EndRun(FJournalRun, r.SaveAttempted && r.Save.Ok);
     if (r.SaveAttempted && !r.Save.Ok && folderError != 0)
         r.Save.Error = folderError;   // why the folder is missing, not that it is
-    if (r.SaveAttempted && !r.Save.Ok) {
+    // A save that replaced the file is a save, its run counted and gone from
+    // the counters, even when the system did not confirm it reached the disk;
+    // that doubt is told in the box that tells of failures.
+    const bool unconfirmed = r.SaveAttempted && r.Save.Ok && !r.Save.UnsyncedFolder.empty();
+    if ((r.SaveAttempted && !r.Save.Ok) || unconfirmed) {
         // The box is modal; the frame may be closed (and this window with it)
         // while it is up, so neither the box nor this window is assumed to
         // survive exec().
         QPointer<TExerciseForm> self(this);
         QPointer<QMessageBox> box = new QMessageBox(
             QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
-            tr("Результаты упражнения не сохранены в файле\n%1\n\n%2.")
-                .arg(QString::fromStdString(path), SaveFailureText(r.Save)),
+            unconfirmed ? UnconfirmedSaveText(path, r.Save)
+                        : tr("Результаты упражнения не сохранены в файле\n%1\n\n%2.")
+                              .arg(QString::fromStdString(path), SaveFailureText(r.Save)),
             QMessageBox::Ok, this);
         box->setObjectName(QStringLiteral("SaveErrorBox"));
         box->exec();
@@ -339,6 +344,14 @@ QString KeptFileText(const std::string& keptAs)
     return TExerciseForm::tr("В файле результатов было записано что-то кроме чисел, и итоги после этого места "
                              "прочитать не удалось. Прежнее содержимое файла сохранено в файле\n%1")
         .arg(QString::fromStdString(keptAs));
+}
+
+QString UnconfirmedSaveText(const std::string& path, const velarin::TSaveStatus& status)
+{
+    return TExerciseForm::tr("Результаты упражнения записаны в файл\n%1\n\nНо система не подтвердила, что они "
+                             "дошли до диска: папку\n%2\nне удалось записать на диск.\n\n%3.")
+        .arg(QString::fromStdString(path), QString::fromStdString(status.UnsyncedFolder),
+             SaveErrorText(status.Error));
 }
 
 QString SaveFailureText(const velarin::TSaveStatus& status)

@@ -29,7 +29,8 @@
 // The base runs the rest: Answer() → velarin::AnswerCard → ShowFaceUp, the
 // labels, the gauge, Timer1 (started, never restarted while running);
 // Timer1Timer → velarin::EndReveal → ShowFaceDown; N1Click →
-// velarin::EndExercise → a message box when the save failed → Release().
+// velarin::EndExercise → a message box when the save failed (or was not
+// confirmed on the disk) → Release().
 
 #include <string>
 #include <QAbstractButton>
@@ -148,5 +149,8 @@ QString SaveErrorText(int error);
 // The same for a whole failed save, including the refusals that have no error
 // number (not a regular file, in use by another copy of the program).
 QString SaveFailureText(const velarin::TSaveStatus& status);
+// After a save that replaced the file at `path` but whose folder's sync then
+// failed: written, yet not confirmed on the disk, naming the folder and why.
+QString UnconfirmedSaveText(const std::string& path, const velarin::TSaveStatus& status);
 // After a save that kept a damaged file's old contents: where they are now.
 QString KeptFileText(const std::string& keptAs);
