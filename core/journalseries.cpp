@@ -49,65 +49,66 @@ double Estimate(double mean, double variance, double third, double z)
     return mean + std::sqrt(variance) * z + (z * z - 1) * third / (6 * variance) - 0.5;
 }
 
-// The range of a count whose distribution is `pmf` (P(X = k) at k). A pool
-// can put exactly 2.5 % on a side (1/4 · 1/10); sums that close to it are
-// taken as equal to it, and such a tie widens the range, whichever way the
-// sum's last bit fell.
-TGuessRange RangeOf(const std::vector<double>& pmf)
+// The distribution of the hits of some answers: P(X = k) at k for k in
+// First … Last, zero (or negligible) outside; P may hold anything there.
+struct TPmf {
+    std::vector<double> P{1.0};
+    std::size_t First = 0, Last = 0;
+    std::vector<double> Next;   // the next one is built here, then the two swap
+};
+
+// One more answer, guessed right with chance p, added to the distribution:
+// P'(k) = P(k)·(1 − p) + P(k − 1)·p. Every term is a sum of positive ones, so
+// nothing cancels. Terms below 10⁻³⁰ are dropped, and the tails they leave
+// are not worked on: thousands of them cannot move a sum that is compared
+// with 2.5 %, and left alone they would sink into subnormal numbers, on
+// which the arithmetic is many times slower. At two thousand answers the
+// walk took 16 M instructions with every term, 6 M with these left out.
+void AddAnswer(TPmf& d, double p)
+{
+    constexpr double Negligible = 1e-30;
+    const double q = 1 - p;
+    d.Next.resize(d.P.size() + 1);
+    const double* __restrict in = d.P.data();   // distinct vectors: lets the compiler vectorise
+    double* __restrict out = d.Next.data();
+    out[d.First] = in[d.First] * q;
+    for (std::size_t k = d.First + 1; k <= d.Last; ++k)
+        out[k] = in[k] * q + in[k - 1] * p;
+    out[d.Last + 1] = in[d.Last] * p;
+    std::swap(d.P, d.Next);
+    d.Last += 1;
+    while (d.First < d.Last && d.P[d.First] < Negligible)
+        ++d.First;
+    while (d.Last > d.First && d.P[d.Last] < Negligible)
+        --d.Last;
+}
+
+// The range of a count whose distribution is `d`. A pool can put exactly
+// 2.5 % on a side (1/4 · 1/10); sums that close to it are taken as equal to
+// it, and such a tie widens the range, whichever way the sum's last bit fell.
+TGuessRange RangeOf(const TPmf& d)
 {
     constexpr double Tie = Outside * (1 - 1e-12);
-    TGuessRange r;
-    const auto last = static_cast<std::int64_t>(pmf.size()) - 1;
+    const auto first = static_cast<std::int64_t>(d.First), last = static_cast<std::int64_t>(d.Last);
+    TGuessRange r{last, first};
     // Each side summed from its own end, smallest terms first.
     double below = 0;   // P(X ≤ k)
-    r.Low = last;
-    for (std::int64_t k = 0; k <= last; ++k) {
-        below += pmf[static_cast<std::size_t>(k)];
+    for (std::int64_t k = first; k <= last; ++k) {
+        below += d.P[static_cast<std::size_t>(k)];
         if (below >= Tie) {
             r.Low = k;
             break;
         }
     }
     double above = 0;   // P(X ≥ k), that is P(X > k − 1)
-    r.High = 0;
-    for (std::int64_t k = last; k > 0; --k) {
-        above += pmf[static_cast<std::size_t>(k)];
+    for (std::int64_t k = last; k > first; --k) {
+        above += d.P[static_cast<std::size_t>(k)];
         if (above >= Tie) {
             r.High = k;
             break;
         }
     }
     return r;
-}
-
-// The distribution of the hits of some answers: P(X = k) at k, zero outside
-// First … Last.
-struct TPmf {
-    std::vector<double> P{1.0};
-    std::size_t First = 0, Last = 0;
-};
-
-// One more answer, guessed right with chance p, added to the distribution:
-// P'(k) = P(k)·(1 − p) + P(k − 1)·p. Every term is a sum of positive ones, so
-// nothing cancels. Terms below 10⁻³⁰⁰ are dropped, and the tails they leave
-// are not worked on: far out they cannot move a sum that is compared with
-// 2.5 %, and left alone they sink into subnormal numbers, on which the
-// arithmetic is many times slower (the walk to two thousand answers took
-// three times as long).
-void AddAnswer(TPmf& d, double p)
-{
-    constexpr double Negligible = 1e-300;
-    const auto kept = [](double v) { return v < Negligible ? 0.0 : v; };
-    d.P.push_back(0);
-    const std::size_t last = d.Last + 1;
-    for (std::size_t k = last; k > d.First; --k)
-        d.P[k] = kept(d.P[k] * (1 - p) + d.P[k - 1] * p);
-    d.P[d.First] = kept(d.P[d.First] * (1 - p));
-    d.Last = last;
-    while (d.First < d.Last && d.P[d.First] == 0)
-        ++d.First;
-    while (d.Last > d.First && d.P[d.Last] == 0)
-        --d.Last;
 }
 
 // The guess range after the first answers of a series, asked for with a
@@ -136,7 +137,7 @@ public:
             return PooledGuessRange(parts);
         for (; FGrown < answers; ++FGrown)
             AddAnswer(FPmf, 1.0 / Kinds[FKinds[static_cast<std::size_t>(FGrown)]].Options);
-        return RangeOf(FPmf.P);
+        return RangeOf(FPmf);
     }
 
     // The hits guessing gives on average over the answers counted so far.
@@ -199,7 +200,7 @@ TGuessRange PooledGuessRange(std::span<const TGuessScore> parts)
         for (const TGuessScore& s : counted)
             for (std::int64_t i = 0; i < s.Cards; ++i)
                 AddAnswer(pmf, 1.0 / s.Options);
-        return RangeOf(pmf.P);
+        return RangeOf(pmf);
     }
     // P(X ≤ k) ≥ q, that is P(X ≥ k + 1) ≤ 1 − q.
     const auto least = [&](double q, double z) {
