@@ -189,7 +189,12 @@ TGuessRange PooledGuessRange(std::span<const TGuessScore> parts)
         mean += n * p;
         variance += n * p * (1 - p);
         third += n * p * (1 - p) * (1 - 2 * p);
-        counted.push_back({0, s.Cards, s.Options});
+        // Parts of one option count are one binomial, as the probabilities take them.
+        const auto same = std::find_if(counted.begin(), counted.end(), [&](const TGuessScore& c) { return c.Options == s.Options; });
+        if (same == counted.end())
+            counted.push_back({0, s.Cards, s.Options});
+        else
+            same->Cards += s.Cards;
     }
     if (counted.empty())
         return {};

@@ -330,6 +330,7 @@ TEST(ExcessEnvelope, AboveMeansAsManyOrMoreByGuessingBelowTwoAndAHalfPercent)
     pools.push_back({{0, 1000, 2}, {0, 1001, 12}});
     pools.push_back({{0, 400, 2}, {0, 400, 3}, {0, 400, 8}, {0, 400, 10}, {0, 400, 6}, {0, 400, 12}});
     pools.push_back({{0, 1500, 10}, {0, 1500, 6}});
+    pools.push_back({{0, 1987, 12}, {0, 1988, 12}});   // one exercise in two parts: its binomial
     for (const std::vector<TGuessScore>& pool : pools) {
         std::int64_t cards = 0;
         for (const TGuessScore& s : pool)
