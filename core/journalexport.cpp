@@ -70,12 +70,15 @@ TJournalStatus ForEachAnswer(const std::string& path, TJournalChoice choice,
         if (db.QueryInt("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('runs', 'answers')") < 2)
             return reader.Status;   // made, but no tables yet: no answers
         // The choice goes in as a bound value, never into the statement's text.
+        // All exercises are the ones this program knows, as the window shows
+        // them: a run of a kind from a newer version is left out of both.
         TSqliteStatement q(db,
                            "SELECT a.run, r.kind, a.number, a.at_ms, a.chosen, a.drawn, a.think_ms "
                            "FROM answers a JOIN runs r ON r.id = a.run "
-                           "WHERE ?1 < 0 OR r.kind = ?1 "
+                           "WHERE (?1 < 0 AND r.kind BETWEEN 0 AND ?2) OR r.kind = ?1 "
                            "ORDER BY a.at_ms, r.started_ms, a.run, a.number");
         q.Bind(1, std::int64_t{choice ? static_cast<int>(*choice) : -1});
+        q.Bind(2, std::int64_t{ExerciseKindCount - 1});
         while (q.Step()) {
             TAnswerRecord a;
             a.Run = q.Int64(0);

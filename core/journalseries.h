@@ -3,9 +3,9 @@
 // choice (one exercise, or all of them): the runs against what guessing gives,
 // the running sum of hits above chance with its envelope, and the totals.
 
-#include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "chance.h"
@@ -19,12 +19,22 @@ using TJournalChoice = std::optional<TExerciseKind>;
 
 bool InChoice(const TJournalRun& run, TJournalChoice choice);
 
-// The range of hits a pure guesser lands in 95 % of the time: the binomial
-// 2.5 % and 97.5 % quantiles, rounded outwards.
+// The range of hits a pure guesser lands in at least 95 % of the time,
+// rounded outwards to whole hits: Low is the least count with P(X ≤ Low) ≥
+// 2.5 % and High the least with P(X > High) < 2.5 % (one exercise never puts
+// exactly 2.5 % on a side; a pool may, and the range then takes it in). So a
+// count below Low is one guessing gets or falls under less than 2.5 % of the
+// time, and a count above High one it gets or passes less than 2.5 % of the
+// time: the same as its probability of as many hits or more below 2.5 %.
 struct TGuessRange {
     std::int64_t Low = 0, High = 0;
 };
+// One exercise: the binomial quantiles.
 TGuessRange GuessRange(std::int64_t cards, std::int32_t options);
+// Several exercises pooled (each part's Cards and Options; its Hits are not
+// used): from the exact distribution up to ExactPoolLimit cards, as the
+// probabilities are, and from the saddlepoint approximation beyond.
+TGuessRange PooledGuessRange(std::span<const TGuessScore> parts);
 
 struct TRunPoint {
     std::uint32_t Run = 0;          // index into the history's runs
@@ -40,24 +50,28 @@ struct TRunPoint {
 std::vector<TRunPoint> RunSeries(const TJournalHistory& history, TJournalChoice choice);
 
 // The cumulative sum of (hit − 1/N) over the answers of the choice in the
-// order they were given, and the sum of p(1 − p) beside it, both after each
-// answer (element i is after i + 1 answers).
+// order they were given (element i is after i + 1 answers), and the exercise
+// of each answer, from which the envelope is worked out where it is drawn.
 struct TExcessSeries {
     std::vector<double> Sum;
-    std::vector<double> Variance;
-    double Low = 0, High = 0;       // the extent of the sum and of its envelope, 0 included
+    std::vector<std::uint8_t> Kinds;
+    std::int64_t Hits = 0;          // over every answer
+    double Expected = 0;            // the hits guessing gives on average, over every answer
+    TGuessRange Range;              // the guess range of the hits after the last answer
+    double Low = 0, High = 0;       // the extent of the sum and of the last envelope, 0 included
 };
-inline constexpr double EnvelopeZ = 1.96;
 TExcessSeries ExcessSeries(const TJournalHistory& history, TJournalChoice choice);
-inline double Envelope(double variance) { return EnvelopeZ * std::sqrt(variance); }
 
 // One pixel column of the sum: the answers First … Last (0-based, inclusive)
-// with the true least and greatest sum among them, in the order they came.
+// with the true least and greatest sum among them, in the order they came,
+// and the envelope after the last of them: the guess range of the hits less
+// the hits guessing gives on average, so that the sum lies above Upper
+// exactly when guessing does as well at most 2.5 % of the time.
 struct TExcessColumn {
     std::int64_t First = 0, Last = 0;
     double Min = 0, Max = 0;
     bool MinFirst = true;           // the least came before the greatest
-    double Envelope = 0;            // after the column's last answer
+    double Lower = 0, Upper = 0;
 };
 // At most `columns` columns, each answer in exactly one; one column an answer
 // when there are no more answers than columns.

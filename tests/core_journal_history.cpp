@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <sys/stat.h>
@@ -41,45 +42,49 @@ struct TSeriesCase {
     TJournalChoice Choice;
     std::vector<TExpectedPoint> Points;
     std::vector<double> Sums;       // after each answer
-    std::vector<double> Variances;
+    std::int64_t Hits;
+    double Expected;
+    TGuessRange Range;              // after the last answer
 };
 
 // Worked by hand. Binomial(4, 1/8): P(0) = 0,586, P(≤ 1) = 0,921, P(≤ 2) = 0,993,
 // so its 95 % range is 0 … 2 hits. Binomial(2, 1/2): 0 … 2. Binomial(1, 1/10): 0 … 1.
+// Binomial(3, 1/2): 0 … 3. Two black-and-white answers and a digit put
+// exactly 1/4 · 1/10 = 2,5 % on 3 hits, so the pool's range takes 3 in.
 const TSeriesCase SeriesCases[] = {
     {"OneColourRun",
      {{ekColours, T0 + 9000, true, Answers(T0, "hmmh")}},
      ekColours,
      {{50, 0, 50, 50, TRunEnd::Saved}},
      {0.875, 0.75, 0.625, 1.5},
-     {7.0 / 64, 14.0 / 64, 21.0 / 64, 28.0 / 64}},
+     2, 0.5, {0, 2}},
     {"RunsOfDifferentKindsUnderAll",
      {{ekBlackWhite, T0 + 5000, true, Answers(T0, "hm")},
       {ekDigits, T0 + 20000, true, Answers(T0 + 10000, "h")}},
      std::nullopt,
      {{50, 0, 100, 50, TRunEnd::Saved}, {100, 0, 100, 200.0 / 3, TRunEnd::Saved}},
      {0.5, 0, 0.9},
-     {0.25, 0.5, 0.59}},
+     2, 1.1, {0, 3}},
     {"OneKindOutOfTwo",
      {{ekBlackWhite, T0 + 5000, true, Answers(T0, "hm")},
       {ekDigits, T0 + 20000, true, Answers(T0 + 10000, "h")}},
      ekDigits,
      {{100, 0, 100, 100, TRunEnd::Saved}},
      {0.9},
-     {0.09}},
+     1, 0.1, {0, 1}},
     {"RunNeverEndedAndOneEndedWithoutHit",
      {{ekBlackWhite, T0 + 5000, false, Answers(T0, "mm")},
       {ekBlackWhite, std::nullopt, false, Answers(T0 + 10000, "h")}},
      ekBlackWhite,
      {{0, 0, 100, 0, TRunEnd::NotSaved}, {100, 0, 100, 100.0 / 3, TRunEnd::Open}},
      {-0.5, -1, -0.5},
-     {0.25, 0.5, 0.75}},
+     1, 1.5, {0, 3}},
     {"RunOfOneCard",
      {{ekDigits, T0 + 1000, false, Answers(T0, "m")}},
      std::nullopt,
      {{0, 0, 100, 0, TRunEnd::NotSaved}},
      {-0.1},
-     {0.09}},
+     0, 0.1, {0, 1}},
     // Two copies of the program answered at once: the answers go by time, not by run.
     {"InterleavedRunsInTimeOrder",
      {{ekBlackWhite, T0 + 9000, true, {{T0, 0, 0}, {T0 + 4000, 0, 0}}},
@@ -87,7 +92,7 @@ const TSeriesCase SeriesCases[] = {
      ekBlackWhite,
      {{100, 0, 100, 100, TRunEnd::Saved}, {0, 0, 100, 200.0 / 3, TRunEnd::Saved}},
      {0.5, 0, 0.5},
-     {0.25, 0.5, 0.75}},
+     2, 1.5, {0, 3}},
 };
 
 class SeriesFromJournal : public ::testing::TestWithParam<TSeriesCase> {};
@@ -117,14 +122,17 @@ TEST_P(SeriesFromJournal, MatchesTheHandComputedValues)
 
     const TExcessSeries s = ExcessSeries(h, c.Choice);
     ASSERT_EQ(s.Sum.size(), c.Sums.size());
-    for (std::size_t i = 0; i < s.Sum.size(); ++i) {
+    for (std::size_t i = 0; i < s.Sum.size(); ++i)
         EXPECT_NEAR(s.Sum[i], c.Sums[i], 1e-12) << i;
-        EXPECT_NEAR(s.Variance[i], c.Variances[i], 1e-12) << i;
-    }
-    // The extent holds the sum and both envelope curves.
-    const double e = 1.96 * std::sqrt(c.Variances.back());
-    EXPECT_NEAR(s.High, std::max(e, *std::max_element(c.Sums.begin(), c.Sums.end())), 1e-12);
-    EXPECT_NEAR(s.Low, std::min(-e, *std::min_element(c.Sums.begin(), c.Sums.end())), 1e-12);
+    EXPECT_EQ(s.Hits, c.Hits);
+    EXPECT_NEAR(s.Expected, c.Expected, 1e-12);
+    EXPECT_EQ(s.Range.Low, c.Range.Low);
+    EXPECT_EQ(s.Range.High, c.Range.High);
+    // The extent holds the sum and both envelope curves at the end.
+    const double upper = static_cast<double>(c.Range.High) - c.Expected;
+    const double lower = static_cast<double>(c.Range.Low) - c.Expected;
+    EXPECT_NEAR(s.High, std::max({0.0, upper, *std::max_element(c.Sums.begin(), c.Sums.end())}), 1e-12);
+    EXPECT_NEAR(s.Low, std::min({0.0, lower, *std::min_element(c.Sums.begin(), c.Sums.end())}), 1e-12);
 }
 
 INSTANTIATE_TEST_SUITE_P(Journal, SeriesFromJournal, ::testing::ValuesIn(SeriesCases),
@@ -168,6 +176,190 @@ TEST(GuessRange, IsTheNarrowestOutwardRangeHoldingNinetyFivePercent)
     EXPECT_EQ(GuessRange(0, 8).High, 0);
 }
 
+// The exact points of a count whose distribution is `pmf`, from its sums,
+// each side summed from its own end: the least k with P(X ≤ k) ≥ 2.5 % and
+// the least k with P(X > k) < 2.5 %. A side within 10⁻⁹ of 2.5 % is a tie
+// (a pool of black-and-white cards and digits can hold exactly 1/40), and a
+// tie widens the range.
+TGuessRange ExactRange(const std::vector<double>& pmf)
+{
+    const double tie = 0.025 * (1 - 1e-9);
+    const auto n = static_cast<std::int64_t>(pmf.size()) - 1;
+    TGuessRange r{n, n};
+    double below = 0;
+    for (std::int64_t k = 0; k <= n; ++k)
+        if ((below += pmf[static_cast<std::size_t>(k)]) >= tie) {
+            r.Low = k;
+            break;
+        }
+    for (std::int64_t k = 0; k <= n; ++k) {
+        double above = 0;
+        for (std::int64_t j = k + 1; j <= n; ++j)
+            above += pmf[static_cast<std::size_t>(n - (j - k - 1))];   // smallest first
+        if (above < tie) {
+            r.High = k;
+            break;
+        }
+    }
+    return r;
+}
+
+std::vector<double> Convolve(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> out(a.size() + b.size() - 1, 0.0);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (std::size_t j = 0; j < b.size(); ++j)
+            out[i + j] += a[i] * b[j];
+    return out;
+}
+
+// A series of answers of the given exercises, in that order; the sums do not
+// matter to the envelope.
+TExcessSeries SeriesOfKinds(const std::vector<std::uint8_t>& kinds)
+{
+    TExcessSeries s;
+    s.Kinds = kinds;
+    s.Sum.assign(kinds.size(), 0.0);
+    return s;
+}
+
+// The envelope after n answers of one exercise is its binomial range less
+// the n/N guessing gives: every exercise, every count of answers to 500.
+TEST(ExcessEnvelope, IsTheExactRangeOfEveryExerciseToFiveHundredAnswers)
+{
+    constexpr int Answers = 500;
+    for (int kind = 0; kind < ExerciseKindCount; ++kind) {
+        const int options = Kinds[static_cast<std::size_t>(kind)].Options;
+        const std::vector<TExcessColumn> cols =
+            DecimateExcess(SeriesOfKinds(std::vector<std::uint8_t>(Answers, static_cast<std::uint8_t>(kind))), Answers);
+        ASSERT_EQ(cols.size(), std::size_t{Answers});
+        for (int n = 1; n <= Answers; ++n) {
+            SCOPED_TRACE(::testing::Message() << n << " answers of " << options);
+            const std::vector<double> pmf = Pmf(n, 1.0 / options);
+            const TGuessRange exact = ExactRange(pmf);
+            const TExcessColumn& c = cols[static_cast<std::size_t>(n - 1)];
+            const double expected = static_cast<double>(n) / options;
+            ASSERT_NEAR(c.Upper, static_cast<double>(exact.High) - expected, 1e-9);
+            ASSERT_NEAR(c.Lower, static_cast<double>(exact.Low) - expected, 1e-9);
+        }
+    }
+}
+
+// Several exercises in one series: the pool's exact distribution, by
+// convolving each exercise's binomial, up to the exact limit of the
+// probabilities; beyond it the approximation may differ by a hit only where
+// the exact side is within a thousandth of 2.5 %.
+TEST(ExcessEnvelope, PoolsTheExercisesExactlyToTheLimitAndCloselyBeyond)
+{
+    // Emotions alone at first, then every exercise at random.
+    std::vector<std::uint8_t> kinds(40, ekEmotions);
+    std::mt19937 random(3);
+    while (kinds.size() < 2400)
+        kinds.push_back(static_cast<std::uint8_t>(random() % ExerciseKindCount));
+    const std::vector<TExcessColumn> cols = DecimateExcess(SeriesOfKinds(kinds), static_cast<int>(kinds.size()));
+    ASSERT_EQ(cols.size(), kinds.size());
+
+    std::vector<std::int64_t> at;
+    for (std::int64_t n = 1; n <= 80; ++n)
+        at.push_back(n);
+    for (std::int64_t n = 137; n < 2400; n += 61)
+        at.push_back(n);
+    for (const std::int64_t n : {1999, 2000, 2001, 2002, 2400})
+        at.push_back(n);
+    for (const std::int64_t n : at) {
+        SCOPED_TRACE(::testing::Message() << n << " answers");
+        std::array<int, ExerciseKindCount> counts{};
+        for (std::int64_t i = 0; i < n; ++i)
+            ++counts[kinds[static_cast<std::size_t>(i)]];
+        std::vector<double> pmf{1.0};
+        double expected = 0;
+        for (int k = 0; k < ExerciseKindCount; ++k) {
+            const double p = 1.0 / Kinds[static_cast<std::size_t>(k)].Options;
+            pmf = Convolve(pmf, Pmf(counts[static_cast<std::size_t>(k)], p));
+            expected += counts[static_cast<std::size_t>(k)] * p;
+        }
+        const TGuessRange exact = ExactRange(pmf);
+        const TExcessColumn& c = cols[static_cast<std::size_t>(n - 1)];
+        const auto high = static_cast<std::int64_t>(std::llround(c.Upper + expected));
+        const auto low = static_cast<std::int64_t>(std::llround(c.Lower + expected));
+        ASSERT_NEAR(c.Upper, static_cast<double>(high) - expected, 1e-9);
+        ASSERT_NEAR(c.Lower, static_cast<double>(low) - expected, 1e-9);
+        if (n <= ExactPoolLimit) {
+            EXPECT_EQ(high, exact.High);
+            EXPECT_EQ(low, exact.Low);
+            continue;
+        }
+        // P(X > k) and P(X ≤ k) from the exact distribution.
+        const auto above = [&](std::int64_t k) {
+            double sum = 0;
+            for (std::size_t j = pmf.size(); j-- > static_cast<std::size_t>(k + 1);)
+                sum += pmf[j];
+            return sum;
+        };
+        const auto below = [&](std::int64_t k) {
+            double sum = 0;
+            for (std::int64_t j = 0; j <= k; ++j)
+                sum += pmf[static_cast<std::size_t>(j)];
+            return sum;
+        };
+        EXPECT_LE(std::abs(high - exact.High), 1);
+        EXPECT_LE(std::abs(low - exact.Low), 1);
+        if (high != exact.High) {
+            EXPECT_NEAR(above(std::min(high, exact.High)), 0.025, 0.025e-3);
+        }
+        if (low != exact.Low) {
+            EXPECT_NEAR(below(std::min(low, exact.Low)), 0.025, 0.025e-3);
+        }
+    }
+}
+
+// Above the envelope means what the totals' probability says: guessing gets
+// as many hits or more less than 2.5 % of the time; below it, as few or
+// fewer. One exercise at every count to 500, and pools on both sides of the
+// exact limit, with the probability the window's totals show.
+TEST(ExcessEnvelope, AboveMeansAsManyOrMoreByGuessingBelowTwoAndAHalfPercent)
+{
+    std::vector<std::vector<TGuessScore>> pools;
+    for (const TKindInfo& kind : Kinds)
+        for (std::int64_t n = 1; n <= 500; ++n)
+            pools.push_back({{0, n, kind.Options}});
+    pools.push_back({{0, 2, 2}, {0, 1, 10}});   // exactly 2,5 % on 3 hits
+    pools.push_back({{0, 30, 2}, {0, 20, 10}});
+    pools.push_back({{0, 700, 8}, {0, 900, 12}, {0, 300, 6}});
+    pools.push_back({{0, 1000, 2}, {0, 1000, 12}});
+    pools.push_back({{0, 1000, 2}, {0, 1001, 12}});
+    pools.push_back({{0, 400, 2}, {0, 400, 3}, {0, 400, 8}, {0, 400, 10}, {0, 400, 6}, {0, 400, 12}});
+    pools.push_back({{0, 1500, 10}, {0, 1500, 6}});
+    pools.push_back({{0, 1987, 12}, {0, 1988, 12}});   // one exercise in two parts: its binomial
+    for (const std::vector<TGuessScore>& pool : pools) {
+        std::int64_t cards = 0;
+        for (const TGuessScore& s : pool)
+            cards += s.Cards;
+        SCOPED_TRACE(::testing::Message() << pool.size() << " exercises, " << cards << " cards, the first of "
+                                          << pool.front().Options);
+        // P(at least h hits by guessing), as ScoreChance gives it.
+        const auto atLeast = [&](std::int64_t h) {
+            std::vector<TGuessScore> scored = pool;
+            std::int64_t left = h;
+            for (TGuessScore& s : scored) {
+                s.Hits = std::min(left, s.Cards);
+                left -= s.Hits;
+            }
+            return h <= 0 ? 1.0 : h > cards ? 0.0 : *ScoreChance(scored).Probability;
+        };
+        const TGuessRange r = PooledGuessRange(pool);
+        ASSERT_LE(0, r.Low);
+        ASSERT_LE(r.Low, r.High);
+        ASSERT_LE(r.High, cards);
+        // Above: High + 1 hits or more is rarer than 2,5 %; High or more is not.
+        EXPECT_LT(atLeast(r.High + 1), 0.025);
+        EXPECT_GE(atLeast(r.High), 0.025 * (1 - 1e-9));
+        // Below: fewer than Low (Low − 1 or fewer) is rarer than 2,5 %; Low or fewer is not.
+        EXPECT_LT(1 - atLeast(r.Low), 0.025);
+        EXPECT_GE(1 - atLeast(r.Low + 1), 0.025 * (1 - 1e-9));
+    }
+}
+
 TEST(DecimateExcess, KeepsEachColumnsTrueLeastAndGreatest)
 {
     // A random walk: every answer lands in exactly one column, in order, and
@@ -176,9 +368,9 @@ TEST(DecimateExcess, KeepsEachColumnsTrueLeastAndGreatest)
     TExcessSeries s;
     double sum = 0;
     for (int i = 0; i < 10007; ++i) {
-        sum += (random() % 4 == 0 ? 1.0 : 0.0) - 0.25;
+        sum += (random() % 8 == 0 ? 1.0 : 0.0) - 0.125;
         s.Sum.push_back(sum);
-        s.Variance.push_back((i + 1) * 0.1875);
+        s.Kinds.push_back(ekColours);
     }
     for (const int columns : {1, 97, 600, 10007, 20000}) {
         SCOPED_TRACE(columns);
@@ -196,7 +388,10 @@ TEST(DecimateExcess, KeepsEachColumnsTrueLeastAndGreatest)
             const auto lastMin = std::find(std::make_reverse_iterator(e), std::make_reverse_iterator(b), *mn).base() - 1;
             const auto lastMax = std::find(std::make_reverse_iterator(e), std::make_reverse_iterator(b), *mx).base() - 1;
             ASSERT_TRUE(c.MinFirst ? mn <= lastMax : mx <= lastMin);
-            ASSERT_DOUBLE_EQ(c.Envelope, 1.96 * std::sqrt(s.Variance[static_cast<std::size_t>(c.Last)]));
+            // The envelope after the column's last answer.
+            const TGuessRange range = GuessRange(c.Last + 1, 8);
+            ASSERT_DOUBLE_EQ(c.Upper, static_cast<double>(range.High) - static_cast<double>(c.Last + 1) / 8);
+            ASSERT_DOUBLE_EQ(c.Lower, static_cast<double>(range.Low) - static_cast<double>(c.Last + 1) / 8);
             next = c.Last + 1;
         }
         EXPECT_EQ(next, static_cast<std::int64_t>(s.Sum.size()));

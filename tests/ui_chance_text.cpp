@@ -12,11 +12,29 @@ class ChanceTextTest : public QObject
 private slots:
     void probabilitiesReadAsPercentagesAndOneInK_data();
     void probabilitiesReadAsPercentagesAndOneInK();
-    void sharesHaveAtMostOneDecimal_data();
-    void sharesHaveAtMostOneDecimal();
+    void sharesHaveOneDecimalAndNeverReadAsNoneOrAllUnlessExact_data();
+    void sharesHaveOneDecimalAndNeverReadAsNoneOrAllUnlessExact();
+    void tipAndJournalLineWordAShareAlike_data();
+    void tipAndJournalLineWordAShareAlike();
+    void verdictFollowsTheFigureShown_data();
+    void verdictFollowsTheFigureShown();
+    void approximateFiguresSayAbout_data();
+    void approximateFiguresSayAbout();
     void tipsSayWhatGuessingGives_data();
     void tipsSayWhatGuessingGives();
 };
+
+namespace {
+// 101 of 179 black-and-white cards, with a probability given by hand.
+velarin::TChance ChanceWith(double probability, bool approximate)
+{
+    velarin::TChance c = velarin::ScoreChance({101, 179, 2});
+    c.Probability = probability;
+    c.Approximate = approximate;
+    return c;
+}
+const QString Verdict = QStringLiteral("Вряд ли такой результат — просто везение.");
+} // namespace
 
 void ChanceTextTest::probabilitiesReadAsPercentagesAndOneInK_data()
 {
@@ -57,10 +75,23 @@ void ChanceTextTest::probabilitiesReadAsPercentagesAndOneInK()
     QCOMPARE(ProbabilityText(probability, approximate), text);
 }
 
-void ChanceTextTest::sharesHaveAtMostOneDecimal_data()
+void ChanceTextTest::sharesHaveOneDecimalAndNeverReadAsNoneOrAllUnlessExact_data()
 {
     QTest::addColumn<double>("share");
     QTest::addColumn<QString>("text");
+    QTest::newRow("none") << 0.0 << "0 %";
+    QTest::newRow("all") << 1.0 << "100 %";
+    QTest::newRow("5 of 21 rounds, not cut") << 5.0 / 21 << "23,8 %";
+    QTest::newRow("1 of 201") << 1.0 / 201 << "0,5 %";
+    QTest::newRow("1 of 2000 rounds up to a decimal") << 1.0 / 2000 << "0,1 %";
+    QTest::newRow("1 of 2001 is not none") << 1.0 / 2001 << "0,05 %";
+    QTest::newRow("1 of 3000") << 1.0 / 3000 << "0,03 %";
+    QTest::newRow("1 of 20001") << 1.0 / 20001 << "0,005 %";
+    QTest::newRow("1999 of 2000 is not all") << 1999.0 / 2000 << "99,95 %";
+    QTest::newRow("2999 of 3000") << 2999.0 / 3000 << "99,97 %";
+    QTest::newRow("19999 of 20000") << 19999.0 / 20000 << "99,995 %";
+    QTest::newRow("999999 of 1000000") << 999999.0 / 1000000 << "99,9999 %";
+    QTest::newRow("1 of 2^31 − 1") << 1.0 / 2147483647 << "0,00000005 %";
     QTest::newRow("1 in 2") << 1.0 / 2 << "50 %";
     QTest::newRow("1 in 3") << 1.0 / 3 << "33,3 %";
     QTest::newRow("1 in 8") << 1.0 / 8 << "12,5 %";
@@ -70,11 +101,104 @@ void ChanceTextTest::sharesHaveAtMostOneDecimal_data()
     QTest::newRow("pooled 15.5 of 87") << 15.5 / 87 << "17,8 %";
 }
 
-void ChanceTextTest::sharesHaveAtMostOneDecimal()
+void ChanceTextTest::sharesHaveOneDecimalAndNeverReadAsNoneOrAllUnlessExact()
 {
     QFETCH(double, share);
     QFETCH(QString, text);
     QCOMPARE(ShareText(share), text);
+}
+
+// The tooltip's score and the journal's line under the all-runs tooltips
+// word the same share with the same digits.
+void ChanceTextTest::tipAndJournalLineWordAShareAlike_data()
+{
+    QTest::addColumn<int>("hits");
+    QTest::addColumn<int>("cards");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<QString>("share");
+    QTest::newRow("5 of 21 digits") << 5 << 21 << 10 << "23,8 %";
+    QTest::newRow("1 of 201 digits") << 1 << 201 << 10 << "0,5 %";
+    QTest::newRow("1 of 2001 black-and-white") << 1 << 2001 << 2 << "0,05 %";
+    QTest::newRow("2999 of 3000 black-and-white") << 2999 << 3000 << 2 << "99,97 %";
+    QTest::newRow("8 of 29 colours") << 8 << 29 << 8 << "27,6 %";
+    QTest::newRow("none of 7 colours") << 0 << 7 << 8 << "0 %";
+    QTest::newRow("all of 7 colours") << 7 << 7 << 8 << "100 %";
+}
+
+void ChanceTextTest::tipAndJournalLineWordAShareAlike()
+{
+    QFETCH(int, hits);
+    QFETCH(int, cards);
+    QFETCH(int, options);
+    QFETCH(QString, share);
+    const velarin::TChance chance = velarin::ScoreChance({hits, cards, options});
+    const QStringList tip = ChanceTip(QStringLiteral("Заголовок"), chance, {}).split(QLatin1Char('\n'));
+    QVERIFY2(tip.at(1).endsWith(QStringLiteral(" (") + share + QLatin1Char(')')), qPrintable(tip.at(1)));
+    const QString line = JournalChanceLine(chance);
+    QVERIFY2(line.contains(QStringLiteral(" из %1 (%2);").arg(cards).arg(share)), qPrintable(line));
+}
+
+// "Вряд ли такой результат — просто везение" goes with a figure below 5 %
+// and never with "5,0 %", whichever side of 5 % the probability lay.
+void ChanceTextTest::verdictFollowsTheFigureShown_data()
+{
+    QTest::addColumn<double>("probability");
+    QTest::addColumn<bool>("approximate");
+    QTest::addColumn<QString>("figure");
+    QTest::addColumn<bool>("verdict");
+    QTest::newRow("4,9 % just under the rounding") << 0.04949 << false << "4,9 %" << true;
+    QTest::newRow("rounds up to 5,0 %") << 0.04951 << false << "5,0 %" << false;
+    QTest::newRow("101 of 179 black-and-white") << 0.0499165 << false << "5,0 %" << false;
+    QTest::newRow("exactly 5 %") << 0.05 << false << "5,0 %" << false;
+    QTest::newRow("44 of 73 black-and-white") << 0.0503218 << false << "5,0 %" << false;
+    QTest::newRow("5,1 %") << 0.0506 << false << "5,1 %" << false;
+    QTest::newRow("about 4,9 %") << 0.0494 << true << "около 4,9 %" << true;
+    QTest::newRow("about 5,0 %, below 5 %") << 0.0497 << true << "около 5,0 %" << false;
+    QTest::newRow("1 %") << 0.01 << false << "1,0 %" << true;
+    QTest::newRow("below the smallest percentage") << 1e-7 << false << "меньше 0,0001 % (1 из 10 млн)" << true;
+    QTest::newRow("nearly certain") << 0.9999 << false << "больше 99,9 %" << false;
+}
+
+void ChanceTextTest::verdictFollowsTheFigureShown()
+{
+    QFETCH(double, probability);
+    QFETCH(bool, approximate);
+    QFETCH(QString, figure);
+    QFETCH(bool, verdict);
+    const QStringList tip = ChanceTip(QStringLiteral("Заголовок"), ChanceWith(probability, approximate), {})
+                                .split(QLatin1Char('\n'));
+    QCOMPARE(tip.at(4), figure + QLatin1Char('.'));
+    QCOMPARE(tip.size() == 6 && tip.at(5) == Verdict, verdict);
+    QCOMPARE(tip.size(), verdict ? 6 : 5);
+}
+
+// Above two thousand pooled cards the probability is approximated, and may
+// round the other way from the exact one in its last digit: every figure
+// drawn from it says "около"; a bound ("меньше", "больше") needs no word.
+void ChanceTextTest::approximateFiguresSayAbout_data()
+{
+    QTest::addColumn<double>("probability");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a percentage") << 0.634992 << "около 63 %";
+    QTest::newRow("a percentage and 1 in K") << 3.8946e-5 << "около 0,0039 % (1 из 26 тыс.)";
+    QTest::newRow("below the smallest percentage, 1 in K") << 1e-8 << "меньше 0,0001 % (около 1 из 100 млн)";
+    QTest::newRow("past counting") << 1e-16 << "меньше 0,0001 % (меньше чем 1 из 1000 трлн)";
+    QTest::newRow("nearly certain") << 0.99991 << "больше 99,9 %";
+}
+
+void ChanceTextTest::approximateFiguresSayAbout()
+{
+    QFETCH(double, probability);
+    QFETCH(QString, text);
+    QCOMPARE(ProbabilityText(probability, true), text);
+    // And so do the pools that get one: 1500 digits and 1500 figures with 394
+    // hits (exactly 0,634992, "63 %"; approximated a hair above 0,635).
+    const velarin::TGuessScore pool[] = {{200, 1500, 10}, {194, 1500, 6}};
+    const velarin::TChance c = velarin::ScoreChance(pool);
+    QVERIFY(c.Approximate);
+    QVERIFY2(ProbabilityText(*c.Probability, c.Approximate).contains(
+                 QRegularExpression(QStringLiteral("^около 6[34] %$"))),
+             qPrintable(ProbabilityText(*c.Probability, c.Approximate)));
 }
 
 void ChanceTextTest::tipsSayWhatGuessingGives_data()
@@ -106,7 +230,7 @@ void ChanceTextTest::tipsSayWhatGuessingGives_data()
            "Вероятность наугад угадать 1 или больше из 12:\n65 %.";
     QTest::newRow("one missed never reads as all") << 1999 << 2000 << 2
         << "Заголовок\n"
-           "1999 верных из 2000 (99,9 %)\n"
+           "1999 верных из 2000 (99,95 %)\n"
            "Простое угадывание даёт в среднем 50 %, то есть 1000 из 2000.\n"
            "Вероятность наугад угадать 1999 или больше из 2000:\nменьше 0,0001 % (меньше чем 1 из 1000 трлн).\n"
            "Вряд ли такой результат — просто везение.";

@@ -110,7 +110,8 @@ struct TPlaced {
 QRect TextBox(const QLabel* l)
 {
     const QRect inner = l->contentsRect();
-    const QRect text = l->style()->itemTextRect(l->fontMetrics(), inner, int(l->alignment()), true, l->text());
+    const int flags = int(l->alignment()) | (l->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const QRect text = l->style()->itemTextRect(l->fontMetrics(), inner, flags, true, l->text());
     return text.translated(l->mapTo(l->window(), QPoint(0, 0)));
 }
 

@@ -235,10 +235,10 @@ private slots:
         const auto lastLine = [](const QString& t) { return t.split(QLatin1Char('\n')).last(); };
 
         QCOMPARE(lastLine(tip(stats->Series2, velarin::ekDigits)),
-                 QStringLiteral("Все ответы в дневнике: 5 верных из 21 (23 %); "
+                 QStringLiteral("Все ответы в дневнике: 5 верных из 21 (23,8 %); "
                                 "вероятность наугад угадать 5 или больше из 21: 5,2 %."));
         QCOMPARE(lastLine(tip(stats->Series2, velarin::OverallCategory)),
-                 QStringLiteral("Все ответы в дневнике: 8 верных из 29 (27 %); "
+                 QStringLiteral("Все ответы в дневнике: 8 верных из 29 (27,6 %); "
                                 "вероятность наугад угадать 8 или больше из 29: 0,92 % (1 из 110)."));
         QVERIFY(lastLine(tip(stats->Series2, velarin::ekColours)).startsWith(QStringLiteral("Все ответы в дневнике: 3 верных из 8 ")));
         for (const int k : {int(velarin::ekBlackWhite), int(velarin::ekEmotions)})

@@ -37,22 +37,25 @@ velarin::TRunPoint Run(std::int64_t day, double percent, double low, double high
     return p;
 }
 
-// A guesser's walk of `n` answers of one in four.
+// A guesser's walk of `n` answers of one in three (grey-black-white cards).
 velarin::TExcessSeries Walk(int n, unsigned seed)
 {
     std::mt19937 random(seed);
     velarin::TExcessSeries s;
     double sum = 0;
     for (int i = 0; i < n; ++i) {
-        sum += (random() % 4 == 0 ? 0.75 : -0.25);
+        const bool hit = random() % 3 == 0;
+        sum += (hit ? 1.0 : 0.0) - 1.0 / 3;
+        s.Hits += hit;
         s.Sum.push_back(sum);
-        s.Variance.push_back((i + 1) * 0.1875);
+        s.Kinds.push_back(velarin::ekGreyBlackWhite);
         s.Low = std::min(s.Low, sum);
         s.High = std::max(s.High, sum);
     }
-    const double e = velarin::Envelope(s.Variance.back());
-    s.Low = std::min(s.Low, -e);
-    s.High = std::max(s.High, e);
+    s.Expected = n / 3.0;
+    s.Range = velarin::GuessRange(n, 3);
+    s.Low = std::min(s.Low, static_cast<double>(s.Range.Low) - s.Expected);
+    s.High = std::max(s.High, static_cast<double>(s.Range.High) - s.Expected);
     return s;
 }
 
@@ -84,6 +87,7 @@ private slots:
     void manyRunsThinTheDatesOut();
     void excessCurvePassesThroughEachColumnsExtremes_data();
     void excessCurvePassesThroughEachColumnsExtremes();
+    void axisHoldsEveryColumnsEnvelope();
     void emptyPlotsKeepTheirAxes();
 };
 
@@ -191,9 +195,30 @@ void JournalLayoutTest::excessCurvePassesThroughEachColumnsExtremes()
     }
     QCOMPARE(top, std::min(yOf(*std::max_element(s.Sum.begin(), s.Sum.end())), g.ZeroY));
     QCOMPARE(bottom, std::max(yOf(*std::min_element(s.Sum.begin(), s.Sum.end())), g.ZeroY));
-    // The envelope is symmetric about zero.
-    for (qsizetype i = 0; i < g.Upper.size(); ++i)
-        QVERIFY(qAbs((g.ZeroY - g.Upper[i].y()) - (g.Lower[i].y() - g.ZeroY)) < 1e-6);
+    // The envelope is each column's, at that column's x.
+    QCOMPARE(g.Upper.size(), qsizetype(cols.size()) + 1);
+    QCOMPARE(g.Lower.size(), qsizetype(cols.size()) + 1);
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        const qsizetype at = static_cast<qsizetype>(i) + 1;
+        QCOMPARE(g.Upper[at].y(), yOf(cols[i].Upper));
+        QCOMPARE(g.Lower[at].y(), yOf(cols[i].Lower));
+        QCOMPARE(g.Upper[at].x(), std::next(ysAt.begin(), at).key());
+    }
+    CheckLabelsApart(g.Frame);
+}
+
+// The envelope is worked out at the columns; the axis holds every column's,
+// even where the series' own extent (the envelope after its last answer)
+// falls short of an earlier one.
+void JournalLayoutTest::axisHoldsEveryColumnsEnvelope()
+{
+    velarin::TExcessSeries s = Walk(300, 5);
+    s.Low = s.High = 0;
+    const TExcessPlotGeometry g = LayoutExcessPlot(s, QStringLiteral("Сверх"), FixedMetrics(), {}, QSize(380, 250), 1);
+    QVERIFY(g.Columns > 0);
+    for (const QPolygonF* line : {&g.Curve, &g.Upper, &g.Lower})
+        for (const QPointF& pt : *line)
+            QVERIFY2(Inside(g.Frame.Plot, pt), qPrintable(QStringLiteral("%1, %2").arg(pt.x()).arg(pt.y())));
     CheckLabelsApart(g.Frame);
 }
 

@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "chance.h"
+#include "chancetext.h"
 #include "formdnevnik.h"
 #include "journal_fixture.h"
 #include "journalcsv.h"
@@ -101,6 +103,12 @@ private slots:
     void plotsFitTheWindowAtItsDesignSize();
     void plotsAreNamedAndDescribedForScreenReaders();
     void csvHoldsEveryAnswerOfTheChoice();
+    void csvHoldsWhatTheWindowShows_data();
+    void csvHoldsWhatTheWindowShows();
+    void excessPlotIsDescribedAgainstTheExactEnvelope_data();
+    void excessPlotIsDescribedAgainstTheExactEnvelope();
+    void sharesAndExpectedHitsReadAlikeInTotalsTableAndTips_data();
+    void sharesAndExpectedHitsReadAlikeInTotalsTableAndTips();
     void cancelledCsvLeavesNothingUnderTheName();
     void csvThatCannotBeWrittenGivesAMessage();
     void menuItemOpensTheWindowAndTheFramesMenuReturns();
@@ -153,8 +161,9 @@ void JournalWindowTest::totalsTellWhatTheResultsFileHolds()
     const TFormDnevnik* w = Open();
     const QStringList lines = w->Totals->text().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2);
-    // Guessing gives 10/8 + 3/10 + 3/2 hits; P(at least 4) pools the three kinds exactly.
-    QCOMPARE(lines[0], QStringLiteral("Ответов: 16, верных: 4 (25 %); наугад в среднем 3,05; "
+    // Guessing gives 10/8 + 3/10 + 3/2 = 3,05 hits, a hair below in binary,
+    // so 3 to one decimal; P(at least 4) pools the three kinds exactly.
+    QCOMPARE(lines[0], QStringLiteral("Ответов: 16, верных: 4 (25 %); наугад в среднем 3; "
                                       "столько же или больше наугад: 36 %."));
     QCOMPARE(lines[1], QStringLiteral("В «Rezult.rzt»: 8. Не там: 3 — упражнения не завершены, "
                                       "5 — завершены без верных ответов, карты не перенесены в сохранение."));
@@ -205,7 +214,7 @@ void JournalWindowTest::choiceShowsOneExercise()
     QTest::mouseClick(w->Choices->button(velarin::ekColours), Qt::LeftButton);
     QCOMPARE(w->Choice(), velarin::TJournalChoice(velarin::ekColours));
     QCOMPARE(w->Table->model()->rowCount(), 2);
-    QVERIFY2(w->Totals->text().startsWith(QStringLiteral("Ответов: 10, верных: 2 (20 %); наугад в среднем 1,25;")), qPrintable(w->Totals->text()));
+    QVERIFY2(w->Totals->text().startsWith(QStringLiteral("Ответов: 10, верных: 2 (20 %); наугад в среднем 1,3;")), qPrintable(w->Totals->text()));
     QCOMPARE(w->RunsPlot->RunsGeometry().Points.size(), std::size_t(2));
     QCOMPARE(w->ExcessPlot->ExcessGeometry().Columns, 10);
     QTest::mouseClick(w->Choices->button(TFormDnevnik::ChoiceAll), Qt::LeftButton);
@@ -282,6 +291,7 @@ void JournalWindowTest::unreadableJournalGivesItsReasonInsteadOfThePlots()
     QVERIFY(w->Totals->text().isEmpty());
     QCOMPARE(w->Table->model()->rowCount(), 0);
     QVERIFY(!w->ButtonCsv->isEnabled());
+    QVERIFY(w->Legend->isHidden());   // it tells of plots that are not there
     QFile after(path);
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), was);
@@ -368,6 +378,137 @@ void JournalWindowTest::csvHoldsEveryAnswerOfTheChoice()
     QCOMPARE(lines[2], QByteArray("1,2,2,2026-06-01T09:00:01.000Z,0,1,0,700\r"));
     QCOMPARE(lines[9], QByteArray("4,2,1,2026-06-01T12:00:00.000Z,0,1,0,700\r"));
     QCOMPARE(lines[11], QByteArray());
+}
+
+// A run of an exercise this program does not know (one a newer version
+// added) is in neither the window nor the export, whatever the choice.
+void JournalWindowTest::csvHoldsWhatTheWindowShows_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::newRow("all exercises") << int(TFormDnevnik::ChoiceAll);
+    QTest::newRow("colours") << int(velarin::ekColours);
+    QTest::newRow("digits") << int(velarin::ekDigits);
+}
+
+void JournalWindowTest::csvHoldsWhatTheWindowShows()
+{
+    QFETCH(int, choice);
+    std::vector<TFixtureRun> runs = FixtureRuns;
+    runs.push_back({velarin::ExerciseKindCount, T0 + 5 * Hour + 60'000, true, Answers(T0 + 5 * Hour, "hmh")});
+    WriteFixture(runs);
+    TFormDnevnik* w = Open();
+    if (choice != TFormDnevnik::ChoiceAll)
+        w->SetChoice(static_cast<velarin::TExerciseKind>(choice));
+    const QString target = FDir->filePath(QStringLiteral("answers.csv"));
+    TFormDnevnik::AskCsvTarget = [&](QWidget*) { return target; };
+    TFormDnevnik::ShowMessage = [&](QWidget*, const QString& m) { QFAIL(qPrintable(m)); };
+    QTest::mouseClick(w->ButtonCsv, Qt::LeftButton);
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QList<QByteArray> rows = f.readAll().split('\n');
+    rows.removeFirst();   // the header
+    rows.removeLast();    // nothing after the last CRLF
+    const velarin::TChoiceTotals shown = velarin::ChoiceTotals(w->Journal().History, w->Choice());
+    QVERIFY2(w->Totals->text().startsWith(QStringLiteral("Ответов: %1,").arg(shown.Answers)), qPrintable(w->Totals->text()));
+    QCOMPARE(rows.size(), qsizetype(shown.Answers));
+    for (const QByteArray& row : rows)
+        QVERIFY2(row.split(',').at(1).toInt() < velarin::ExerciseKindCount, row.constData());
+}
+
+// Where the running sum stands against the envelope, as a screen reader
+// hears it: above only where guessing gets as many hits or more less than
+// 2,5 % of the time ("столько же или больше наугад"), below only where it
+// gets as few or fewer less than that.
+void JournalWindowTest::excessPlotIsDescribedAgainstTheExactEnvelope_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("text");
+    const auto hits = [](int h, int m) { return QString(h, QLatin1Char('h')) + QString(m, QLatin1Char('m')); };
+    // 1 of 2 emotions: guessing gets a hit or more 16 % of the time.
+    QTest::newRow("emotions, 1 of 2") << int(velarin::ekEmotions) << hits(1, 1)
+        << "Ответов: 2. Верных сверх угадывания: +0,8, в границах. "
+           "Угадывание не меньше чем в 95 % случаев даёт от −0,2 до +0,8.";
+    // Colours, 100 answers: 19 or more by guessing 4,0 % of the time, 20 or more 2,4 %.
+    QTest::newRow("colours, 19 of 100") << int(velarin::ekColours) << hits(19, 81)
+        << "Ответов: 100. Верных сверх угадывания: +6,5, в границах. "
+           "Угадывание не меньше чем в 95 % случаев даёт от −6,5 до +6,5.";
+    QTest::newRow("colours, 20 of 100") << int(velarin::ekColours) << hits(20, 80)
+        << "Ответов: 100. Верных сверх угадывания: +7,5, выше верхней границы. "
+           "Угадывание не меньше чем в 95 % случаев даёт от −6,5 до +6,5.";
+    // 6 or fewer by guessing 2,7 % of the time, 5 or fewer 1,0 %.
+    QTest::newRow("colours, 6 of 100") << int(velarin::ekColours) << hits(6, 94)
+        << "Ответов: 100. Верных сверх угадывания: −6,5, в границах. "
+           "Угадывание не меньше чем в 95 % случаев даёт от −6,5 до +6,5.";
+    QTest::newRow("colours, 5 of 100") << int(velarin::ekColours) << hits(5, 95)
+        << "Ответов: 100. Верных сверх угадывания: −7,5, ниже нижней границы. "
+           "Угадывание не меньше чем в 95 % случаев даёт от −6,5 до +6,5.";
+    // 6 or more of 30 emotions: 3,5 % of the time.
+    QTest::newRow("emotions, 6 of 30") << int(velarin::ekEmotions) << hits(6, 24)
+        << "Ответов: 30. Верных сверх угадывания: +3,5, в границах. "
+           "Угадывание не меньше чем в 95 % случаев даёт от −2,5 до +3,5.";
+    QTest::newRow("black-and-white, none of 10") << int(velarin::ekBlackWhite) << hits(0, 10)
+        << "Ответов: 10. Верных сверх угадывания: −5,0, ниже нижней границы. "
+           "Угадывание не меньше чем в 95 % случаев даёт от −3,0 до +3,0.";
+}
+
+void JournalWindowTest::excessPlotIsDescribedAgainstTheExactEnvelope()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, pattern);
+    QFETCH(QString, text);
+    WriteFixture({{kind, T0 + Hour, true, Answers(T0, pattern.toStdString())}});
+    const TFormDnevnik* w = Open();
+    QCOMPARE(w->ExcessPlot->accessibleDescription(), text);
+    // The plot's last envelope is the one the words give.
+    const QStringList bounds = text.section(QStringLiteral("даёт от "), 1).chopped(1).split(QStringLiteral(" до "));
+    const auto value = [](QString t) { return t.replace(QStringLiteral("−"), QStringLiteral("-")).replace(',', '.').toDouble(); };
+    const TExcessPlotGeometry& g = w->ExcessPlot->ExcessGeometry();
+    const QRect& p = g.Frame.Plot;
+    const auto yOf = [&](double v) { return p.bottom() - (v - g.Low) / (g.High - g.Low) * (p.height() - 1); };
+    QVERIFY(qAbs(g.Lower.last().y() - yOf(value(bounds.at(0)))) < 0.05 * (p.height() - 1) / (g.High - g.Low) + 1e-6);
+    QVERIFY(qAbs(g.Upper.last().y() - yOf(value(bounds.at(1)))) < 0.05 * (p.height() - 1) / (g.High - g.Low) + 1e-6);
+    // And the legend says what the lines are, and that they are rounded outwards.
+    QVERIFY(w->Legend->isVisible());
+    QVERIFY2(w->Legend->text().contains(QStringLiteral("округлены наружу")), qPrintable(w->Legend->text()));
+}
+
+// A share of hits reads the same in the totals, the table and the tooltips,
+// and the hits guessing gives on average with the same one decimal.
+void JournalWindowTest::sharesAndExpectedHitsReadAlikeInTotalsTableAndTips_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("hits");
+    QTest::addColumn<int>("cards");
+    QTest::addColumn<QString>("share");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("digits, 5 of 21") << int(velarin::ekDigits) << 5 << 21 << "23,8 %" << "2,1";
+    QTest::newRow("digits, 1 of 3484") << int(velarin::ekDigits) << 1 << 3484 << "0,03 %" << "348,4";
+    QTest::newRow("black-and-white, 1 of 2001") << int(velarin::ekBlackWhite) << 1 << 2001 << "0,05 %" << "1000,5";
+    QTest::newRow("black-and-white, 2999 of 3000") << int(velarin::ekBlackWhite) << 2999 << 3000 << "99,97 %" << "1500";
+    QTest::newRow("colours, 9 of 70") << int(velarin::ekColours) << 9 << 70 << "12,9 %" << "8,8";
+    QTest::newRow("emotions, all 30") << int(velarin::ekEmotions) << 30 << 30 << "100 %" << "2,5";
+}
+
+void JournalWindowTest::sharesAndExpectedHitsReadAlikeInTotalsTableAndTips()
+{
+    QFETCH(int, kind);
+    QFETCH(int, hits);
+    QFETCH(int, cards);
+    QFETCH(QString, share);
+    QFETCH(QString, expected);
+    WriteFixture({{kind, T0 + Hour, true,
+                   Answers(T0, std::string(static_cast<std::size_t>(hits), 'h') + std::string(static_cast<std::size_t>(cards - hits), 'm'))}});
+    const TFormDnevnik* w = Open();
+    QVERIFY2(w->Totals->text().startsWith(QStringLiteral("Ответов: %1, верных: %2 (%3); наугад в среднем %4;")
+                                              .arg(cards).arg(hits).arg(share, expected)),
+             qPrintable(w->Totals->text()));
+    QCOMPARE(w->Table->model()->index(0, TJournalRunsModel::ColPercent).data().toString(), share);
+    const velarin::TChance chance = velarin::ScoreChance({hits, cards, velarin::Kinds[static_cast<std::size_t>(kind)].Options});
+    const QStringList tip = ChanceTip(QStringLiteral("Заголовок"), chance, {}).split(QLatin1Char('\n'));
+    QVERIFY2(tip.at(1).endsWith(QStringLiteral("(%1)").arg(share)), qPrintable(tip.at(1)));
+    QVERIFY2(tip.at(2).contains(QStringLiteral(", то есть %1 из %2.").arg(expected).arg(cards)), qPrintable(tip.at(2)));
+    QVERIFY2(JournalChanceLine(chance).contains(QStringLiteral("(%1);").arg(share)), qPrintable(JournalChanceLine(chance)));
 }
 
 void JournalWindowTest::cancelledCsvLeavesNothingUnderTheName()

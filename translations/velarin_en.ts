@@ -405,22 +405,6 @@ could not be written to the disk.
         <translation>No answers.</translation>
     </message>
     <message>
-        <source>выше границы</source>
-        <translation>above the bound</translation>
-    </message>
-    <message>
-        <source>ниже границы</source>
-        <translation>below the bound</translation>
-    </message>
-    <message>
-        <source>в пределах границы</source>
-        <translation>within the bound</translation>
-    </message>
-    <message>
-        <source>Ответов: %1. Верных сверх угадывания: %2, %3, в которой угадывание остаётся в 95 % случаев (±%4).</source>
-        <translation>Answers: %1. Right answers above guessing: %2, %3 within which guessing stays in 95% of cases (±%4).</translation>
-    </message>
-    <message>
         <source>Сохранить в CSV</source>
         <translation>Save as CSV</translation>
     </message>
@@ -463,6 +447,26 @@ could not be written to the disk.
     <message>
         <source>Отменить</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>выше верхней границы</source>
+        <translation>above the upper bound</translation>
+    </message>
+    <message>
+        <source>ниже нижней границы</source>
+        <translation>below the lower bound</translation>
+    </message>
+    <message>
+        <source>в границах</source>
+        <translation>within the bounds</translation>
+    </message>
+    <message>
+        <source>Ответов: %1. Верных сверх угадывания: %2, %3. Угадывание не меньше чем в 95 % случаев даёт от %4 до %5.</source>
+        <translation>Answers: %1. Right answers above guessing: %2, %3. At least 95% of the time guessing gives from %4 to %5.</translation>
+    </message>
+    <message>
+        <source>Полоса слева и пунктир справа: где угадывание остаётся не меньше чем в 95 % случаев (границы округлены наружу).</source>
+        <translation>Band on the left and dashed lines on the right: where guessing stays at least 95% of the time (bounds rounded outwards).</translation>
     </message>
 </context>
 <context>

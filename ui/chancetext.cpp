@@ -24,8 +24,12 @@ constexpr double SmallestProbability = 1e-6;
 constexpr double AlmostCertain = 0.9995;
 // Beyond this "1 из K" stops counting.
 constexpr double LargestOneIn = 1e15;
-// A score less likely than this by guessing is called unlikely to be luck.
-constexpr double Unlikely = 0.05;
+// A score whose probability by guessing reads below this percentage is
+// called unlikely to be luck. The figure read decides, not the one before
+// rounding: "5,0 %" never carries the verdict, "4,9 %" always does.
+constexpr double UnlikelyPercent = 5;
+// A share's digits stop here, whatever the counts (a hit among 10¹⁵ cards).
+constexpr int MostShareDecimals = 15;
 
 QString Decimal(double value, int decimals)
 {
@@ -50,18 +54,17 @@ QString HitsOf(std::int64_t hits, std::int64_t cards)
         .arg(QString::number(hits), QString::number(cards));
 }
 
-// The score's share with the same one decimal as the chance level beside it, so
-// that a score exactly at chance reads as equal to it ("8,3 %" and "8,3 %", not
-// "8 %"). It never rounds up to "100 %" while a card was missed.
+// The score's share, as every share is shown: with the same one decimal as
+// the chance level beside it, so that a score exactly at chance reads as equal
+// to it ("8,3 %" and "8,3 %", not "8 %").
 QString ScoreText(std::int64_t hits, std::int64_t cards)
 {
-    QString s = OneDecimal(100.0 * static_cast<double>(hits) / static_cast<double>(cards));
-    if (hits < cards && s == QLatin1String("100"))
-        s = Decimal(99.9, 1);
-    return PercentText(s);
+    return ShareText(static_cast<double>(hits) / static_cast<double>(cards));
 }
 
-QString OneInText(double probability)
+// "1 из K"; "около 1 из K" when the probability is an approximation (a bound
+// says "меньше" instead).
+QString OneInText(double probability, bool approximate)
 {
     const double k = probability > 0 ? 1 / probability : std::numeric_limits<double>::infinity();
     if (!(k < LargestOneIn))
@@ -80,42 +83,93 @@ QString OneInText(double probability)
     // The unit follows the rounded number, so 999 600 reads "1,0 млн".
     const double rounded = SignificantText(k, 2).replace(DecimalSeparator(), QLatin1Char('.')).toDouble();
     for (const TUnit& u : units)
-        if (rounded >= u.From)
-            return TChanceText::tr("1 из %1")
-                .arg(SignificantText(k / u.Size, 2) + (u.Name ? TChanceText::tr(u.Name) : QString()));
+        if (rounded >= u.From) {
+            const QString text = TChanceText::tr("1 из %1")
+                                     .arg(SignificantText(k / u.Size, 2) + (u.Name ? TChanceText::tr(u.Name) : QString()));
+            return approximate ? TChanceText::tr("около %1").arg(text) : text;
+        }
     return {};
+}
+
+} // namespace
+
+namespace {
+
+// `value` rounded to `digits` significant digits, and the decimals that shows.
+struct TRounded {
+    double Value = 0;
+    int Decimals = 0;
+};
+TRounded RoundSignificant(double value, int digits)
+{
+    if (!(value > 0) || !std::isfinite(value))
+        return {};
+    int exponent = static_cast<int>(std::floor(std::log10(value)));
+    const double unit = std::pow(10.0, exponent - digits + 1);
+    const double rounded = std::round(value / unit) * unit;
+    if (rounded >= std::pow(10.0, exponent + 1))   // 99,96 became 100
+        ++exponent;
+    return {rounded, std::max(0, digits - 1 - exponent)};
+}
+
+// The percentage a probability from SmallestProbability up to AlmostCertain
+// reads as, and its decimals: two significant digits, and one decimal from
+// 99,5 %, where two digits would round 99,5 … 99,9 up to 100 as well.
+TRounded ShownPercent(double probability)
+{
+    const double percent = probability * 100;
+    if (percent >= 99.5)
+        return {std::round(percent * 10) / 10, 1};
+    return RoundSignificant(percent, 2);
 }
 
 } // namespace
 
 QString SignificantText(double value, int digits)
 {
-    if (!(value > 0) || !std::isfinite(value))
-        return QStringLiteral("0");
-    int exponent = static_cast<int>(std::floor(std::log10(value)));
-    const double unit = std::pow(10.0, exponent - digits + 1);
-    const double rounded = std::round(value / unit) * unit;
-    if (rounded >= std::pow(10.0, exponent + 1))   // 99,96 became 100
-        ++exponent;
-    return Decimal(rounded, std::max(0, digits - 1 - exponent));
+    const TRounded r = RoundSignificant(value, digits);
+    return r.Value > 0 ? Decimal(r.Value, r.Decimals) : QStringLiteral("0");
 }
 
 QString PercentText(const QString& number) { return TChanceText::tr("%1 %").arg(number); }
 
-QString ShareText(double share) { return PercentText(OneDecimal(share * 100)); }
+QString ShareText(double share)
+{
+    const double percent = share * 100;
+    // 0 and 100 only when they are exact: one hit among thousands of cards,
+    // or one miss, takes the decimals it needs not to read as none or all.
+    const auto misleads = [&](int decimals) {
+        const double shown = QString::number(percent, 'f', decimals).toDouble();
+        return (shown == 0 && share > 0) || (shown == 100 && share < 1);
+    };
+    int decimals = 1;
+    while (decimals < MostShareDecimals && misleads(decimals))
+        ++decimals;
+    return PercentText(decimals == 1 ? OneDecimal(percent) : Decimal(percent, decimals));
+}
+
+QString ExpectedHitsText(double hits) { return OneDecimal(hits); }
+
+bool ReadsUnlikely(double probability)
+{
+    if (probability < SmallestProbability)
+        return true;
+    if (probability >= AlmostCertain)
+        return false;
+    return ShownPercent(probability).Value < UnlikelyPercent - 1e-9;
+}
 
 QString ProbabilityText(double probability, bool approximate)
 {
     if (probability < SmallestProbability)
         return TChanceText::tr("меньше %1").arg(PercentText(Decimal(SmallestPercent, 4))) + QStringLiteral(" (")
-               + OneInText(probability) + QLatin1Char(')');
+               + OneInText(probability, approximate) + QLatin1Char(')');
     if (probability >= AlmostCertain)
         return TChanceText::tr("больше %1").arg(PercentText(Decimal(99.9, 1)));
-    // Two digits would round 99,5 … 99,9 up to 100 as well: one decimal there.
-    QString text = PercentText(probability * 100 >= 99.5 ? Decimal(probability * 100, 1)
-                                                         : SignificantText(probability * 100, 2));
+    const TRounded shown = ShownPercent(probability);
+    QString text = PercentText(Decimal(shown.Value, shown.Decimals));
     if (probability < 0.01)
-        text += QStringLiteral(" (") + OneInText(probability) + QLatin1Char(')');
+        text += QStringLiteral(" (") + OneInText(probability, false) + QLatin1Char(')');   // "около" goes in front
     return approximate ? TChanceText::tr("около %1").arg(text) : text;
 }
 
@@ -137,11 +191,11 @@ QString ChanceTip(const QString& heading, const velarin::TChance& c, const QStri
         lines << HitsOf(c.Hits, c.Cards) + QStringLiteral(" (") + ScoreText(c.Hits, c.Cards) + QLatin1Char(')');
         if (c.Level)
             lines << TChanceText::tr("Простое угадывание даёт в среднем %1, то есть %2 из %3.")
-                         .arg(ShareText(*c.Level), OneDecimal(c.Expected), cards);
+                         .arg(ShareText(*c.Level), ExpectedHitsText(c.Expected), cards);
         if (c.Probability) {
             lines << TChanceText::tr("Вероятность наугад угадать %1 или больше из %2:").arg(QString::number(c.Hits), cards)
                   << ProbabilityText(*c.Probability, c.Approximate) + QLatin1Char('.');
-            if (*c.Probability < Unlikely)
+            if (ReadsUnlikely(*c.Probability))
                 lines << TChanceText::tr("Вряд ли такой результат — просто везение.");
         }
         break;
@@ -154,7 +208,7 @@ QString JournalChanceLine(const velarin::TChance& c)
     if (c.Status != velarin::TChanceStatus::Ok)
         return {};
     QString line = TChanceText::tr("Все ответы в дневнике: %1").arg(HitsOf(c.Hits, c.Cards))
-                   + QStringLiteral(" (") + PercentText(QString::number(c.Hits * 100 / c.Cards)) + QLatin1Char(')');
+                   + QStringLiteral(" (") + ScoreText(c.Hits, c.Cards) + QLatin1Char(')');
     if (c.Probability)
         line += TChanceText::tr("; вероятность наугад угадать %1 или больше из %2: ")
                     .arg(QString::number(c.Hits), QString::number(c.Cards))

@@ -41,9 +41,13 @@ QString Decimal(double v, int decimals)
     return QString::number(v, 'f', decimals).replace(QLatin1Char('.'), DecimalSeparator());
 }
 
+// One decimal with its sign; none on what reads as 0.
 QString SignedDecimal(double v)
 {
-    return (v > 0 ? QStringLiteral("+") : v < 0 ? QStringLiteral("−") : QString()) + Decimal(std::abs(v), 1);
+    const QString digits = Decimal(std::abs(v), 1);
+    if (digits == Decimal(0, 1))
+        return digits;
+    return (v > 0 ? QStringLiteral("+") : QStringLiteral("−")) + digits;
 }
 
 QString TotalsText(const velarin::TChoiceTotals& t)
@@ -52,7 +56,7 @@ QString TotalsText(const velarin::TChoiceTotals& t)
         return TFormDnevnik::tr("Дневник пуст: ответы появятся здесь после первой карты.");
     QString first = TFormDnevnik::tr("Ответов: %1, верных: %2 (%3); наугад в среднем %4")
                         .arg(Count(t.Answers), Count(t.Hits), ShareText(double(t.Hits) / double(t.Answers)),
-                             SignificantText(t.Chance.Expected, 3));
+                             ExpectedHitsText(t.Chance.Expected));
     if (t.Chance.Probability)
         first += TFormDnevnik::tr("; столько же или больше наугад: %1")
                      .arg(ProbabilityText(*t.Chance.Probability, t.Chance.Approximate));
@@ -87,13 +91,15 @@ QString ExcessDescription(const velarin::TExcessSeries& s)
 {
     if (s.Sum.empty())
         return TFormDnevnik::tr("Ответов нет.");
-    const double sum = s.Sum.back(), e = velarin::Envelope(s.Variance.back());
-    const QString where = sum > e    ? TFormDnevnik::tr("выше границы")
-                          : sum < -e ? TFormDnevnik::tr("ниже границы")
-                                     : TFormDnevnik::tr("в пределах границы");
-    return TFormDnevnik::tr("Ответов: %1. Верных сверх угадывания: %2, %3, в которой угадывание остаётся в 95 % "
-                            "случаев (±%4).")
-        .arg(Count(static_cast<std::int64_t>(s.Sum.size())), SignedDecimal(sum), where, Decimal(e, 1));
+    // Decided on the counts of hits, where the plot's lines are drawn from sums.
+    const QString where = s.Hits > s.Range.High  ? TFormDnevnik::tr("выше верхней границы")
+                          : s.Hits < s.Range.Low ? TFormDnevnik::tr("ниже нижней границы")
+                                                 : TFormDnevnik::tr("в границах");
+    return TFormDnevnik::tr("Ответов: %1. Верных сверх угадывания: %2, %3. Угадывание не меньше чем в 95 % случаев "
+                            "даёт от %4 до %5.")
+        .arg(Count(static_cast<std::int64_t>(s.Sum.size())), SignedDecimal(s.Sum.back()), where,
+             SignedDecimal(static_cast<double>(s.Range.Low) - s.Expected),
+             SignedDecimal(static_cast<double>(s.Range.High) - s.Expected));
 }
 
 } // namespace
@@ -163,6 +169,13 @@ TFormDnevnik::TFormDnevnik(QWidget* parent) : TChildForm(TFormDnevnik::tr("Дн�
     Plots->addWidget(Fault);
     layout->addWidget(Plots, 5);
 
+    Legend = new QLabel(TFormDnevnik::tr("Полоса слева и пунктир справа: где угадывание остаётся не меньше чем "
+                                         "в 95 % случаев (границы округлены наружу)."),
+                        this);
+    Legend->setObjectName(QStringLiteral("Legend"));
+    Legend->setWordWrap(true);
+    layout->addWidget(Legend);
+
     Totals = new QLabel(this);
     Totals->setObjectName(QStringLiteral("Totals"));
     Totals->setWordWrap(true);
@@ -205,6 +218,7 @@ TFormDnevnik::TFormDnevnik(QWidget* parent) : TChildForm(TFormDnevnik::tr("Дн�
     if (!fault.isEmpty()) {
         Fault->setText(fault);
         Plots->setCurrentWidget(Fault);
+        Legend->hide();
         ButtonCsv->setEnabled(false);
     }
     Choices->button(ChoiceAll)->setChecked(true);

@@ -35,6 +35,7 @@ public:
     TJournalPlot* RunsPlot = nullptr;
     TJournalPlot* ExcessPlot = nullptr;
     QLabel* Fault = nullptr;
+    QLabel* Legend = nullptr;            // what the plots' bands mean
     QLabel* Totals = nullptr;
     QTableView* Table = nullptr;
     TJournalRunsModel* Model = nullptr;

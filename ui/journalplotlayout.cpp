@@ -117,14 +117,16 @@ TRunsPlotGeometry LayoutRunsPlot(const std::vector<velarin::TRunPoint>& runs, co
     return g;
 }
 
-TExcessPlotGeometry LayoutExcessPlot(const velarin::TExcessSeries& series, const QString& title,
-                                     const TPlotMetrics& m, const TPlotSettings& s, QSize size, qreal ratio)
+namespace {
+
+// The excess plot over the value range `low` … `high` (widened to whole
+// steps), with its decimated columns, before the curves are drawn in.
+TExcessPlotGeometry ExcessFrame(const velarin::TExcessSeries& series, const QString& title, const TPlotMetrics& m,
+                                const TPlotSettings& s, QSize size, qreal ratio, double low, double high,
+                                std::vector<velarin::TExcessColumn>& columns)
 {
     TExcessPlotGeometry g;
-    // The value range: the sum and its envelope, at least ±1 so that an empty
-    // plot still has an axis, widened to whole steps.
-    const double extent = std::max({1.0, -series.Low, series.High});
-    double low = std::min(-1.0, series.Low), high = std::max(1.0, series.High);
+    const double extent = std::max(-low, high);
     // The labels' widths depend on the range and the plot's height on the
     // labels' row only, so the step can be chosen on a first frame.
     TPlotFrame first = FrameFor(size, title, {AxisNumber(-extent)}, m, s);
@@ -138,6 +140,36 @@ TExcessPlotGeometry LayoutExcessPlot(const velarin::TExcessSeries& series, const
     const auto yOf = [&](double v) { return p.bottom() - (v - low) / (high - low) * (p.height() - 1); };
     PlaceYAxis(g.Frame, low, high, step, m, s, yOf);
     g.ZeroY = yOf(0);
+    columns = velarin::DecimateExcess(series, std::max(1, static_cast<int>(std::floor(p.width() * ratio))));
+    g.Columns = static_cast<int>(columns.size());
+    return g;
+}
+
+} // namespace
+
+TExcessPlotGeometry LayoutExcessPlot(const velarin::TExcessSeries& series, const QString& title,
+                                     const TPlotMetrics& m, const TPlotSettings& s, QSize size, qreal ratio)
+{
+    // The value range: the sum and its envelope, at least ±1 so that an empty
+    // plot still has an axis. The envelope is worked out at the columns, whose
+    // count follows the plot's width, which follows the range's labels. The
+    // envelope after the last answer (the series' extent) nearly always bounds
+    // the others; where an earlier column's reaches beyond the axis, the plot
+    // is laid out again over what the columns need.
+    double low = std::min(-1.0, series.Low), high = std::max(1.0, series.High);
+    std::vector<velarin::TExcessColumn> columns;
+    TExcessPlotGeometry g;
+    for (int pass = 0; pass < 3; ++pass) {
+        g = ExcessFrame(series, title, m, s, size, ratio, low, high, columns);
+        for (const velarin::TExcessColumn& c : columns) {
+            low = std::min({low, c.Min, c.Lower});
+            high = std::max({high, c.Max, c.Upper});
+        }
+        if (low >= g.Low && high <= g.High)
+            break;
+    }
+    const QRect& p = g.Frame.Plot;
+    const auto yOf = [&](double v) { return p.bottom() - (v - g.Low) / (g.High - g.Low) * (p.height() - 1); };
 
     // The time axis: answers 0 … n at a round step that leaves room for the labels.
     const auto n = static_cast<std::int64_t>(series.Sum.size());
@@ -148,9 +180,6 @@ TExcessPlotGeometry LayoutExcessPlot(const velarin::TExcessSeries& series, const
     for (double v = 0; v <= span + 1e-9; v += xStep)
         PlaceXLabel(g.Frame, AxisNumber(v), xOf(v), m, s);
 
-    const std::vector<velarin::TExcessColumn> columns =
-        velarin::DecimateExcess(series, std::max(1, static_cast<int>(std::floor(p.width() * ratio))));
-    g.Columns = static_cast<int>(columns.size());
     if (columns.empty())
         return g;
     g.Curve.reserve(static_cast<qsizetype>(2 * columns.size() + 1));
@@ -164,8 +193,8 @@ TExcessPlotGeometry LayoutExcessPlot(const velarin::TExcessSeries& series, const
         g.Curve << QPointF(x, yOf(a));
         if (b != a)
             g.Curve << QPointF(x, yOf(b));
-        g.Upper << QPointF(x, yOf(c.Envelope));
-        g.Lower << QPointF(x, yOf(-c.Envelope));
+        g.Upper << QPointF(x, yOf(c.Upper));
+        g.Lower << QPointF(x, yOf(c.Lower));
     }
     return g;
 }

@@ -61,7 +61,7 @@ struct TExcessPlotGeometry {
     double Low = 0, High = 0;          // the value axis' range
     double ZeroY = 0;
     QPolygonF Curve;                   // the sum, through each column's true extremes
-    QPolygonF Upper, Lower;            // the 95 % envelope
+    QPolygonF Upper, Lower;            // the envelope guessing stays within at least 95 % of the time
     int Columns = 0;                   // the decimated columns the curve went through
 };
 
