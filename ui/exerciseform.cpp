@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cerrno>
 
+#include "announce.h"
 #include "captionpanel.h"
 #include "cardshape.h"
 #include "cgauge.h"
@@ -91,14 +92,26 @@ void TExerciseForm::changeEvent(QEvent* event)
     TChildForm::changeEvent(event);
 }
 
+QString TExerciseForm::AnswerText(const velarin::TAnswerResult& r) const
+{
+        return (r.Hit ? tr("%1, верно. %2 из %3") : tr("%1, неверно. %2 из %3"))
+        .arg(OptionName(r.Drawn), QString::number(r.Hits), QString::number(r.Cards));
+}
+
 QString TExerciseForm::FaceDownName() { return tr("карта рубашкой вверх"); }
+
+QString TExerciseForm::OptionName(int option) const
+{
+    for (const QAbstractButton* b : FOptionButtons)
+        if (OptionOf(b) == option)
+            return b->accessibleName().isEmpty() ? b->text() : b->accessibleName();
+    return {};
+}
 
 QString TExerciseForm::FaceUpName(int card) const
 {
-    for (const QAbstractButton* b : FOptionButtons)
-        if (OptionOf(b) == card)
-            return tr("карта: %1").arg(b->accessibleName().isEmpty() ? b->text() : b->accessibleName());
-    return {};
+    const QString option = OptionName(card);
+    return option.isEmpty() ? QString() : tr("карта: %1").arg(option);
 }
 
 bool TExerciseForm::event(QEvent* event)
@@ -218,6 +231,7 @@ void TExerciseForm::Answer(int option)
     // face down with it.
     if (!Timer1->isActive())
         Timer1->start();
+    Announce(AnswerText(r));
 
     // Written before the click is done; the card and the score above do not
     // depend on it.
