@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QPointer>
 #include <QTimer>
 #include <cerrno>
@@ -65,6 +66,11 @@ TExerciseForm::TExerciseForm(velarin::TExerciseKind kind, const QString& caption
     Timer1->setInterval(velarin::KindInfo(kind).RevealMs);
     connect(Timer1, &QTimer::timeout, this, &TExerciseForm::Timer1Timer);
 
+    // F2 speaks the score in full at any time.
+    auto* scoreKey = new QShortcut(QKeySequence(Qt::Key_F2), this, this, &TExerciseForm::SpeakScore,
+                                   Qt::WidgetWithChildrenShortcut);
+    scoreKey->setObjectName(QStringLiteral("ScoreKey"));
+
     N1 = SetMenuItem(tr("Завершение упражнения"));
     connect(N1, &QAction::triggered, this, &TExerciseForm::N1Click);
     FSinceLast.start();   // until it is shown
@@ -97,6 +103,18 @@ QString TExerciseForm::AnswerText(const velarin::TAnswerResult& r) const
         return (r.Hit ? tr("%1, верно. %2 из %3") : tr("%1, неверно. %2 из %3"))
         .arg(OptionName(r.Drawn), QString::number(r.Hits), QString::number(r.Cards));
 }
+
+QString TExerciseForm::ScoreText() const
+{
+    // The gauge's tooltip without its heading, read as sentences.
+    QStringList lines = CGauge1->toolTip().split(QLatin1Char('\n'));
+    lines.removeFirst();
+    if (lines.size() > 1 && !lines.first().endsWith(QLatin1Char('.')))
+        lines.first() += QLatin1Char('.');
+    return lines.join(QLatin1Char(' '));
+}
+
+void TExerciseForm::SpeakScore() { Announce(ScoreText()); }
 
 QString TExerciseForm::FaceDownName() { return tr("карта рубашкой вверх"); }
 

@@ -135,8 +135,11 @@ TFormDnevnik::TFormDnevnik(QWidget* parent) : TChildForm(TFormDnevnik::tr("Дн�
         choiceRow->addWidget(b);
     };
     addChoice(ChoiceAll, TFormDnevnik::tr("все упражнения"));
-    for (int k = 0; k < velarin::ExerciseKindCount; ++k)
+    for (int k = 0; k < velarin::ExerciseKindCount; ++k) {
         addChoice(k, KindLabel(static_cast<velarin::TExerciseKind>(k)));
+        // Heard by the full name: "ч/б" is hard to follow by ear.
+        Choices->button(k)->setAccessibleName(KindName(static_cast<velarin::TExerciseKind>(k)));
+    }
     choiceRow->addStretch(1);
     layout->addLayout(choiceRow);
 
@@ -185,6 +188,8 @@ TFormDnevnik::TFormDnevnik(QWidget* parent) : TChildForm(TFormDnevnik::tr("Дн�
     Table->sortByColumn(TJournalRunsModel::ColWhen, Qt::DescendingOrder);
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table, as in every desktop table; the arrows move inside it.
+    Table->setTabKeyNavigation(false);
     Table->verticalHeader()->hide();
     Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 4);
     Table->horizontalHeader()->setStretchLastSection(true);
