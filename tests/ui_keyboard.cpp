@@ -111,20 +111,20 @@ class TestKeyboard : public QObject
         return b && FWindow->OptionButtons().contains(b) ? b->objectName() : QString();
     }
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { Type(FFrame.get(), key, modifiers); }
-    // Tab into the options, then along the rows with the arrows, right along
-    // one and left along the next, until `name` has the focus.
+    // Tab into the options, then along the rows with the right arrow, and
+    // down a row once it has come round, until `name` has the focus.
     void FocusByKeys(const QString& name)
     {
         if (Focused().isEmpty())
             Press(Qt::Key_Tab);
-        Qt::Key along = Qt::Key_Right;
+        QSet<QString> row{Focused()};
         for (int guard = 0; Focused() != name && guard < 40; ++guard) {
-            const QString before = Focused();
-            Press(along);
-            if (Focused() == before) {   // the row's end: down, and back
+            Press(Qt::Key_Right);
+            if (row.contains(Focused())) {   // round the row: down
                 Press(Qt::Key_Down);
-                along = along == Qt::Key_Right ? Qt::Key_Left : Qt::Key_Right;
+                row.clear();
             }
+            row.insert(Focused());
         }
         QCOMPARE(Focused(), name);
     }
@@ -534,6 +534,37 @@ private Q_SLOTS:
         QCOMPARE(values.mid(8, 4), (QList<QByteArray>{"1", "1", "1", "1"}));
         QCOMPARE(FFrame->menuBar()->actions().size(), 4);
         QVERIFY(!FFrame->menuBar()->activeAction());
+        // The keys' focus is back on the frame, not on a button that went.
+        QCOMPARE(QApplication::focusWidget(), FFrame.get());
+    }
+
+    // The digits in the frame: the arrows run round the ring, from "0" to
+    // "1" and back, and the focus stays there; never on the frame or the
+    // window's holder, which a screen reader would then name.
+    void digit_arrows_run_round_inside_the_frame_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("Left from 1") << int(Qt::Key_Left) << 1 << "BitBtn10";
+        QTest::newRow("Up from 1") << int(Qt::Key_Up) << 1 << "BitBtn10";
+        QTest::newRow("Right round to 1") << int(Qt::Key_Right) << 10 << "BitBtn1";
+        QTest::newRow("Down round to 1") << int(Qt::Key_Down) << 10 << "BitBtn1";
+        QTest::newRow("Tab round to 1") << int(Qt::Key_Tab) << 10 << "BitBtn1";
+    }
+    void digit_arrows_run_round_inside_the_frame()
+    {
+        QFETCH(int, key);
+        QFETCH(int, times);
+        QFETCH(QString, to);
+        FFrame = ShowFrame();
+        FFrame->N3Click();
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("BitBtn1"));
+        for (int i = 0; i < times; ++i)
+            Press(Qt::Key(key));
+        QTest::qWait(100);
+        QCOMPARE(QApplication::focusWidget()->objectName(), to);
     }
 };
 

@@ -329,6 +329,14 @@
         <source>На месте файла находится символическая ссылка, которую создал другой пользователь в общей папке. По такой ссылке файл не записывается: удалите её</source>
         <translation>In place of the file there is a symbolic link that another user made in a shared folder. The file is not written through such a link: delete it</translation>
     </message>
+    <message>
+        <source>%1, верно. %2 из %3</source>
+        <translation>%1, right. %2 of %3</translation>
+    </message>
+    <message>
+        <source>%1, неверно. %2 из %3</source>
+        <translation>%1, wrong. %2 of %3</translation>
+    </message>
 </context>
 <context>
     <name>TFormCifra</name>

@@ -2,7 +2,6 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QApplication>
 #include <QWidget>
 
 namespace {
@@ -62,13 +61,11 @@ QWidget* AnnouncementOf(QWidget* window)
     return bar->findChild<TAnnouncement*>();
 }
 
-void Announce(const QString& text)
+void Announce(QWidget* from, const QString& text)
 {
-    QWidget* focus = QApplication::focusWidget();
-    QWidget* window = focus ? focus->window() : QApplication::activeWindow();
-    if (!window || text.isEmpty())
+    if (!from || text.isEmpty())
         return;
-    QWidget* note = AnnouncementOf(window);
+    QWidget* note = AnnouncementOf(from->window());
     // Shown and hidden at once: each call is one appearance, so the same
     // words twice are spoken twice.
     note->setAccessibleName(text);

@@ -13,9 +13,8 @@
 class QString;
 class QWidget;
 
-// Speaks `text` from the window that holds the focus (the active window when
-// nothing does); nothing when there is neither.
-void Announce(const QString& text);
+// Speaks `text` from `from`'s top-level window.
+void Announce(QWidget* from, const QString& text);
 
 // The notification of `window`'s status bar, made on first use: what Announce
 // shows. For the tests.

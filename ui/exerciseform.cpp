@@ -114,7 +114,7 @@ QString TExerciseForm::ScoreText() const
     return lines.join(QLatin1Char(' '));
 }
 
-void TExerciseForm::SpeakScore() { Announce(ScoreText()); }
+void TExerciseForm::SpeakScore() { Announce(this, ScoreText()); }
 
 QString TExerciseForm::FaceDownName() { return tr("карта рубашкой вверх"); }
 
@@ -249,7 +249,7 @@ void TExerciseForm::Answer(int option)
     // face down with it.
     if (!Timer1->isActive())
         Timer1->start();
-    Announce(AnswerText(r));
+    Announce(this, AnswerText(r));
 
     // Written before the click is done; the card and the score above do not
     // depend on it.

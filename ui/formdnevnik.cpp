@@ -1,5 +1,6 @@
 #include "formdnevnik.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "chancetext.h"
@@ -95,6 +97,37 @@ QString ExcessDescription(const velarin::TExcessSeries& s)
                             "случаев (±%4).")
         .arg(Count(static_cast<std::int64_t>(s.Sum.size())), SignedDecimal(sum), where, Decimal(e, 1));
 }
+
+// Qt tells a screen reader only of the table as it takes the focus: the row
+// the keys are at would be read only once they move. So the current cell is
+// told as well, just after the table.
+class TCurrentCellTeller : public QObject
+{
+public:
+    explicit TCurrentCellTeller(QTableView* table) : QObject(table), FTable(table) { table->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == FTable && event->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, this, [this] {
+                const QModelIndex current = FTable->currentIndex();
+                QAccessibleInterface* table = QAccessible::queryAccessibleInterface(FTable);
+                if (!FTable->hasFocus() || !current.isValid() || !table || !table->tableInterface())
+                    return;
+                QAccessibleInterface* cell = table->tableInterface()->cellAt(current.row(), current.column());
+                if (const int child = cell ? table->indexOfChild(cell) : -1; child >= 0) {
+                    QAccessibleEvent focus(FTable, QAccessible::Focus);
+                    focus.setChild(child);
+                    QAccessible::updateAccessibility(&focus);
+                }
+            });
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTableView* FTable;
+};
 
 } // namespace
 
@@ -190,6 +223,7 @@ TFormDnevnik::TFormDnevnik(QWidget* parent) : TChildForm(TFormDnevnik::tr("Дн�
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Tab leaves the table, as in every desktop table; the arrows move inside it.
     Table->setTabKeyNavigation(false);
+    new TCurrentCellTeller(Table);
     Table->verticalHeader()->hide();
     Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 4);
     Table->horizontalHeader()->setStretchLastSection(true);
@@ -239,6 +273,10 @@ void TFormDnevnik::SetChoice(velarin::TJournalChoice choice)
     if (JournalFaultText(FRead.Status, JournalPath()).isEmpty())
         Totals->setText(TotalsText(velarin::ChoiceTotals(h, choice)));
     Model->SetRuns(&h, choice);
+    // The first row is where the keys start in the table, unselected: a
+    // screen reader reads it as the table takes the focus.
+    if (Model->rowCount() > 0)
+        Table->selectionModel()->setCurrentIndex(Model->index(0, 0), QItemSelectionModel::NoUpdate);
 }
 
 void TFormDnevnik::ButtonCsvClick()
