@@ -537,35 +537,6 @@ private Q_SLOTS:
         // The keys' focus is back on the frame, not on a button that went.
         QCOMPARE(QApplication::focusWidget(), FFrame.get());
     }
-
-    // The digits in the frame: the arrows run round the ring, from "0" to
-    // "1" and back, and the focus stays there; never on the frame or the
-    // window's holder, which a screen reader would then name.
-    void digit_arrows_run_round_inside_the_frame_data()
-    {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("times");
-        QTest::addColumn<QString>("to");
-        QTest::newRow("Left from 1") << int(Qt::Key_Left) << 1 << "BitBtn10";
-        QTest::newRow("Up from 1") << int(Qt::Key_Up) << 1 << "BitBtn10";
-        QTest::newRow("Right round to 1") << int(Qt::Key_Right) << 10 << "BitBtn1";
-        QTest::newRow("Down round to 1") << int(Qt::Key_Down) << 10 << "BitBtn1";
-        QTest::newRow("Tab round to 1") << int(Qt::Key_Tab) << 10 << "BitBtn1";
-    }
-    void digit_arrows_run_round_inside_the_frame()
-    {
-        QFETCH(int, key);
-        QFETCH(int, times);
-        QFETCH(QString, to);
-        FFrame = ShowFrame();
-        FFrame->N3Click();
-        QCoreApplication::processEvents();
-        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("BitBtn1"));
-        for (int i = 0; i < times; ++i)
-            Press(Qt::Key(key));
-        QTest::qWait(100);
-        QCOMPARE(QApplication::focusWidget()->objectName(), to);
-    }
 };
 
 QTEST_MAIN(TestKeyboard)

@@ -121,26 +121,9 @@ QWidget* TFormCifra::CardView() const { return Panel2; }
 bool TFormCifra::eventFilter(QObject* watched, QEvent* event)
 {
     // A plain push button ignores Enter outside a dialog; here it answers,
-    // like Space. The arrows run round the ring 1 … 9, 0 and back: Qt's own
-    // would leave the last button for whatever the focus chain holds next.
+    // like Space.
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const qsizetype at = OptionButtons().indexOf(qobject_cast<QAbstractButton*>(watched));
-        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier));
-        if (at >= 0 && plain) {
-            const qsizetype n = OptionButtons().size();
-            switch (key->key()) {
-            case Qt::Key_Right:
-            case Qt::Key_Down:
-                OptionButtons()[(at + 1) % n]->setFocus(Qt::TabFocusReason);
-                return true;
-            case Qt::Key_Left:
-            case Qt::Key_Up:
-                OptionButtons()[(at + n - 1) % n]->setFocus(Qt::BacktabFocusReason);
-                return true;
-            default: break;
-            }
-        }
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat()) {
             if (auto* b = qobject_cast<QAbstractButton*>(watched)) {
                 b->click();

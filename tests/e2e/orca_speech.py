@@ -55,6 +55,8 @@ LANGUAGES = {
         # The menu's items, read without their dashes.
         "menu": ["Работа", "с картами", "с чёрно-белыми", "с серо-чёрно-белыми", "с цветными"],
         "statistics": "Статистика",
+        "digits_item": "с цифрами",
+        "digits": "Цифры",
     },
     "en": {
         "frame": "Velarin",
@@ -75,6 +77,8 @@ LANGUAGES = {
         "end_viewing": "End viewing",
         "menu": ["Exercises", "cards", "black and white", "grey, black and white", "coloured"],
         "statistics": "Statistics",
+        "digits_item": "digits",
+        "digits": "Digits",
     },
 }
 
@@ -216,8 +220,11 @@ class HeardThroughOrca(unittest.TestCase):
                 since = len(heard())
                 app.key(name)
                 if expect:
-                    wait_until(lambda: any(expect(bare(u.text)) for u in heard()[since:]),
-                               f"what {name!r} should say", timeout)
+                    try:
+                        wait_until(lambda: any(expect(bare(u.text)) for u in heard()[since:]),
+                                   f"what {name!r} should say", timeout)
+                    except AssertionError as e:
+                        raise AssertionError(f"{e}; heard since: {texts(heard()[since:])}") from None
                 else:
                     # Orca speaks (the key's echo at least) before the next key.
                     wait_until(lambda: len(heard()) > since, f"anything after {name!r}", timeout)
@@ -307,6 +314,19 @@ class HeardThroughOrca(unittest.TestCase):
               file=sys.stderr)
         keys(("Tab", says(words["all_exercises"])))
         keys(("F10", says(words["end_viewing"])), ("Return", begins(words["frame"])))
+
+        # The digits: the window's name with the focused "1"; the arrows run
+        # round the ring, and the focus stays on the digit they reach.
+        keys(("F10", says(menu[0])), ("Down", says(menu[1])), ("Down", says(words["digits_item"])),
+             ("Return", begins("1 ")))
+        for key, digit in (("Left", "0"), ("Right", "1")):
+            mark = len(heard())
+            keys((key, begins(digit + " ")))
+            time.sleep(0.5)   # a focus that moved on would be heard by now
+            said = texts(heard()[mark:])
+            self.assertFalse([t for t in said if t.startswith(words["digits"])], said)
+            self.assertTrue(said[-1].startswith(digit + " "), said)
+        keys(("F10", says(words["end_item"])), ("Return", begins(words["frame"])))
 
         # Nothing on the way was a bare role.
         said = texts(heard())
