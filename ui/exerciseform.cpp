@@ -5,8 +5,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
-#include <QShortcut>
 #include <QPointer>
+#include <QShortcut>
 #include <QTimer>
 #include <cerrno>
 
@@ -100,7 +100,7 @@ void TExerciseForm::changeEvent(QEvent* event)
 
 QString TExerciseForm::AnswerText(const velarin::TAnswerResult& r) const
 {
-        return (r.Hit ? tr("%1, верно. %2 из %3") : tr("%1, неверно. %2 из %3"))
+    return (r.Hit ? tr("%1, верно. %2 из %3") : tr("%1, неверно. %2 из %3"))
         .arg(OptionName(r.Drawn), QString::number(r.Hits), QString::number(r.Cards));
 }
 

@@ -13,10 +13,6 @@
 //    caption (the captions' leading "- ").
 // Install() makes Qt use these for every such object; safe to call again.
 
-#include <QString>
-
-class QObject;
-
 namespace frameaccessible {
 
 // The property that carries the spoken name of a menu item.
