@@ -238,12 +238,11 @@ void TMainForm::ChildDestroyed(QObject* child)
     std::erase_if(FMerged, [child](const TMerge& merge) { return merge.Child == child || !merge.Item; });
     ShowMenuOf(FMerged.empty() ? nullptr : FMerged.back().Item.data());
     // The keyboard's focus would stay on a widget that is going; with no
-    // other child it comes back to the frame, whose caption a screen reader
-    // then speaks.
-    for (QMdiSubWindow* holder : FClient->subWindowList())
-        if (holder->widget() && holder->widget() != child)
-            return;
-    setFocus(Qt::OtherFocusReason);
+    // window of a menu left (the title page has gone before any) it comes
+    // back to the frame, whose caption a screen reader then speaks. The
+    // holders are not asked: the child's own is half destroyed by now.
+    if (FMerged.empty())
+        setFocus(Qt::OtherFocusReason);
 }
 
 void TMainForm::SubWindowActivated(QMdiSubWindow* window)
