@@ -27,7 +27,8 @@ fi
 if [ "$mode" = test ]; then
     packages+=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils faketime imagemagick
                clang libclang-rt-14-dev libx11-dev python3 lintian appstream desktop-file-utils
-               at-spi2-core python3-pyatspi dbus qt6-gtk-platformtheme gnome-themes-extra)
+               at-spi2-core python3-pyatspi dbus qt6-gtk-platformtheme gnome-themes-extra
+               orca speech-dispatcher openbox)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -47,6 +47,18 @@ if(X11_FOUND AND Python3_FOUND)
                      ${CMAKE_CURRENT_SOURCE_DIR}/e2e/journal_window.py)
     set_tests_properties(e2e_journal_window PROPERTIES
                          ENVIRONMENT "${VELARIN_E2E_ENV}" TIMEOUT 120 RUN_SERIAL TRUE)
+    # What a blind player hears: Debian's Orca itself, under a window manager,
+    # speaking through speech-dispatcher into a null audio output, in Russian
+    # and in English (about 80 seconds).
+    find_program(VELARIN_ORCA orca)
+    find_program(VELARIN_OPENBOX openbox)
+    if(VELARIN_ORCA AND VELARIN_OPENBOX)
+      add_test(NAME e2e_orca_speech
+               COMMAND ${VELARIN_DBUS_RUN_SESSION} -- ${VELARIN_XVFB} /usr/bin/python3
+                       ${CMAKE_CURRENT_SOURCE_DIR}/e2e/orca_speech.py)
+      set_tests_properties(e2e_orca_speech PROPERTIES
+                           ENVIRONMENT "${VELARIN_E2E_ENV}" TIMEOUT 300 RUN_SERIAL TRUE)
+    endif()
     # The QAccessible suite once more under X, where accessibility is active
     # and its events are sent: the accessibility bus is started first, as a
     # screen reader would start it.

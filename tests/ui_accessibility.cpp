@@ -4,18 +4,25 @@
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
 
+#include "announce.h"
+#include "barchart.h"
 #include "cards.h"
 #include "cgauge.h"
 #include "exercise.h"
 #include "exerciseform.h"
 #include "formstatistica.h"
+#include "mainform.h"
 #include "openers.h"
 #include "resultsfile.h"
 #include "ui_support.h"
@@ -193,8 +200,11 @@ private Q_SLOTS:
             QCOMPARE(a->text(QAccessible::Value), QStringLiteral("%1 %").arg(expected));
             if (!FEvents)
                 continue;
-            QVERIFY(!TEventLog::Entries.isEmpty());
-            const auto& last = TEventLog::Entries.last();
+            // The gauge's last word (the answer's own words follow it).
+            const auto it = std::find_if(TEventLog::Entries.crbegin(), TEventLog::Entries.crend(),
+                                         [gauge](const TEventLog::TEntry& e) { return e.Object == gauge; });
+            QVERIFY(it != TEventLog::Entries.crend());
+            const auto& last = *it;
             QCOMPARE(last.Type, QAccessible::ValueChanged);
             QCOMPARE(last.Object, gauge);
             QCOMPARE(last.Value.toInt(), expected);
@@ -266,11 +276,144 @@ private Q_SLOTS:
         QVERIFY(!a->text(QAccessible::Name).isEmpty());
         const QStringList lines = a->text(QAccessible::Description).split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 7);
-        QCOMPARE(lines[2], QStringLiteral("цвета: последнее 75 % (наугад 12,5 %), среднее 50 % (наугад 12,5 %)"));
-        QCOMPARE(lines[0], QStringLiteral("ч/б карты: последнее 0 %, среднее 0 %"));
-        QCOMPARE(lines[6], QStringLiteral("общий результат: последнее 75 % (наугад 12,5 %), среднее 50 % (наугад 12,5 %)"));
+        // The exercises by their full names: "ч/б" is hard to follow by ear.
+        QCOMPARE(lines[2], QStringLiteral("Цвета: последнее 75 % (наугад 12,5 %), среднее 50 % (наугад 12,5 %)"));
+        QCOMPARE(lines[0], QStringLiteral("Черно-белые карты: последнее 0 %, среднее 0 %"));
+        QCOMPARE(lines[6], QStringLiteral("Общий результат: последнее 75 % (наугад 12,5 %), среднее 50 % (наугад 12,5 %)"));
+
+        // By keys: the chart takes the Tab focus, and its categories are its
+        // children, read by the same line and the tooltips' words on chance;
+        // the arrows move among them, round at the ends, each move a focus
+        // event of the category.
+        auto* bars = qobject_cast<TBarChart*>(chart);
+        QVERIFY(bars->focusPolicy() & Qt::TabFocus);
+        QCOMPARE(a->childCount(), 7);
+        for (int k = 0; k < 7; ++k)
+            QCOMPARE(a->child(k)->text(QAccessible::Name), lines[k]);
+        QCOMPARE(a->child(2)->role(), QAccessible::ListItem);
+        const QString colours = a->child(2)->text(QAccessible::Description);
+        QVERIFY2(colours.startsWith(QStringLiteral("Цвета: последнее сохранённое упражнение. 3 верных из 4 (75 %).")),
+                 qPrintable(colours));
+        QVERIFY2(colours.contains(QStringLiteral("Вероятность наугад угадать 3 или больше из 4:")), qPrintable(colours));
+        QVERIFY2(colours.contains(QStringLiteral("Цвета: все сохранённые упражнения. 5 верных из 10 (50 %).")),
+                 qPrintable(colours));
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->setFocus();
+        QCOMPARE(QApplication::focusWidget(), chart);
+        QCOMPARE(bars->Current(), 0);
+        QCOMPARE(a->focusChild(), a->child(0));
+        TEventLog::Entries.clear();
+        const struct {
+            Qt::Key Key;
+            int To;
+        } moves[] = {{Qt::Key_Left, 6}, {Qt::Key_Right, 0}, {Qt::Key_Right, 1}, {Qt::Key_End, 6}, {Qt::Key_Home, 0}};
+        for (const auto& m : moves) {
+            QTest::keyClick(chart, m.Key);
+            QCOMPARE(bars->Current(), m.To);
+            QCOMPARE(a->focusChild(), a->child(m.To));
+            QVERIFY(a->child(m.To)->state().focused);
+        }
+        if (FEvents)
+            QCOMPARE(TEventLog::Count(QAccessible::Focus, chart), int(std::size(moves)));
         QFile::remove(QString::fromStdString(ResultsFilePath()));
     }
+
+    // After each answer a screen reader is told, once, the card, right or
+    // wrong, and the score in short: a notification in a status bar that
+    // nothing on screen shows, whose appearance Orca speaks without a word
+    // of its own. F2 tells the score in full, as the gauge's tooltip does.
+    void answer_and_score_are_announced_data() { AddWindowRows(); }
+    void answer_and_score_are_announced()
+    {
+        QFETCH(QString, window);
+        TExerciseForm* w = Open(window);
+        const QStringList& names = WindowCase(window).Names;
+        const int options = names.size();
+        QWidget* note = AnnouncementOf(w);
+        QAccessibleInterface* a = Accessible(note);
+        QCOMPARE(a->role(), QAccessible::Notification);
+        QCOMPARE(a->parent()->role(), QAccessible::StatusBar);
+
+        TEventLog::Entries.clear();
+        const int first = NextDraw(options);
+        OptionButton(w, (first + 1) % options)->click();   // a miss
+        QCOMPARE(Name(note), QStringLiteral("%1, неверно. 0 из 1").arg(names[first]));
+        const int second = NextDraw(options);
+        OptionButton(w, second)->click();                  // a hit
+        QCOMPARE(Name(note), QStringLiteral("%1, верно. 1 из 2").arg(names[second]));
+        // One appearance an answer; nothing to see, nothing in a click's way.
+        if (FEvents)
+            QCOMPARE(TEventLog::Count(QAccessible::ObjectShow, note), 2);
+        QVERIFY(!note->isVisible());
+        QCOMPARE(note->parentWidget()->size(), QSize(0, 0));
+        QVERIFY(note->parentWidget()->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w, Qt::Key_F2);
+        QVERIFY2(Name(note).startsWith(QStringLiteral("1 верный из 2 (50 %). Простое угадывание даёт в среднем ")),
+                 qPrintable(Name(note)));
+        // The same words again are spoken again.
+        QTest::keyClick(w, Qt::Key_F2);
+        if (FEvents)
+            QCOMPARE(TEventLog::Count(QAccessible::ObjectShow, note), 4);
+    }
+
+    // What the frame's menu and its windows are called by ear: the items
+    // without their leading "- " and with "чёрно-белыми" as one word (the
+    // captions stay); each window a named pane whose name is its caption
+    // without a trailing space; the client area and the holders unheard
+    // containers, not a "layered pane" or a window of their own.
+    void frame_and_windows_are_named_for_the_ear()
+    {
+        TMainForm frame;
+        const struct {
+            const char* Item;
+            const char* Caption;
+            const char* Spoken;
+        } items[] = {
+            {"N2", "- с картами", "с картами"},
+            {"N6", "с чёрно - белыми", "с чёрно-белыми"},
+            {"N7", "с серо - чёрно - белыми", "с серо-чёрно-белыми"},
+            {"N8", "с цветными", "с цветными"},
+            {"N3", "- с цифрами", "с цифрами"},
+            {"N14", "- с фигурами", "с фигурами"},
+            {"N15", "- с эмоциями", "с эмоциями"},
+            {"N5", "выход из программы", "выход из программы"},
+            {"N9", "Статистика", "Статистика"},
+        };
+        for (const auto& item : items) {
+            auto* action = frame.findChild<QAction*>(QLatin1String(item.Item));
+            QVERIFY(action);
+            QCOMPARE(action->text(), QString::fromUtf8(item.Caption));
+            // The item as its menu lists it to a screen reader.
+            QAccessibleInterface* a = nullptr;
+            for (QObject* owner : action->associatedObjects()) {
+                QAccessibleInterface* menu = owner->isWidgetType() ? Accessible(owner) : nullptr;
+                for (int i = 0; menu && i < menu->childCount(); ++i)
+                    if (menu->child(i)->object() == action)
+                        a = menu->child(i);
+            }
+            QVERIFY(a);
+            QCOMPARE(a->text(QAccessible::Name), QString::fromUtf8(item.Spoken));
+            QCOMPARE(a->role(), QAccessible::MenuItem);
+        }
+        QCOMPARE(Accessible(frame.Client())->role(), QAccessible::Client);
+
+        frame.show();
+        frame.N9Click();
+        QMdiSubWindow* holder = frame.Client()->activeSubWindow();
+        QVERIFY(holder);
+        QCOMPARE(Accessible(holder)->role(), QAccessible::Client);
+        QCOMPARE(holder->widget()->windowTitle(), QStringLiteral("Статистика "));
+        QCOMPARE(Accessible(holder->widget())->role(), QAccessible::LayeredPane);
+        QCOMPARE(Name(holder->widget()), QStringLiteral("Статистика"));
+        static_cast<TChildForm*>(holder->widget())->Release();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
 };
 
 QTEST_MAIN(TestAccessibility)

@@ -96,6 +96,7 @@ private slots:
     void tableSortsByAnyColumn();
     void choiceShowsOneExercise();
     void choicesAreReachableByKeyboard();
+    void tableIsLeftByTabAndReadFromItsFirstRow();
     void emptyJournalKeepsTheAxesAndSaysSo_data();
     void emptyJournalKeepsTheAxesAndSaysSo();
     void unreadableJournalGivesItsReasonInsteadOfThePlots_data();
@@ -233,6 +234,30 @@ void JournalWindowTest::choicesAreReachableByKeyboard()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QCOMPARE(w->Choices->checkedId(), int(velarin::ekBlackWhite));
     QCOMPARE(w->Table->model()->rowCount(), 1);
+}
+
+// Tab leaves the table for the next stop, Shift+Tab for the one before, as
+// in every desktop table; the arrows move inside it, from the first row on,
+// which is where a screen reader starts reading (unselected: nothing shows).
+// The choices are heard by the exercises' full names.
+void JournalWindowTest::tableIsLeftByTabAndReadFromItsFirstRow()
+{
+    WriteFixture(FixtureRuns);
+    TFormDnevnik* w = Open();
+    QCOMPARE(w->Table->currentIndex(), w->Table->model()->index(0, 0));
+    QVERIFY(!w->Table->selectionModel()->hasSelection());
+    w->Table->setFocus();
+    QVERIFY(w->Table->hasFocus());
+    QTest::keyClick(w->Table, Qt::Key_Down);
+    QCOMPARE(w->Table->currentIndex().row(), 1);
+    QTest::keyClick(w->Table, Qt::Key_Tab);
+    QVERIFY(!w->Table->hasFocus());
+    QCOMPARE(QApplication::focusWidget(), w->Choices->button(TFormDnevnik::ChoiceAll));
+    w->Table->setFocus();
+    QTest::keyClick(w->Table, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), w->ButtonCsv);
+    QCOMPARE(w->Choices->button(velarin::ekBlackWhite)->accessibleName(), QStringLiteral("Черно-белые карты"));
+    QCOMPARE(w->Choices->button(velarin::ekBlackWhite)->text(), QStringLiteral("ч/б карты"));
 }
 
 void JournalWindowTest::emptyJournalKeepsTheAxesAndSaysSo_data()

@@ -111,20 +111,20 @@ class TestKeyboard : public QObject
         return b && FWindow->OptionButtons().contains(b) ? b->objectName() : QString();
     }
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { Type(FFrame.get(), key, modifiers); }
-    // Tab into the options, then along the rows with the arrows, right along
-    // one and left along the next, until `name` has the focus.
+    // Tab into the options, then along the rows with the right arrow, and
+    // down a row once it has come round, until `name` has the focus.
     void FocusByKeys(const QString& name)
     {
         if (Focused().isEmpty())
             Press(Qt::Key_Tab);
-        Qt::Key along = Qt::Key_Right;
+        QSet<QString> row{Focused()};
         for (int guard = 0; Focused() != name && guard < 40; ++guard) {
-            const QString before = Focused();
-            Press(along);
-            if (Focused() == before) {   // the row's end: down, and back
+            Press(Qt::Key_Right);
+            if (row.contains(Focused())) {   // round the row: down
                 Press(Qt::Key_Down);
-                along = along == Qt::Key_Right ? Qt::Key_Left : Qt::Key_Right;
+                row.clear();
             }
+            row.insert(Focused());
         }
         QCOMPARE(Focused(), name);
     }
@@ -237,8 +237,10 @@ private Q_SLOTS:
         QCOMPARE(velarin::Counters(c.Kind).Cards, 0);
     }
 
-    // An arrow goes to the nearest option in its direction, and nowhere at
-    // the edge; on the colour heap the arrows run round the reading order.
+    // An arrow goes to the nearest option in its direction and at the edge
+    // round to the far end of its row or column (the next in reading order
+    // where the row or column holds no other: every key says something);
+    // on the colour heap the arrows run round the reading order.
     void arrows_go_to_the_nearest_option_in_their_direction_data()
     {
         QTest::addColumn<QString>("window");
@@ -249,30 +251,30 @@ private Q_SLOTS:
         const R rows[] = {
             {"FormTemplate", "ButtonWhite", Qt::Key_Right, "ButtonBlack"},
             {"FormTemplate", "ButtonBlack", Qt::Key_Left, "ButtonWhite"},
-            {"FormTemplate", "ButtonBlack", Qt::Key_Right, "ButtonBlack"},
-            {"FormTemplate", "ButtonWhite", Qt::Key_Down, "ButtonWhite"},
+            {"FormTemplate", "ButtonBlack", Qt::Key_Right, "ButtonWhite"},
+            {"FormTemplate", "ButtonWhite", Qt::Key_Down, "ButtonBlack"},
             {"FormSerajaCarta", "ButtonWhite", Qt::Key_Down, "ButtonGray"},
             {"FormSerajaCarta", "ButtonWhite", Qt::Key_Right, "ButtonBlack"},
             {"FormSerajaCarta", "ButtonBlack", Qt::Key_Down, "ButtonGray"},
             {"FormSerajaCarta", "ButtonGray", Qt::Key_Right, "ButtonBlack"},
             {"FormSerajaCarta", "ButtonGray", Qt::Key_Left, "ButtonWhite"},
-            {"FormSerajaCarta", "ButtonGray", Qt::Key_Down, "ButtonGray"},
+            {"FormSerajaCarta", "ButtonGray", Qt::Key_Down, "ButtonWhite"},
             {"FormFigura", "SpeedButton1", Qt::Key_Down, "SpeedButton3"},
             {"FormFigura", "SpeedButton3", Qt::Key_Down, "SpeedButton5"},
             {"FormFigura", "SpeedButton5", Qt::Key_Right, "SpeedButton6"},
             {"FormFigura", "SpeedButton6", Qt::Key_Up, "SpeedButton4"},
             {"FormFigura", "SpeedButton4", Qt::Key_Left, "SpeedButton3"},
-            {"FormFigura", "SpeedButton2", Qt::Key_Up, "SpeedButton2"},
+            {"FormFigura", "SpeedButton2", Qt::Key_Up, "SpeedButton6"},
             {"FormImocii", "SpeedButton1", Qt::Key_Right, "SpeedButton9"},
             {"FormImocii", "SpeedButton9", Qt::Key_Right, "SpeedButton3"},
             {"FormImocii", "SpeedButton3", Qt::Key_Right, "SpeedButton6"},
-            {"FormImocii", "SpeedButton6", Qt::Key_Right, "SpeedButton6"},
+            {"FormImocii", "SpeedButton6", Qt::Key_Right, "SpeedButton1"},
             {"FormImocii", "SpeedButton6", Qt::Key_Down, "SpeedButton11"},
             {"FormImocii", "SpeedButton11", Qt::Key_Down, "SpeedButton8"},
             {"FormImocii", "SpeedButton8", Qt::Key_Left, "SpeedButton7"},
             {"FormImocii", "SpeedButton10", Qt::Key_Up, "SpeedButton9"},
             {"FormImocii", "SpeedButton10", Qt::Key_Left, "SpeedButton4"},
-            {"FormImocii", "SpeedButton2", Qt::Key_Down, "SpeedButton2"},
+            {"FormImocii", "SpeedButton2", Qt::Key_Down, "SpeedButton1"},
         };
         for (const R& r : rows)
             QTest::addRow("%s %s %s", r.Window, r.From, qPrintable(QKeySequence(r.Key).toString()))
@@ -532,6 +534,8 @@ private Q_SLOTS:
         QCOMPARE(values.mid(8, 4), (QList<QByteArray>{"1", "1", "1", "1"}));
         QCOMPARE(FFrame->menuBar()->actions().size(), 4);
         QVERIFY(!FFrame->menuBar()->activeAction());
+        // The keys' focus is back on the frame, not on a button that went.
+        QCOMPARE(QApplication::focusWidget(), FFrame.get());
     }
 };
 

@@ -347,6 +347,14 @@ could not be written to the disk.
 
 %3.</translation>
     </message>
+    <message>
+        <source>%1, верно. %2 из %3</source>
+        <translation>%1, right. %2 of %3</translation>
+    </message>
+    <message>
+        <source>%1, неверно. %2 из %3</source>
+        <translation>%1, wrong. %2 of %3</translation>
+    </message>
 </context>
 <context>
     <name>TFormCifra</name>

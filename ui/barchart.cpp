@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QToolTip>
 
+#include "chartaccessible.h"
 #include "look.h"
 
 namespace {
@@ -64,7 +67,95 @@ void DrawTexts(QPainter& p, const std::vector<TPlacedText>& texts, int flags)
 
 TBarChart::TBarChart(QWidget* parent) : QWidget(parent)
 {
+    TChartAccessible::Install();
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void TBarChart::SetSpokenCategories(std::vector<TSpokenCategory> categories)
+{
+    FSpoken = std::move(categories);
+    FCurrent = std::clamp(FCurrent, 0, std::max(0, CategoryCount() - 1));
+}
+
+int TBarChart::CategoryCount() const { return static_cast<int>(FSpoken.size()); }
+
+void TBarChart::SetCurrent(int category)
+{
+    if (category < 0 || category >= CategoryCount() || category == FCurrent)
+        return;
+    FCurrent = category;
+    update();
+    AnnounceCurrent();
+}
+
+void TBarChart::AnnounceCurrent()
+{
+    if (!hasFocus() || CategoryCount() == 0)
+        return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(FCurrent);
+    QAccessible::updateAccessibility(&event);
+}
+
+QRect TBarChart::CategoryRect(int category) const
+{
+    QRect r;
+    for (const TBarGeometry& bar : Geometry().Bars) {
+        if (bar.Index != category)
+            continue;
+        r |= bar.Cap.Shape.boundingRect().toAlignedRect();
+        for (const TFacet& side : bar.Sides)
+            r |= side.Shape.boundingRect().toAlignedRect();
+        r |= bar.Mark.Box;
+    }
+    return r.adjusted(-3, -3, 3, 3);
+}
+
+void TBarChart::keyPressEvent(QKeyEvent* event)
+{
+    const int n = CategoryCount();
+    if (n == 0 || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    int next = FCurrent;
+    switch (event->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Down: next = (FCurrent + 1) % n; break;
+    case Qt::Key_Left:
+    case Qt::Key_Up: next = (FCurrent + n - 1) % n; break;
+    case Qt::Key_Home: next = 0; break;
+    case Qt::Key_End: next = n - 1; break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    if (!FMark) {
+        FMark = true;
+        update();
+    }
+    if (next == FCurrent)
+        AnnounceCurrent();
+    SetCurrent(next);
+}
+
+void TBarChart::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
+        FMark = true;
+        update();
+    }
+    // After the chart's own focus: the category is where the keys are.
+    AnnounceCurrent();
+}
+
+void TBarChart::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (FMark) {
+        FMark = false;
+        update();
+    }
 }
 
 void TBarChart::SetTitle(const QStringList& lines)
@@ -155,6 +246,13 @@ void TBarChart::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     Render(p);
+    if (MarkShown() && CategoryCount() > 0) {
+        QPen pen(Qt::black);
+        pen.setDashPattern({1.0, 1.0});
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(CategoryRect(FCurrent).adjusted(0, 0, -1, -1));
+    }
 }
 
 void TBarChart::Render(QPainter& p) const

@@ -9,6 +9,16 @@
 
 #include "barchartlayout.h"
 
+// What a screen reader reads of one category, its bars together.
+struct TSpokenCategory {
+    QString Name;
+    QString Description;
+};
+
+// By keys the chart is read category by category: it takes the Tab focus,
+// and the arrows move among the categories (round at the ends), each of them
+// a child of the chart to a screen reader (chartaccessible.h). Only then does
+// a dotted mark show the category; the chart looks as before until a key is used.
 class TBarChart : public QWidget
 {
     Q_OBJECT
@@ -36,16 +46,36 @@ public:
     // The tooltip of the bar under `pos`; empty when there is no bar or no tip.
     QString TipAt(QPoint pos) const;
 
+    // The categories as a screen reader reads them, one for each point index.
+    void SetSpokenCategories(std::vector<TSpokenCategory> categories);
+    const std::vector<TSpokenCategory>& SpokenCategories() const { return FSpoken; }
+    // The category the keys are at.
+    int Current() const { return FCurrent; }
+    void SetCurrent(int category);
+    // Whether the focus mark shows: the chart has the focus and a key brought it.
+    bool MarkShown() const { return FMark && hasFocus(); }
+    // Where the mark of category `category` lies: round its bars and marks.
+    QRect CategoryRect(int category) const;
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void Changed();
+    // Tells a screen reader that the focus is on the current category.
+    void AnnounceCurrent();
+    int CategoryCount() const;
 
     TChartData FData;
     TChartSettings FSettings;
     mutable TChartGeometry FGeometry;
     mutable bool FGeometryValid = false;
+    std::vector<TSpokenCategory> FSpoken;
+    int FCurrent = 0;
+    bool FMark = false;
 };

@@ -3,10 +3,16 @@
 #include <QAction>
 #include <QMdiSubWindow>
 
+#include "frameaccessible.h"
+
 TChildForm::TChildForm(const QString& caption, QSize designSize, QWidget* parent)
     : QWidget(parent), FDesignSize(designSize)
 {
+    frameaccessible::Install();
     setWindowTitle(caption);
+    // A screen reader names the window by its caption as it reads, without
+    // the trailing space of "Статистика ".
+    setAccessibleName(caption.trimmed());
     resize(designSize);
 }
 

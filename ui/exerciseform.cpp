@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QShortcut>
 #include <QTimer>
 #include <cerrno>
 
+#include "announce.h"
 #include "captionpanel.h"
 #include "cardshape.h"
 #include "cgauge.h"
@@ -64,6 +66,11 @@ TExerciseForm::TExerciseForm(velarin::TExerciseKind kind, const QString& caption
     Timer1->setInterval(velarin::KindInfo(kind).RevealMs);
     connect(Timer1, &QTimer::timeout, this, &TExerciseForm::Timer1Timer);
 
+    // F2 speaks the score in full at any time.
+    auto* scoreKey = new QShortcut(QKeySequence(Qt::Key_F2), this, this, &TExerciseForm::SpeakScore,
+                                   Qt::WidgetWithChildrenShortcut);
+    scoreKey->setObjectName(QStringLiteral("ScoreKey"));
+
     N1 = SetMenuItem(tr("Завершение упражнения"));
     connect(N1, &QAction::triggered, this, &TExerciseForm::N1Click);
     FSinceLast.start();   // until it is shown
@@ -91,14 +98,38 @@ void TExerciseForm::changeEvent(QEvent* event)
     TChildForm::changeEvent(event);
 }
 
+QString TExerciseForm::AnswerText(const velarin::TAnswerResult& r) const
+{
+    return (r.Hit ? tr("%1, верно. %2 из %3") : tr("%1, неверно. %2 из %3"))
+        .arg(OptionName(r.Drawn), QString::number(r.Hits), QString::number(r.Cards));
+}
+
+QString TExerciseForm::ScoreText() const
+{
+    // The gauge's tooltip without its heading, read as sentences.
+    QStringList lines = CGauge1->toolTip().split(QLatin1Char('\n'));
+    lines.removeFirst();
+    if (lines.size() > 1 && !lines.first().endsWith(QLatin1Char('.')))
+        lines.first() += QLatin1Char('.');
+    return lines.join(QLatin1Char(' '));
+}
+
+void TExerciseForm::SpeakScore() { Announce(this, ScoreText()); }
+
 QString TExerciseForm::FaceDownName() { return tr("карта рубашкой вверх"); }
+
+QString TExerciseForm::OptionName(int option) const
+{
+    for (const QAbstractButton* b : FOptionButtons)
+        if (OptionOf(b) == option)
+            return b->accessibleName().isEmpty() ? b->text() : b->accessibleName();
+    return {};
+}
 
 QString TExerciseForm::FaceUpName(int card) const
 {
-    for (const QAbstractButton* b : FOptionButtons)
-        if (OptionOf(b) == card)
-            return tr("карта: %1").arg(b->accessibleName().isEmpty() ? b->text() : b->accessibleName());
-    return {};
+    const QString option = OptionName(card);
+    return option.isEmpty() ? QString() : tr("карта: %1").arg(option);
 }
 
 bool TExerciseForm::event(QEvent* event)
@@ -218,6 +249,7 @@ void TExerciseForm::Answer(int option)
     // face down with it.
     if (!Timer1->isActive())
         Timer1->start();
+    Announce(this, AnswerText(r));
 
     // Written before the click is done; the card and the score above do not
     // depend on it.

@@ -96,7 +96,14 @@ public Q_SLOTS:
 
     // The card's accessible name face down, and face up showing option `card`.
     static QString FaceDownName();
+    // What a screen reader says after an answer: the card, right or wrong, the score.
+    QString AnswerText(const velarin::TAnswerResult& r) const;
+    // The score in full, against guessing: what F2 has a screen reader say.
+    QString ScoreText() const;
+    void SpeakScore();
     QString FaceUpName(int card) const;
+    // The name of option `option`'s button, as a screen reader gives it.
+    QString OptionName(int option) const;
 
 protected:
     void changeEvent(QEvent* event) override;

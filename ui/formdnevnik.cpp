@@ -1,5 +1,6 @@
 #include "formdnevnik.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "chancetext.h"
@@ -102,6 +104,37 @@ QString ExcessDescription(const velarin::TExcessSeries& s)
              SignedDecimal(static_cast<double>(s.Range.High) - s.Expected));
 }
 
+// Qt tells a screen reader only of the table as it takes the focus: the row
+// the keys are at would be read only once they move. So the current cell is
+// told as well, just after the table.
+class TCurrentCellTeller : public QObject
+{
+public:
+    explicit TCurrentCellTeller(QTableView* table) : QObject(table), FTable(table) { table->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == FTable && event->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, this, [this] {
+                const QModelIndex current = FTable->currentIndex();
+                QAccessibleInterface* table = QAccessible::queryAccessibleInterface(FTable);
+                if (!FTable->hasFocus() || !current.isValid() || !table || !table->tableInterface())
+                    return;
+                QAccessibleInterface* cell = table->tableInterface()->cellAt(current.row(), current.column());
+                if (const int child = cell ? table->indexOfChild(cell) : -1; child >= 0) {
+                    QAccessibleEvent focus(FTable, QAccessible::Focus);
+                    focus.setChild(child);
+                    QAccessible::updateAccessibility(&focus);
+                }
+            });
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTableView* FTable;
+};
+
 } // namespace
 
 std::function<QString(QWidget*)> TFormDnevnik::AskCsvTarget = [](QWidget* parent) {
@@ -141,8 +174,11 @@ TFormDnevnik::TFormDnevnik(QWidget* parent) : TChildForm(TFormDnevnik::tr("Дн�
         choiceRow->addWidget(b);
     };
     addChoice(ChoiceAll, TFormDnevnik::tr("все упражнения"));
-    for (int k = 0; k < velarin::ExerciseKindCount; ++k)
+    for (int k = 0; k < velarin::ExerciseKindCount; ++k) {
         addChoice(k, KindLabel(static_cast<velarin::TExerciseKind>(k)));
+        // Heard by the full name: "ч/б" is hard to follow by ear.
+        Choices->button(k)->setAccessibleName(KindName(static_cast<velarin::TExerciseKind>(k)));
+    }
     choiceRow->addStretch(1);
     layout->addLayout(choiceRow);
 
@@ -198,6 +234,9 @@ TFormDnevnik::TFormDnevnik(QWidget* parent) : TChildForm(TFormDnevnik::tr("Дн�
     Table->sortByColumn(TJournalRunsModel::ColWhen, Qt::DescendingOrder);
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table, as in every desktop table; the arrows move inside it.
+    Table->setTabKeyNavigation(false);
+    new TCurrentCellTeller(Table);
     Table->verticalHeader()->hide();
     Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 4);
     Table->horizontalHeader()->setStretchLastSection(true);
@@ -248,6 +287,10 @@ void TFormDnevnik::SetChoice(velarin::TJournalChoice choice)
     if (JournalFaultText(FRead.Status, JournalPath()).isEmpty())
         Totals->setText(TotalsText(velarin::ChoiceTotals(h, choice)));
     Model->SetRuns(&h, choice);
+    // The first row is where the keys start in the table, unselected: a
+    // screen reader reads it as the table takes the focus.
+    if (Model->rowCount() > 0)
+        Table->selectionModel()->setCurrentIndex(Model->index(0, 0), QItemSelectionModel::NoUpdate);
 }
 
 void TFormDnevnik::ButtonCsvClick()

@@ -74,10 +74,10 @@ std::array<QString, velarin::CategoryCount> JournalLines()
     return lines;
 }
 
-// What a screen reader tells of the chart: the fourteen values, one line per
-// category (the exercises, then all together), last run and all runs, each
-// with what guessing alone would give where that is known.
-QString ChartDescription(const velarin::TStatistics& stats, const velarin::TStatisticsChance& chances)
+// What a screen reader tells of one category (an exercise, or all together):
+// last run and all runs, each with what guessing alone would give where that
+// is known. By the category's full name: "ч/б" is hard to follow by ear.
+QString CategoryLine(std::size_t k, const velarin::TStatistics& stats, const velarin::TStatisticsChance& chances)
 {
     const auto value = [](double percent, const velarin::TChance& c) {
         QString text = PercentText(QString::number(percent));
@@ -85,13 +85,27 @@ QString ChartDescription(const velarin::TStatistics& stats, const velarin::TStat
             text += TFormStatistica::tr(" (наугад %1)").arg(ShareText(*level / 100));
         return text;
     };
+    return TFormStatistica::tr("%1: последнее %2, среднее %3")
+        .arg(CategoryName(k), value(stats.Last[k], chances.Last[k]), value(stats.Average[k], chances.Average[k]));
+}
+
+// The chart's description: the fourteen values, a line per category.
+QString ChartDescription(const velarin::TStatistics& stats, const velarin::TStatisticsChance& chances)
+{
     QStringList lines;
     for (std::size_t k = 0; k < velarin::CategoryCount; ++k)
-        lines << TFormStatistica::tr("%1: последнее %2, среднее %3")
-                     .arg(CategoryLabel(k),
-                          value(stats.Last[k], chances.Last[k]),
-                          value(stats.Average[k], chances.Average[k]));
+        lines << CategoryLine(k, stats, chances);
     return lines.join(QLatin1Char('\n'));
+}
+
+// A tooltip read aloud: its lines as sentences.
+QString Sentences(const QString& tip)
+{
+    QStringList lines = tip.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (!line.isEmpty() && !line.endsWith(QLatin1Char('.')) && !line.endsWith(QLatin1Char(':')))
+            line += QLatin1Char('.');
+    return lines.join(QLatin1Char(' '));
 }
 }
 
@@ -123,16 +137,22 @@ TFormStatistica::TFormStatistica(QWidget* parent)
     const velarin::TStatistics stats = velarin::ComputeStatistics(table);
     const velarin::TStatisticsChance chances = velarin::ComputeChances(table);
     const std::array<QString, velarin::CategoryCount> journal = JournalLines();
+    std::vector<TSpokenCategory> spoken;
     for (std::size_t k = 0; k < velarin::CategoryCount; ++k) {
-        Chart1->AddPoint(Series1, stats.Last[k], QStringLiteral("%"), Purple,
-                         ChancePercent(chances.Last[k]), BarTip(k, true, chances.Last[k]));
+        const QString lastRun = BarTip(k, true, chances.Last[k]);
+        Chart1->AddPoint(Series1, stats.Last[k], QStringLiteral("%"), Purple, ChancePercent(chances.Last[k]), lastRun);
         QString allRuns = BarTip(k, false, chances.Average[k]);
         if (!journal[k].isEmpty())
             allRuns += QLatin1Char('\n') + journal[k];
         Chart1->AddPoint(Series2, stats.Average[k], CategoryLabel(k), Fuchsia,
                          ChancePercent(chances.Average[k]), allRuns);
+        // Read by keys: the two values, then both tooltips' words on chance.
+        spoken.push_back({CategoryLine(k, stats, chances), Sentences(lastRun) + QLatin1Char(' ') + Sentences(allRuns)});
     }
+    Chart1->SetSpokenCategories(std::move(spoken));
     Chart1->setAccessibleName(tr("Статистика по всем упражнениям"));
+    // The frame gives the window the focus: the chart takes it, to be read by keys.
+    setFocusProxy(Chart1);
     Chart1->setAccessibleDescription(ChartDescription(stats, chances));
 }
 

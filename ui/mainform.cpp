@@ -1,6 +1,7 @@
 #include "mainform.h"
 
 #include "childform.h"
+#include "frameaccessible.h"
 #include "look.h"
 #include "openers.h"
 #include "velarinapp.h"
@@ -33,6 +34,8 @@ public:
         : QMdiSubWindow(parent, Qt::FramelessWindowHint)
     {
         setSystemMenu(nullptr);
+        // The child takes the keys; the holder is never a stop of the Tab chain.
+        setFocusPolicy(Qt::NoFocus);
     }
 
 protected:
@@ -84,11 +87,23 @@ const TMenuRow MenuRows[] = {
     {"N10", QT_TRANSLATE_NOOP("TMainForm", "Выход из программы"), nullptr, TItemKind::Command, &TMainForm::N5Click},
 };
 
+// A caption as it is best heard: without the leading "- " of the
+// exercises' items, and "чёрно - белыми" as one word, as it is meant.
+QString SpokenCaption(const QString& caption)
+{
+    QString spoken = caption;
+    if (spoken.startsWith(QLatin1String("- ")))
+        spoken.remove(0, 2);
+    spoken.replace(QLatin1String(" - "), QLatin1String("-"));
+    return spoken;
+}
+
 } // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 {
     MainForm = this;
+    frameaccessible::Install();
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(tr("Веларин"));
     setWindowIcon(QIcon(QStringLiteral(":/icon_frame.png")));
@@ -172,6 +187,8 @@ void TMainForm::BuildMenu()
             break;
         }
         action->setObjectName(name);
+        if (const QString spoken = SpokenCaption(caption); spoken != caption)
+            action->setProperty(frameaccessible::SpokenName, spoken);
         if (parentMenu)
             parentMenu->addAction(action);
         else
@@ -220,6 +237,12 @@ void TMainForm::ChildDestroyed(QObject* child)
 {
     std::erase_if(FMerged, [child](const TMerge& merge) { return merge.Child == child || !merge.Item; });
     ShowMenuOf(FMerged.empty() ? nullptr : FMerged.back().Item.data());
+    // The keyboard's focus would stay on a widget that is going; with no
+    // window of a menu left (the title page has gone before any) it comes
+    // back to the frame, whose caption a screen reader then speaks. The
+    // holders are not asked: the child's own is half destroyed by now.
+    if (FMerged.empty())
+        setFocus(Qt::OtherFocusReason);
 }
 
 void TMainForm::SubWindowActivated(QMdiSubWindow* window)

@@ -58,22 +58,37 @@ QAbstractButton* TOptionKeys::Neighbour(QAbstractButton* from, int key) const
     // The nearest centre that lies beyond this one in the key's direction;
     // a step aside counts twice a step ahead, so a row or column is kept
     // where it can be. Of equals, the first in reading order.
+    // At the edge the key goes round, as it does on the colour heap: to the
+    // far end of the same row or column, or where that holds no other
+    // option, to the next in reading order.
     const bool across = key == Qt::Key_Left || key == Qt::Key_Right;
     const QPoint here = PlaceIn(FWindow, from).center();
-    QAbstractButton* best = from;
+    QAbstractButton* best = nullptr;
+    QAbstractButton* round = nullptr;
     int bestScore = std::numeric_limits<int>::max();
+    int roundScore = std::numeric_limits<int>::max();
     for (QAbstractButton* b : FOrder) {
         const QPoint d = PlaceIn(FWindow, b).center() - here;
         const int ahead = (across ? d.x() : d.y()) * (forward ? 1 : -1);
         const int aside = std::abs(across ? d.y() : d.x());
-        if (b == from || ahead <= 0)
+        if (b == from || ahead == 0)
             continue;
-        if (const int score = ahead + 2 * aside; score < bestScore) {
-            best = b;
-            bestScore = score;
+        if (ahead > 0) {
+            if (const int score = ahead + 2 * aside; score < bestScore) {
+                best = b;
+                bestScore = score;
+            }
+        } else if (const int score = 2 * aside + ahead; score < roundScore) {   // farthest back
+            round = b;
+            roundScore = score;
         }
     }
-    return best;
+    if (best)
+        return best;
+    if (round)
+        return round;
+    const qsizetype n = FOrder.size();
+    return FOrder[(at + (forward ? 1 : n - 1)) % n];
 }
 
 bool TOptionKeys::eventFilter(QObject* watched, QEvent* event)

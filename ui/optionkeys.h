@@ -6,9 +6,11 @@
 // enters the group at the option it was left at (at first the first in reading
 // order: top to bottom, then left to right), and on an option leaves the group
 // for the window itself, so that no option is marked any more. The arrow keys
-// move to the nearest option in their direction; where buttons overlap, like
-// the colour heap, place says little, so they run along the reading order
-// instead, round in both directions. Space answers as a click does, when the
+// move to the nearest option in their direction and at the edge go round, to
+// the far end of the row or column (to the next in reading order where the
+// row or column holds no other); where buttons overlap, like the colour heap,
+// place says little, so they run along the reading order instead, round in
+// both directions. Space answers as a click does, when the
 // key is released; Enter answers when it is pressed. A held key answers once.
 
 #include <QList>
@@ -31,7 +33,7 @@ public:
     // Whether the arrows follow the reading order (the buttons overlap).
     bool ArrowsFollowReadingOrder() const { return FOverlap; }
     // The option the arrow key `key` moves to from `from`; `from` itself
-    // when there is none in that direction.
+    // when it is the only option.
     QAbstractButton* Neighbour(QAbstractButton* from, int key) const;
 
 protected:

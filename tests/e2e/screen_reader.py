@@ -74,8 +74,10 @@ class ScreenReader(unittest.TestCase):
         app = self.application()
         if app is None:
             return None
+        # The window: a pane named by its caption, inside the frame (a frame
+        # of its own would be a window of its own to Orca).
         for node in descendants(app):
-            if node.getRole() == pyatspi.ROLE_FRAME and node.name == "Цвета":
+            if node.getRole() == pyatspi.ROLE_LAYERED_PANE and node.name == "Цвета":
                 return node
         return None
 

@@ -1,0 +1,345 @@
+"""The program heard through Orca itself, in Russian and in English: what a
+blind player hears, played with keys alone.
+
+Debian's Orca runs unmodified under Xvfb with a window manager (openbox: bare
+Xvfb gives no window the keyboard focus), on the accessibility bus of a private
+session bus, speaking through speech-dispatcher into a null audio output. Its
+debug log, opened line-buffered, holds a line "SPEECH OUTPUT: '…'" for every
+utterance; the test waits for those lines, never for fixed times where it can.
+Orca's settings live in a temporary HOME, made fresh for each language.
+
+It checks: the drawn card and right or wrong, with the score, spoken once
+within a second of every answer (also when the focused option is not the card
+drawn); the score in full on F2; a statistics value heard by the arrow keys;
+a journal row heard, and Tab leaving the journal's table; and no bare role
+spoken anywhere on the way ("layered pane" and the like).
+
+Run with Debian's /usr/bin/python3 under dbus-run-session and xvfb-run, with
+VELARIN set to the built executable. VELARIN_ORCA_LOGS=<dir> keeps Orca's logs.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from velarin_driver import COLOURS, FIXED_SECOND, OPTIONS, CardDraw, Velarin, xdo
+
+# The colour heap in reading order, top tile first: where Tab enters and the
+# order the right arrow walks; each colour by option index.
+HEAP_READING_ORDER = [5, 7, 4, 6, 0, 3, 2, 1]
+
+LANGUAGES = {
+    "ru": {
+        "frame": "Веларин",
+        "colours": ["белый", "чёрный", "серый", "зелёный", "жёлтый", "красный", "фиолетовый", "синий"],
+        "answer": lambda card, hit, hits, cards: f"{card}, {'верно' if hit else 'неверно'}. {hits} из {cards}",
+        "score": lambda hits, cards: f"{hits} {'верный' if hits % 10 == 1 and hits % 100 != 11 else 'верных'} из {cards}",
+        "colour_window": "Цвета",
+        "chart": "Статистика по всем упражнениям",
+        "category": lambda last, average: (f"Цвета: последнее {last} % (наугад 12,5 %), "
+                                           f"среднее {average} % (наугад 12,5 %)"),
+        "journal": "Дневник",
+        "all_exercises": "все упражнения",
+        "table": "Упражнения, новые сверху",
+        "row_kind": "Цвета",
+        "percent": lambda p: f"{p} %",
+        # Orca's own words for the roles that must never be heard bare.
+        "raw_roles": ["панель с уровнями", "панель", "рамка", "заполнитель", "надпись", "неизвестно"],
+        "end_item": "Завершение упражнения",
+        "end_viewing": "Завершить просмотр",
+        # The menu's items, read without their dashes.
+        "menu": ["Работа", "с картами", "с чёрно-белыми", "с серо-чёрно-белыми", "с цветными"],
+        "statistics": "Статистика",
+        "digits_item": "с цифрами",
+        "digits": "Цифры",
+    },
+    "en": {
+        "frame": "Velarin",
+        "colours": ["white", "black", "grey", "green", "yellow", "red", "violet", "blue"],
+        "answer": lambda card, hit, hits, cards: f"{card}, {'right' if hit else 'wrong'}. {hits} of {cards}",
+        "score": lambda hits, cards: f"{hits} right out of {cards}",
+        "colour_window": "Colours",
+        "chart": "Statistics of all exercises",
+        "category": lambda last, average: (f"Colours: last {last}% (guessing 12.5%), "
+                                           f"average {average}% (guessing 12.5%)"),
+        "journal": "Journal",
+        "all_exercises": "all exercises",
+        "table": "Exercises, newest first",
+        "row_kind": "Colours",
+        "percent": lambda p: f"{p}%",
+        "raw_roles": ["layered pane", "panel", "frame", "filler", "label", "unknown"],
+        "end_item": "End exercise",
+        "end_viewing": "End viewing",
+        "menu": ["Exercises", "cards", "black and white", "grey, black and white", "coloured"],
+        "statistics": "Statistics",
+        "digits_item": "digits",
+        "digits": "Digits",
+    },
+}
+
+# "SPEECH OUTPUT: 'words'" and the voice after them, "{'established': False}".
+SPEECH = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*)'(?:\s*\{.*\})?\s*$")
+# Orca's launcher, as /usr/bin/orca starts it, but with the debug log opened
+# line-buffered (read while Orca runs) and at the level that holds the speech.
+LAUNCHER = """import sys
+from orca import debug
+debug.debugLevel = debug.LEVEL_INFO
+debug.eventDebugLevel = debug.LEVEL_OFF
+debug.debugFile = open(sys.argv[1], "w", buffering=1)
+from orca import orca
+manager = orca.getSettingsManager()
+manager.activate(None, {})
+sys.path.insert(0, manager.getPrefsDir())
+sys.exit(orca.main())
+"""
+
+
+class Utterance:
+    def __init__(self, seconds, text):
+        self.seconds, self.text = seconds, text
+
+    def __repr__(self):
+        return repr(self.text)
+
+
+class OrcaSession:
+    """Openbox, the accessibility bus, speech-dispatcher and Orca in a HOME of their own."""
+
+    def __init__(self, language):
+        self.dir = tempfile.mkdtemp(prefix=f"velarin-orca-{language}-")
+        home = os.path.join(self.dir, "home")
+        runtime = os.path.join(self.dir, "run")
+        os.makedirs(os.path.join(home, ".config", "speech-dispatcher"))
+        os.makedirs(runtime, mode=0o700)
+        self.env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                        XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+                        XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_RUNTIME_DIR=runtime,
+                        LANGUAGE=language, LANG="C.UTF-8")
+        self.env.pop("LC_ALL", None)
+        # The dummy output module, playing into libao's null driver: speech
+        # goes nowhere, but speech-dispatcher runs as it would for a user.
+        with open(os.path.join(home, ".config", "speech-dispatcher", "speechd.conf"), "w") as f:
+            f.write('AddModule "dummy" "sd_dummy" ""\nDefaultModule dummy\nAudioOutputMethod "libao"\n')
+        with open(os.path.join(home, ".libao"), "w") as f:
+            f.write("default_driver=null\n")
+        self.log = os.path.join(self.dir, "orca.log")
+        self.procs = []
+
+    def start(self):
+        self.procs.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        wait_until(lambda: "window id" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                                           capture_output=True, text=True).stdout,
+                   "openbox to manage the screen")
+        # The accessibility bus, as a desktop session starts it.
+        subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                        "org.a11y.Bus.GetAddress"], check=True, capture_output=True, env=self.env)
+        launcher = os.path.join(self.dir, "orca_launcher.py")
+        with open(launcher, "w") as f:
+            f.write(LAUNCHER)
+        self.orca_err = open(os.path.join(self.dir, "orca.stderr"), "w")
+        self.procs.append(subprocess.Popen(["/usr/bin/python3", launcher, self.log], env=self.env,
+                                           stdout=subprocess.DEVNULL, stderr=self.orca_err))
+        # Orca says it is on once it listens.
+        wait_until(lambda: self.spoken(), "Orca to speak", timeout=60)
+        return self
+
+    def stop(self, keep_in=None):
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+        self.orca_err.close()
+        if keep_in:
+            os.makedirs(keep_in, exist_ok=True)
+            shutil.copy(self.log, os.path.join(keep_in, os.path.basename(self.dir) + ".log"))
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def spoken(self):
+        """Every utterance so far, in order."""
+        if not os.path.exists(self.log):
+            return []
+        out = []
+        with open(self.log, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                m = SPEECH.match(line)
+                if m:
+                    h, mi, s, text = m.groups()
+                    out.append(Utterance(int(h) * 3600 + int(mi) * 60 + float(s), text.strip()))
+        return out
+
+
+def wait_until(condition, what, timeout=20):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        found = condition()
+        if found:
+            return found
+        time.sleep(0.05)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+def bare(text):
+    """An utterance as a comparison needs it: without Orca's closing full stop."""
+    return text.rstrip(". ")
+
+
+class HeardThroughOrca(unittest.TestCase):
+    def play(self, language):
+        words = LANGUAGES[language]
+        orca = OrcaSession(language).start()
+        self.addCleanup(orca.stop, os.environ.get("VELARIN_ORCA_LOGS"))
+        # Started after Orca, as a user starts it: the program learns at
+        # start-up that a screen reader listens.
+        app = Velarin(os.environ["VELARIN"], caption=words["frame"], extra_env={"LANGUAGE": language})
+        app.start()
+        self.addCleanup(app.kill)
+        # faketime runs the program as its child: it goes by its own process id
+        # (the window's), or the next language's Orca would hear it too.
+        pid = int(xdo("getwindowpid", app.window))
+        self.addCleanup(lambda: subprocess.run(["kill", "-KILL", str(pid)], capture_output=True))
+        xdo("windowactivate", "--sync", app.window)
+        heard = orca.spoken
+
+        def keys(*steps, timeout=15):
+            """Presses keys one by one, each as soon as the one before was
+            heard: a step is a key name, or (key, test) to wait until an
+            utterance since that key passes the test. Returns all heard."""
+            mark = len(heard())
+            for step in steps:
+                name, expect = step if isinstance(step, tuple) else (step, None)
+                since = len(heard())
+                app.key(name)
+                if expect:
+                    try:
+                        wait_until(lambda: any(expect(bare(u.text)) for u in heard()[since:]),
+                                   f"what {name!r} should say", timeout)
+                    except AssertionError as e:
+                        raise AssertionError(f"{e}; heard since: {texts(heard()[since:])}") from None
+                else:
+                    # Orca speaks (the key's echo at least) before the next key.
+                    wait_until(lambda: len(heard()) > since, f"anything after {name!r}", timeout)
+            time.sleep(0.3)   # what follows at once belongs to this step too
+            return heard()[mark:]
+
+        def says(text):
+            return lambda t: t == text
+
+        def begins(text):
+            return lambda t: t.startswith(text)
+
+        def texts(utterances):
+            return [bare(u.text) for u in utterances]
+
+        wait_until(lambda: any(bare(u.text).startswith(words["frame"]) for u in heard()), "the frame's name")
+        time.sleep(0.5)
+
+        # "Работа" → "с картами" → "с цветными": the window says its name.
+        menu = words["menu"]
+        keys(("F10", says(menu[0])), ("Down", says(menu[1])), ("Right", says(menu[2])),
+                           ("Down", says(menu[3])), ("Down", says(menu[4])), ("Return", says(words["colour_window"])))
+        # The menu's items are read without their dashes.
+        self.assertFalse([t for t in texts(heard()) if t.startswith("- ")], texts(heard()))
+
+        # Tab enters the heap at its top tile.
+        colours = words["colours"]
+        keys(("Tab", begins(colours[HEAP_READING_ORDER[0]])))
+
+        # Answers with Space: the focused tile first (whatever is drawn), then
+        # the drawn colour found with the arrows, so that both a miss and a hit
+        # are heard. Each answer is spoken once, within a second of its key.
+        draw = CardDraw(FIXED_SECOND)
+        focused, hits = 0, 0
+        plan = ["stay", "stay", "find", "stay", "find"]
+        for number, how in enumerate(plan, start=1):
+            drawn = draw.draw(OPTIONS[COLOURS])
+            if how == "find" and HEAP_READING_ORDER[focused] != drawn:
+                steps = (HEAP_READING_ORDER.index(drawn) - focused) % len(HEAP_READING_ORDER)
+                for _ in range(steps):
+                    focused = (focused + 1) % len(HEAP_READING_ORDER)
+                    keys(("Right", begins(colours[HEAP_READING_ORDER[focused]])))
+            hit = HEAP_READING_ORDER[focused] == drawn
+            hits += hit
+            expected = words["answer"](colours[drawn], hit, hits, number)
+            step = keys(("space", says(expected)))
+            said = texts(step)
+            self.assertEqual(said.count(expected), 1, said)
+            # From the key's echo (the moment Orca had the key) to the words.
+            echo = step[0].seconds
+            answer = next(u for u in step if bare(u.text) == expected)
+            self.assertLess(answer.seconds - echo, 1.0, (echo, answer.seconds, said))
+        self.assertGreater(hits, 0)
+        self.assertLess(hits, len(plan))
+        # Heard in the note.
+        print(f"[{language}] an answer: {texts(step)}", file=sys.stderr)
+
+        # F2: the score in full, as the gauge's tooltip says it.
+        keys(("F2", begins(words["score"](hits, len(plan)))))
+
+        # The run ends; the focus comes back to the frame, which says its name.
+        keys(("F10", says(words["end_item"])), ("Return", begins(words["frame"])))
+        wait_until(lambda: os.path.exists(app.results), "the results file")
+
+        # "Статистика": the chart, then the colours' values by the arrows.
+        keys(("F10", says(menu[0])), ("Right", says(words["statistics"])),
+                           ("Return", says(words["chart"])))
+        percent = hits * 100 // len(plan)
+        category = words["category"](percent, percent)
+        step = keys("Right", ("Right", says(category)))
+        print(f"[{language}] a statistics bar: {texts(step[-2:])}", file=sys.stderr)
+        keys(("F10", says(words["end_viewing"])), ("Return", begins(words["frame"])))
+
+        # "Дневник": Tab to the table of runs, whose row is read as the table
+        # takes the focus; Tab leaves the table again for the first choice.
+        keys(("F10", says(menu[0])), ("Right", says(words["statistics"])),
+                           ("Right", says(words["journal"])), ("Return", says(words["journal"])))
+        keys(("Tab", says(words["all_exercises"])))
+        # The row is read cell by cell: when, exercise, answers, right, percent, ...
+        row = [words["row_kind"], str(len(plan)), str(hits), words["percent"](percent)]
+        step = keys("Tab", "Tab", "Tab", ("Tab", says(row[-1])))
+        said = texts(step)
+        self.assertTrue(any(t.startswith(words["table"]) for t in said), said)
+        at = said.index(row[0])
+        self.assertEqual(said[at:at + len(row)], row)
+        print(f"[{language}] a journal row: {said[said.index(next(t for t in said if t.startswith(words['table']))):]}",
+              file=sys.stderr)
+        keys(("Tab", says(words["all_exercises"])))
+        keys(("F10", says(words["end_viewing"])), ("Return", begins(words["frame"])))
+
+        # The digits: the window's name with the focused "1"; the arrows run
+        # round the ring, and the focus stays on the digit they reach.
+        keys(("F10", says(menu[0])), ("Down", says(menu[1])), ("Down", says(words["digits_item"])),
+             ("Return", begins("1 ")))
+        for key, digit in (("Left", "0"), ("Right", "1")):
+            mark = len(heard())
+            keys((key, begins(digit + " ")))
+            time.sleep(0.5)   # a focus that moved on would be heard by now
+            said = texts(heard()[mark:])
+            self.assertFalse([t for t in said if t.startswith(words["digits"])], said)
+            self.assertTrue(said[-1].startswith(digit + " "), said)
+        keys(("F10", says(words["end_item"])), ("Return", begins(words["frame"])))
+
+        # Nothing on the way was a bare role.
+        said = texts(heard())
+        raw = [t for t in said if t.lower() in words["raw_roles"]]
+        self.assertEqual(raw, [], said)
+        self.assertIsNone(app.proc.poll())
+
+    def test_russian(self):
+        self.play("ru")
+
+    def test_english(self):
+        self.play("en")
+
+
+if __name__ == "__main__":
+    unittest.main()
