@@ -139,10 +139,7 @@ void BM_FirstAnswerNoJournalYet(benchmark::State& state)
         const TJournalStatus s = journal->Answer(journal->BeginRun(ekColours), 1, 2, 700);
         benchmark::DoNotOptimize(s.Ok);
     }
-    state.PauseTiming();
     journal.reset();
-    dir.reset();
-    state.ResumeTiming();
 }
 BENCHMARK(BM_FirstAnswerNoJournalYet)->Unit(benchmark::kMillisecond);
 
