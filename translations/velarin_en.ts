@@ -669,10 +669,6 @@ could not be written to the disk.
         <source>Дневник «%1» не прочитан: %2.</source>
         <translation>The journal &quot;%1&quot; was not read: %2.</translation>
     </message>
-    <message>
-        <source>не удалось загрузить библиотеку SQLite (%1)</source>
-        <translation>the SQLite library could not be loaded (%1)</translation>
-    </message>
 </context>
 <context>
     <name>TJournalRunsModel</name>
@@ -776,10 +772,6 @@ and kept unchanged; a new journal was started.</translation>
 %2.
 
 The exercise goes on, and the results are saved in the results file as usual.</translation>
-    </message>
-    <message>
-        <source>Не удалось загрузить библиотеку SQLite (%1)</source>
-        <translation>The SQLite library could not be loaded (%1)</translation>
     </message>
 </context>
 <context>

@@ -68,9 +68,6 @@ QString JournalFaultText(const velarin::TJournalStatus& status, const QString& p
     case TJournalFailure::SystemError:
         why = SaveErrorText(status.Error);
         break;
-    case TJournalFailure::NoLibrary:
-        why = TJournalCsvText::tr("не удалось загрузить библиотеку SQLite (%1)").arg(QString::fromStdString(status.Detail));
-        break;
     }
     return TJournalCsvText::tr("Дневник «%1» не прочитан: %2.").arg(QDir::toNativeSeparators(path), why);
 }

@@ -38,8 +38,6 @@ QString Reason(const velarin::TJournalStatus& s)
         return TJournalText::tr("Дневник записан более новой версией программы; "
                                 "эта версия его не читает и не изменяет");
     case TJournalFailure::SystemError: return SaveErrorText(s.Error);
-    case TJournalFailure::NoLibrary:
-        return TJournalText::tr("Не удалось загрузить библиотеку SQLite (%1)").arg(QString::fromStdString(s.Detail));
     }
     return SaveErrorText(s.Error);
 }
