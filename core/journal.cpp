@@ -41,7 +41,7 @@ TJournalStatus Fail(TJournalFailure failure, int error = 0, std::string detail =
 TJournalStatus FromSqlite(sqlite3* db, int code, const char* what)
 {
     const int primary = code & 0xff;
-    std::string detail = what ? what : Sqlite().sqlite3_errstr(code);
+    std::string detail = what ? what : ::sqlite3_errstr(code);
     switch (primary) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return Fail(TJournalFailure::InUse, 0, detail);
@@ -49,7 +49,7 @@ TJournalStatus FromSqlite(sqlite3* db, int code, const char* what)
     case SQLITE_CORRUPT: return Fail(TJournalFailure::Damaged, 0, detail);
     default: break;
     }
-    int error = db ? Sqlite().sqlite3_system_errno(db) : 0;
+    int error = db ? ::sqlite3_system_errno(db) : 0;
     if (error == 0) {
         if (primary == SQLITE_FULL)
             error = ENOSPC;
@@ -88,8 +88,6 @@ int WriteFailureCause(const std::string& path, int fallback)
 
 TJournalStatus FromException(sqlite3* db, const TSqliteError& e)
 {
-    if (e.LibraryMissing())
-        return Fail(TJournalFailure::NoLibrary, 0, e.what());
     return FromSqlite(db, e.Code(), e.what());
 }
 
@@ -161,14 +159,16 @@ bool QuickCheckPasses(TSqliteDb& db)
 }
 
 // The checks every opening makes, reading or writing: a database, not newer
-// than ours, and sound. An empty (new) file passes with version 0.
-TJournalStatus Inspect(TSqliteDb& db, int& version)
+// than ours, and, with `wholeFile`, sound. An empty (new) file passes with
+// version 0. The writer leaves out the scan of the whole file, which would
+// hold up the answer: SQLite reports the damage it meets while writing.
+TJournalStatus Inspect(TSqliteDb& db, int& version, bool wholeFile = true)
 {
     try {
         version = UserVersion(db);
         if (version > JournalVersion)
             return Fail(TJournalFailure::Newer, 0, "user_version " + std::to_string(version));
-        if (!QuickCheckPasses(db))
+        if (wholeFile && !QuickCheckPasses(db))
             return Fail(TJournalFailure::Damaged, 0, "quick_check");
     } catch (const TSqliteError& e) {
         return FromException(db.Handle(), e);
@@ -189,22 +189,58 @@ std::string DamagedName(const std::string& path, int attempt)
     return name;
 }
 
-// Moves a damaged journal out of the way, never over an earlier one. Its
-// write-ahead log and index go with it: left behind they would be replayed
-// into the new journal.
-int SetAside(const std::string& path, std::string& newName)
+// Which file: the same (device, inode) is the same file for as long as
+// someone holds it open, as SQLite holds the journal it writes.
+struct TFileId {
+    dev_t Dev = 0;
+    ino_t Ino = 0;
+    bool operator==(const TFileId&) const = default;
+};
+
+TFileId IdOf(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+
+// Moves the damaged journal `inspected` out of the way, never over an earlier
+// one: the entry `path` itself is renamed in its own folder (a link as a link,
+// its target left where it is), and only while it still leads to that very
+// file and is the user's. Returns 0 with `newName` empty when the entry holds
+// something else by now (another copy has set it aside already, or replaced
+// it): there is nothing of ours to move. A regular file's write-ahead log and
+// index go with it: left behind they would be replayed into the new journal.
+int SetAside(const std::string& path, TFileId inspected, std::string& newName)
 {
+    newName.clear();
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0)
+        return errno == ENOENT ? 0 : errno;
+    const bool link = S_ISLNK(entry.st_mode);
+    struct stat file = entry;
+    if (link && ::stat(path.c_str(), &file) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (IdOf(file) != inspected)
+        return 0;
+    // Another user's file (or link) is theirs to mend, not ours to move.
+    if (entry.st_uid != ::geteuid())
+        return EPERM;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = DamagedName(path, attempt);
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return errno;
+        }
+        // Between the look and the rename another copy may have put its own
+        // journal there: that one goes back.
+        struct stat moved {};
+        if (::lstat(candidate.c_str(), &moved) != 0 || IdOf(moved) != IdOf(entry)) {
+            ::renameat2(AT_FDCWD, candidate.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+            return 0;
+        }
+        if (!link)
             for (const char* suffix : {"-wal", "-shm"})
                 ::renameat2(AT_FDCWD, (path + suffix).c_str(), AT_FDCWD, (candidate + suffix).c_str(),
                             RENAME_NOREPLACE);
-            newName = candidate;
-            return 0;
-        }
-        if (errno != EEXIST)
-            return errno;
+        newName = candidate;
+        return 0;
     }
     return EEXIST;
 }
@@ -360,7 +396,9 @@ struct TRunState {
     TExerciseKind Kind;
     std::int64_t DbId = 0;          // 0 until its row is written
     std::int32_t Answers = 0;       // numbered so far
-    std::int64_t StartedMs = 0;
+    // Answers written into an earlier file than the one open: in this one the
+    // run is a row of its own, its answers numbered from 1 again.
+    std::int32_t Elsewhere = 0;
     std::vector<TAnswerRow> Waiting;
     bool EndWaiting = false;
     std::int64_t EndedMs = 0;
@@ -379,15 +417,36 @@ struct TJournal::TImpl {
     std::map<TRunId, TRunState> Runs;
     TRunId NextRun = 1;
     bool NewerSeen = false;   // a newer journal is left alone for the rest of the process
+    // A failure opening the journal that the next click would only meet again
+    // (a damaged file that cannot be set aside, a folder not writable, …):
+    // kept until a run begins or the journal is flushed, and not retried before.
+    std::optional<TJournalStatus> Unusable;
+    TFileId Opened;     // the file Db is on
+    TFileId RunsFile;   // the file the runs' DbIds belong to
 
     TJournalStatus Open(int waitMs);
-    TJournalStatus OpenOnce(int waitMs, bool& damaged);
+    TJournalStatus OpenOnce(int waitMs, bool& damaged, TFileId& inspected);
+    TJournalStatus Replace(TJournalStatus why, TFileId damaged, int waitMs);
+    TJournalStatus Settle(TJournalStatus status);
     TJournalStatus Write(int waitMs);
+    std::optional<TJournalStatus> WriteWaiting(int waitMs, const std::string& path);
+    bool StillAtPath() const
+    {
+        struct stat st {};
+        return ::stat(Path.c_str(), &st) == 0 && IdOf(st) == Opened;
+    }
     std::size_t Pending() const
     {
         std::size_t n = 0;
         for (const auto& [id, run] : Runs)
             n += run.Waiting.size() + (run.EndWaiting ? 1 : 0);
+        return n;
+    }
+    std::size_t PendingAnswers() const
+    {
+        std::size_t n = 0;
+        for (const auto& [id, run] : Runs)
+            n += run.Waiting.size();
         return n;
     }
     void Close()
@@ -400,7 +459,7 @@ struct TJournal::TImpl {
     }
 };
 
-TJournalStatus TJournal::TImpl::OpenOnce(int waitMs, bool& damaged)
+TJournalStatus TJournal::TImpl::OpenOnce(int waitMs, bool& damaged, TFileId& inspected)
 {
     damaged = false;
     const TFileCheck check = CheckFile(Path, true);
@@ -408,13 +467,29 @@ TJournalStatus TJournal::TImpl::OpenOnce(int waitMs, bool& damaged)
         return check.Status;
     TJournalStatus status;
     status.Path = check.Path;
+    // The file SQLite opens is the one found at the path both before and after
+    // it is opened.
+    struct stat before {};
+    if (::lstat(check.Path.c_str(), &before) != 0) {
+        status = Fail(TJournalFailure::SystemError, errno, "stat");
+        status.Path = check.Path;
+        return status;
+    }
+    inspected = IdOf(before);
     std::optional<TSqliteDb> opened;
     try {
         opened.emplace(check.Path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, waitMs);
         TSqliteDb& db = *opened;
         int version = 0;
-        status = Inspect(db, version);
+        status = Inspect(db, version, false);
         status.Path = check.Path;
+        struct stat after {};
+        if (::lstat(check.Path.c_str(), &after) != 0 || IdOf(after) != inspected) {
+            // Replaced meanwhile by another copy: looked at again with the next write.
+            status = Fail(TJournalFailure::InUse, 0, "replaced while opened");
+            status.Path = check.Path;
+            return status;
+        }
         if (!status.Ok) {
             damaged = status.Failure == TJournalFailure::Damaged;
             return status;
@@ -460,6 +535,7 @@ TJournalStatus TJournal::TImpl::OpenOnce(int waitMs, bool& damaged)
                                   "VALUES (?, ?, ?, ?, ?, ?)");
         UpdateEnd.emplace(*Db, "UPDATE runs SET ended_ms = ?, saved = ? WHERE id = ?");
         WriteTransaction.emplace(*Db, "BEGIN IMMEDIATE");
+        Opened = inspected;
     } catch (const TSqliteError& e) {
         Close();
         status = FromException(opened ? opened->Handle() : nullptr, e);
@@ -475,31 +551,97 @@ TJournalStatus TJournal::TImpl::Open(int waitMs)
         return {};
     if (NewerSeen)
         return Fail(TJournalFailure::Newer);
+    if (Unusable)
+        return *Unusable;
     bool damaged = false;
-    TJournalStatus status = OpenOnce(waitMs, damaged);
+    TFileId inspected;
+    TJournalStatus status = OpenOnce(waitMs, damaged, inspected);
     if (status.Failure == TJournalFailure::Newer)
         NewerSeen = true;
-    if (!damaged)
-        return status;
-    // Never overwritten, never deleted: set aside, and a new journal begun.
-    std::string aside;
-    if (const int error = SetAside(status.Path, aside)) {
-        TJournalStatus failed = Fail(TJournalFailure::Damaged, error, "rename");
-        failed.Path = status.Path;
-        return failed;
+    if (damaged)
+        status = Replace(status, inspected, waitMs);
+    return Settle(status);
+}
+
+// Never overwritten, never deleted: the damaged file is set aside, and a new
+// journal begun in its place.
+TJournalStatus TJournal::TImpl::Replace(TJournalStatus why, TFileId damaged, int waitMs)
+{
+    // Another copy may set aside the same file, and begin a new journal, at
+    // the same moment: the new file is looked at afresh, a few times at most.
+    for (int round = 0; round < 3; ++round) {
+        std::string aside;
+        if (const int error = SetAside(Path, damaged, aside)) {
+            TJournalStatus failed = Fail(TJournalFailure::Damaged, error, "rename: " + why.Detail);
+            failed.Path = Path;
+            return failed;
+        }
+        bool again = false;
+        TJournalStatus status = OpenOnce(waitMs, again, damaged);
+        if (!again) {
+            if (!aside.empty()) {
+                status.DamagedAs = aside;
+                status.Path = Path;   // the entry that was renamed, and begun anew
+            }
+            return status;
+        }
+        why = status;
     }
-    TJournalStatus again = OpenOnce(waitMs, damaged);
-    again.DamagedAs = aside;
-    if (again.Ok)
-        again.Path = status.Path;
-    return again;
+    return why;
+}
+
+// Remembers a failure not worth meeting at every click, and forgets the runs'
+// rows when the journal open now is another file than the one they are in.
+TJournalStatus TJournal::TImpl::Settle(TJournalStatus status)
+{
+    if (status.Ok) {
+        if (Opened != RunsFile) {
+            for (auto& [id, run] : Runs) {
+                run.DbId = 0;
+                run.Elsewhere = run.Answers - static_cast<std::int32_t>(run.Waiting.size());
+            }
+            RunsFile = Opened;
+        }
+    } else if (status.Failure != TJournalFailure::InUse) {
+        Unusable = status;
+        Unusable->DamagedAs.clear();   // told once, with the failure that set it aside
+    }
+    return status;
 }
 
 TJournalStatus TJournal::TImpl::Write(int waitMs)
 {
+    // A file moved aside or replaced (by another copy) since it was opened is
+    // no longer the journal: what waits goes into what is at the path now.
+    if (Db && !StillAtPath())
+        Close();
     TJournalStatus opened = Open(waitMs);
     if (!opened.Ok || Pending() == 0)
         return opened;
+    std::optional<TJournalStatus> failed = WriteWaiting(waitMs, opened.Path.empty() ? Path : opened.Path);
+    if (!failed)
+        return opened;
+    if (failed->Failure != TJournalFailure::Damaged)
+        return *failed;
+    // SQLite met the damage while writing: that file is set aside, and what
+    // waits goes into a new journal.
+    const TFileId damaged = Opened;
+    Close();
+    TJournalStatus replaced = Settle(Replace(*failed, damaged, waitMs));
+    if (!replaced.Ok)
+        return replaced;
+    failed = WriteWaiting(waitMs, replaced.Path);
+    if (!failed)
+        return replaced;
+    if (failed->Failure == TJournalFailure::Damaged)
+        Close();
+    failed->DamagedAs = replaced.DamagedAs;
+    return *failed;
+}
+
+// One transaction of everything waiting; its failure, if any.
+std::optional<TJournalStatus> TJournal::TImpl::WriteWaiting(int waitMs, const std::string& path)
+{
     sqlite3* handle = Db->Handle();
     Db->SetBusyTimeout(waitMs);
     std::map<TRunId, std::int64_t> inserted;
@@ -509,14 +651,15 @@ TJournalStatus TJournal::TImpl::Write(int waitMs)
             std::int64_t dbId = run.DbId;
             if (dbId == 0 && !run.Waiting.empty()) {
                 InsertRun->Bind(1, static_cast<std::int64_t>(run.Kind));
-                InsertRun->Bind(2, run.StartedMs);
+                // Its first answer in this file.
+                InsertRun->Bind(2, run.Waiting.front().AtMs);
                 InsertRun->Exec();
                 dbId = Db->LastInsertRowid();
                 inserted[id] = dbId;
             }
             for (const TAnswerRow& a : run.Waiting) {
                 InsertAnswer->Bind(1, dbId);
-                InsertAnswer->Bind(2, std::int64_t{a.Number});
+                InsertAnswer->Bind(2, std::int64_t{a.Number - run.Elsewhere});
                 InsertAnswer->Bind(3, a.AtMs);
                 InsertAnswer->Bind(4, std::int64_t{a.Chosen});
                 InsertAnswer->Bind(5, std::int64_t{a.Drawn});
@@ -533,12 +676,10 @@ TJournalStatus TJournal::TImpl::Write(int waitMs)
         transaction.Commit();
     } catch (const TSqliteError& e) {
         TJournalStatus status = FromException(handle, e);
-        status.Path = opened.Path.empty() ? Path : opened.Path;
+        status.Path = path;
         const int primary = e.Primary();
         if (status.Failure == TJournalFailure::SystemError && (primary == SQLITE_IOERR || primary == SQLITE_FULL))
             status.Error = WriteFailureCause(status.Path, status.Error);
-        if (status.Failure == TJournalFailure::Damaged)
-            Close();   // the next write looks at the file afresh
         return status;
     }
     // Written: what was waiting is gone from memory, and ended runs with it.
@@ -550,7 +691,7 @@ TJournalStatus TJournal::TImpl::Write(int waitMs)
         run.EndWaiting = false;
         it = run.Ended ? Runs.erase(it) : std::next(it);
     }
-    return opened;
+    return std::nullopt;
 }
 
 TJournal::TJournal(std::string path, TJournalOptions options) : Impl(std::make_unique<TImpl>())
@@ -562,13 +703,15 @@ TJournal::TJournal(std::string path, TJournalOptions options) : Impl(std::make_u
 TJournal::~TJournal()
 {
     if (Impl->Pending() != 0)
-        Impl->Write(Impl->Options.EndWaitMs);
+        Flush(Impl->Options.EndWaitMs);
 }
 
 TJournal::TRunId TJournal::BeginRun(TExerciseKind kind)
 {
     const TRunId id = Impl->NextRun++;
     Impl->Runs[id].Kind = kind;
+    // A new window: a journal that could not be used is tried again.
+    Impl->Unusable.reset();
     return id;
 }
 
@@ -579,8 +722,6 @@ TJournalStatus TJournal::Answer(TRunId run, std::int32_t chosen, std::int32_t dr
     if (found == Impl->Runs.end() || found->second.Ended)
         return Fail(TJournalFailure::SystemError, EINVAL, "run");
     TRunState& state = found->second;
-    if (state.Answers == 0)
-        state.StartedMs = atMs;
     ++state.Answers;
     state.Waiting.push_back({state.Answers, atMs, chosen, drawn, thinkMs});
     return Impl->Write(Impl->Options.AnswerWaitMs);
@@ -603,7 +744,22 @@ TJournalStatus TJournal::EndRun(TRunId run, bool saved, std::int64_t endedMs)
     return Impl->Write(Impl->Options.EndWaitMs);
 }
 
-TJournalStatus TJournal::Flush(int waitMs) { return Impl->Write(waitMs); }
+TJournalStatus TJournal::Flush(int waitMs)
+{
+    Impl->Unusable.reset();
+    return Impl->Write(waitMs);
+}
+
+TJournalClosing TJournal::Close(int waitMs)
+{
+    TJournalClosing closing;
+    if (Impl->Pending() != 0)
+        closing.Status = Flush(waitMs);
+    closing.LostAnswers = Impl->PendingAnswers();
+    Impl->Runs.clear();
+    Impl->Close();
+    return closing;
+}
 
 std::size_t TJournal::Pending() const { return Impl->Pending(); }
 

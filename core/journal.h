@@ -51,7 +51,6 @@ enum class TJournalFailure {
     InUse,            // another copy of the program held it past the wait
     Damaged,          // not a database, or it failed quick_check
     Newer,            // written by a newer version of the program
-    NoLibrary,        // SQLite's library could not be loaded (Detail says why)
 };
 
 struct TJournalStatus {
@@ -105,9 +104,22 @@ struct TJournalOptions {
     std::string ProgramVersion;
 };
 
+// What closing the writer left unwritten.
+struct TJournalClosing {
+    TJournalStatus Status;        // of the last write tried
+    std::size_t LostAnswers = 0;  // answers that could not be written, now dropped
+};
+
 // The writer. Answers and ends are kept in memory until written, so a
 // journal that cannot be reached loses nothing while the program runs; every
-// call tries to write all that is waiting.
+// call tries to write all that is waiting. The file is opened at the first
+// answer without a scan of its whole contents; damage that SQLite meets while
+// writing sets it aside (renamed beside it, never deleted) and a new journal
+// is begun. A journal that cannot be used is tried again when a run begins
+// (or on Flush), not at every answer. Before each write the writer makes sure
+// the file it has open is still the one at the path (another copy may have
+// set it aside or replaced it); when the file it writes to changes, a run
+// still open goes on as a new row there, its answers numbered from 1.
 class TJournal {
 public:
     using TRunId = int;
@@ -127,6 +139,9 @@ public:
     TJournalStatus EndRun(TRunId run, bool saved, std::int64_t endedMs = JournalNowMs());
     // Writes what waits, waiting up to `waitMs` for another copy.
     TJournalStatus Flush(int waitMs);
+    // At exit: writes what waits as Flush does, then drops what could not be
+    // written; the writer is not used afterwards.
+    TJournalClosing Close(int waitMs);
 
     // Answers and ends not yet written.
     std::size_t Pending() const;

@@ -61,13 +61,17 @@ std::int64_t CountAnswers(const std::string& path)
     return db.execAndGet("SELECT count(*) FROM answers").getInt64();
 }
 
-std::vector<std::string> DamagedNames(const TScratchDir& dir)
+// The journals set aside in `folder`.
+std::vector<std::string> DamagedNames(const std::string& folder)
 {
     std::vector<std::string> names;
-    for (const std::string& n : dir.Names())
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string n = entry.path().filename().string();
         if (n.rfind("journal.sqlite.damaged-", 0) == 0 && n.find("-wal") == std::string::npos
             && n.find("-shm") == std::string::npos)
             names.push_back(n);
+    }
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -193,7 +197,7 @@ TEST(JournalWriting, WindowWithoutAnswersLeavesNoRunAndEachWindowGetsItsOwnRun)
     TJournal journal(path);
     EXPECT_TRUE(journal.EndRun(journal.BeginRun(ekDigits), false).Ok);
     // Nothing answered: not even the file is made.
-    EXPECT_TRUE(DamagedNames(dir).empty());
+    EXPECT_TRUE(DamagedNames(dir.Path).empty());
     EXPECT_FALSE(std::filesystem::exists(path));
 
     const TJournal::TRunId first = journal.BeginRun(ekDigits);
@@ -375,47 +379,69 @@ TEST(JournalFaults, PipeDeviceOrFolderAtThePathIsRefusedWithoutHanging)
         EXPECT_EQ(seen->Error, c.Error);
         EXPECT_EQ(seen->Pending, 2);
         EXPECT_EQ(seen->ReaderFailure, static_cast<int>(TJournalFailure::NotRegularFile));
-        EXPECT_TRUE(DamagedNames(dir).empty());
+        EXPECT_TRUE(DamagedNames(dir.Path).empty());
     }
 }
 
-TEST(JournalFaults, ReadOnlyFolderKeepsTheAnswersUntilItCanBeWritten)
+// A journal that cannot be used (no journal yet, or a damaged one that cannot
+// be set aside, in a folder the user may not write to): the answers wait, the
+// clicks of the same window do not try the file again, and the next window's
+// first answer does.
+TEST(JournalFaults, ReadOnlyFolderKeepsTheAnswersAndIsTriedAgainByTheNextWindow)
 {
-    TScratchDir dir;
-    const std::string folder = dir.File("data");
-    ::mkdir(folder.c_str(), 0755);
-    const std::string path = folder + "/journal.sqlite";
-    ::chown(dir.Path.c_str(), 65534, 65534);
-    ::chown(folder.c_str(), 65534, 65534);
-    ::chmod(folder.c_str(), 0555);
-    struct TSeen {
-        int Failure, Error, PendingBefore, PendingAfter, Written;
+    struct TCase {
+        const char* Name;
+        bool Damaged;
+        int Failure;
     };
-    TShared<TSeen> seen;
-    const int exit = RunInChild(
-        [&] {
-            ::alarm(HangGuardSeconds);
-            TJournal journal(path);
-            const TJournal::TRunId run = journal.BeginRun(ekColours);
-            const TJournalStatus s = journal.Answer(run, 1, 2, 3);
-            journal.Answer(run, 5, 5, 3);
-            seen->Failure = static_cast<int>(s.Failure);
-            seen->Error = s.Error;
-            seen->PendingBefore = static_cast<int>(journal.Pending());
-            ::chmod(folder.c_str(), 0755);   // the user mends it
-            seen->Written = journal.Answer(run, 0, 0, 3).Ok ? 1 : 0;
-            seen->PendingAfter = static_cast<int>(journal.Pending());
-            return 0;
-        },
-        true);
-    ASSERT_NE(exit, ChildCouldNotDropRights);
-    ASSERT_EQ(exit, 0);
-    EXPECT_EQ(seen->Failure, static_cast<int>(TJournalFailure::SystemError));
-    EXPECT_EQ(seen->Error, EACCES);
-    EXPECT_EQ(seen->PendingBefore, 2);
-    EXPECT_EQ(seen->Written, 1);
-    EXPECT_EQ(seen->PendingAfter, 0);
-    EXPECT_EQ(CountAnswers(path), 3);
+    const TCase cases[] = {{"no journal yet", false, static_cast<int>(TJournalFailure::SystemError)},
+                           {"a damaged journal", true, static_cast<int>(TJournalFailure::Damaged)}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScratchDir dir;
+        const std::string folder = dir.File("data");
+        ::mkdir(folder.c_str(), 0755);
+        const std::string path = folder + "/journal.sqlite";
+        if (c.Damaged) {
+            WriteFile(path, std::string(8192, 'x'));
+            ::chown(path.c_str(), 65534, 65534);
+        }
+        ::chown(dir.Path.c_str(), 65534, 65534);
+        ::chown(folder.c_str(), 65534, 65534);
+        ::chmod(folder.c_str(), 0555);
+        struct TSeen {
+            int Failure, Error, SameWindowAfterMend, PendingBefore, PendingAfter, Written;
+        };
+        TShared<TSeen> seen;
+        const int exit = RunInChild(
+            [&] {
+                ::alarm(HangGuardSeconds);
+                TJournal journal(path);
+                const TJournal::TRunId run = journal.BeginRun(ekColours);
+                const TJournalStatus s = journal.Answer(run, 1, 2, 3);
+                journal.Answer(run, 5, 5, 3);
+                seen->Failure = static_cast<int>(s.Failure);
+                seen->Error = s.Error;
+                ::chmod(folder.c_str(), 0755);   // the user mends it
+                seen->SameWindowAfterMend = journal.Answer(run, 0, 0, 3).Ok ? 1 : 0;
+                seen->PendingBefore = static_cast<int>(journal.Pending());
+                const TJournal::TRunId next = journal.BeginRun(ekDigits);
+                seen->Written = journal.Answer(next, 4, 4, 3).Ok ? 1 : 0;
+                seen->PendingAfter = static_cast<int>(journal.Pending());
+                return 0;
+            },
+            true);
+        ASSERT_NE(exit, ChildCouldNotDropRights);
+        ASSERT_EQ(exit, 0);
+        EXPECT_EQ(seen->Failure, c.Failure);
+        EXPECT_EQ(seen->Error, EACCES);
+        EXPECT_EQ(seen->SameWindowAfterMend, 0) << "tried again within the window";
+        EXPECT_EQ(seen->PendingBefore, 3);
+        EXPECT_EQ(seen->Written, 1);
+        EXPECT_EQ(seen->PendingAfter, 0);
+        EXPECT_EQ(CountAnswers(path), 4);
+        EXPECT_EQ(DamagedNames(folder).size(), c.Damaged ? 1u : 0u);
+    }
 }
 
 // A file that is not a journal, or a journal that fails its check: renamed
@@ -440,9 +466,10 @@ TEST(JournalFaults, DamagedJournalIsSetAsideAndANewOneStarted)
                 journal.Answer(run, i % 10, 0, 1);
         }
         SQLite::Database(path, SQLite::OPEN_READWRITE).exec("PRAGMA wal_checkpoint(TRUNCATE)");
-        // A page of the answers' tree overwritten: the header is sound, the tree is not.
+        // The tables' roots overwritten (pages 2 to 4): the header is sound,
+        // the trees every write goes through are not.
         std::string bytes = ReadFile(path);
-        for (std::size_t i = 4096 * 5 + 8; i < 4096 * 6; ++i)
+        for (std::size_t i = 4096; i < 4096 * 4; ++i)
             bytes[i] = static_cast<char>(0x5a);
         WriteFile(path, bytes);
     };
@@ -470,7 +497,7 @@ TEST(JournalFaults, DamagedJournalIsSetAsideAndANewOneStarted)
                 const TJournalStatus s = journal.Answer(journal.BeginRun(ekFigures), 2, 2, 7);
                 EXPECT_TRUE(s.Ok) << s.Detail;
                 EXPECT_EQ(s.DamagedAs.rfind(path + ".damaged-", 0), 0u) << s.DamagedAs;
-                EXPECT_EQ(DamagedNames(dir).size(), static_cast<std::size_t>(round));
+                EXPECT_EQ(DamagedNames(dir.Path).size(), static_cast<std::size_t>(round));
                 EXPECT_TRUE(ReadFile(s.DamagedAs) == before) << "the damaged bytes are kept as they were";
                 EXPECT_EQ(CountAnswers(path), 1);
             }
@@ -498,7 +525,7 @@ TEST(JournalFaults, NewerJournalIsNeitherReadNorWritten)
         EXPECT_EQ(journal.Answer(run, 1, 1, 1).Failure, TJournalFailure::Newer);
     EXPECT_EQ(journal.Pending(), 3u);
     EXPECT_TRUE(ReadFile(path) == before);
-    EXPECT_TRUE(DamagedNames(dir).empty());
+    EXPECT_TRUE(DamagedNames(dir.Path).empty());
     const std::vector<std::string> names{"journal.sqlite"};
     EXPECT_EQ(dir.Names(), names);
 }
