@@ -226,7 +226,7 @@ int SetAside(const std::string& path, TFileId inspected, std::string& newName)
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) != 0) {
             if (errno == EEXIST)
                 continue;
-            return errno;
+            return errno == ENOENT ? 0 : errno;   // gone meanwhile: not ours to move
         }
         // Between the look and the rename another copy may have put its own
         // journal there: that one goes back.
@@ -426,6 +426,7 @@ struct TJournal::TImpl {
 
     TJournalStatus Open(int waitMs);
     TJournalStatus OpenOnce(int waitMs, bool& damaged, TFileId& inspected);
+    TJournalStatus OpenFile(int waitMs, bool& damaged, TFileId& inspected, bool& replaced);
     TJournalStatus Replace(TJournalStatus why, TFileId damaged, int waitMs);
     TJournalStatus Settle(TJournalStatus status);
     TJournalStatus Write(int waitMs);
@@ -461,6 +462,20 @@ struct TJournal::TImpl {
 
 TJournalStatus TJournal::TImpl::OpenOnce(int waitMs, bool& damaged, TFileId& inspected)
 {
+    // Another copy may set aside or replace the file while it is opened: then
+    // what is at the path is opened again.
+    TJournalStatus status;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        bool replaced = false;
+        status = OpenFile(waitMs, damaged, inspected, replaced);
+        if (!replaced)
+            break;
+    }
+    return status;
+}
+
+TJournalStatus TJournal::TImpl::OpenFile(int waitMs, bool& damaged, TFileId& inspected, bool& replaced)
+{
     damaged = false;
     const TFileCheck check = CheckFile(Path, true);
     if (!check.Exists)
@@ -485,7 +500,7 @@ TJournalStatus TJournal::TImpl::OpenOnce(int waitMs, bool& damaged, TFileId& ins
         status.Path = check.Path;
         struct stat after {};
         if (::lstat(check.Path.c_str(), &after) != 0 || IdOf(after) != inspected) {
-            // Replaced meanwhile by another copy: looked at again with the next write.
+            replaced = true;
             status = Fail(TJournalFailure::InUse, 0, "replaced while opened");
             status.Path = check.Path;
             return status;

@@ -5,7 +5,10 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <filesystem>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "core_support.h"
 #include "journal.h"
@@ -568,4 +571,252 @@ TEST(JournalFaults, FileSizeLimitGivesItsReasonAndLosesNothingWritten)
     TJournalReader reader = OpenJournalForReading(path);
     ASSERT_TRUE(reader.Status.Ok) << reader.Status.Detail;
     EXPECT_EQ(ReadJournalTotals(*reader.Db)[ekDigits].Answers, seen->Written);
+}
+
+namespace {
+
+// A journal of 3000 digits answers, its write-ahead log folded in; `pages`
+// (counting from 1) then overwritten in place.
+void JournalWithBrokenPages(const std::string& path, int firstPage, int lastPage)
+{
+    {
+        TJournal journal(path);
+        const TJournal::TRunId run = journal.BeginRun(ekDigits);
+        for (int i = 0; i < 3000; ++i)
+            journal.Answer(run, i % 10, 0, 1);
+    }
+    SQLite::Database(path, SQLite::OPEN_READWRITE).exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    const std::string junk(static_cast<std::size_t>(lastPage - firstPage + 1) * 4096, '\x5a');
+    ASSERT_EQ(::pwrite(fd, junk.data(), junk.size(), static_cast<off_t>(firstPage - 1) * 4096),
+              static_cast<ssize_t>(junk.size()));
+    ::close(fd);
+}
+
+} // namespace
+
+// The writer does not scan the whole file: damage its writes never meet is
+// left for the journal window to find, and the answer is written.
+TEST(JournalFaults, DamageTheWriterNeverMeetsDoesNotHoldUpTheAnswer)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    JournalWithBrokenPages(path, 8, 8);   // a leaf of the answers' tree among the first
+    ASSERT_EQ(OpenJournalForReading(path).Status.Failure, TJournalFailure::Damaged);
+    TJournal journal(path);
+    const TJournalStatus s = journal.Answer(journal.BeginRun(ekFigures), 2, 2, 7);
+    EXPECT_TRUE(s.Ok) << s.Detail;
+    EXPECT_TRUE(s.DamagedAs.empty()) << s.DamagedAs;
+    EXPECT_TRUE(DamagedNames(dir.Path).empty());
+    EXPECT_EQ(journal.Pending(), 0u);
+}
+
+// Setting aside renames the entry journal.sqlite itself: a link as a link,
+// never the file it leads to; and never an entry of another user's.
+TEST(JournalFaults, SettingAsideRenamesOnlyTheUsersOwnEntry)
+{
+    {
+        SCOPED_TRACE("a link to a file of the user's");
+        TScratchDir dir;
+        const std::string path = dir.File("journal.sqlite");
+        const std::string notes = dir.File("notes.txt");
+        WriteFile(notes, "the user's own words, not a database at all");
+        ASSERT_EQ(::symlink("notes.txt", path.c_str()), 0);
+        TJournal journal(path);
+        const TJournalStatus s = journal.Answer(journal.BeginRun(ekFigures), 2, 2, 7);
+        EXPECT_TRUE(s.Ok) << s.Detail;
+        EXPECT_EQ(s.DamagedAs.rfind(path + ".damaged-", 0), 0u) << s.DamagedAs;
+        EXPECT_EQ(ReadFile(notes), "the user's own words, not a database at all");
+        EXPECT_EQ(std::filesystem::read_symlink(s.DamagedAs), "notes.txt");
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), std::filesystem::file_type::regular);
+        EXPECT_EQ(CountAnswers(path), 1);
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"journal.sqlite", "journal.sqlite-shm", "journal.sqlite-wal",
+                                                         DamagedNames(dir.Path).at(0), "notes.txt"}));
+    }
+    {
+        SCOPED_TRACE("a damaged file of another user's");
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root to give a file to another user";
+        TScratchDir dir;
+        const std::string path = dir.File("journal.sqlite");
+        const std::string theirs(8192, 'x');
+        WriteFile(path, theirs);
+        ::chmod(path.c_str(), 0666);
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        TJournal journal(path);
+        const TJournalStatus s = journal.Answer(journal.BeginRun(ekFigures), 2, 2, 7);
+        EXPECT_EQ(s.Failure, TJournalFailure::Damaged);
+        EXPECT_EQ(s.Error, EPERM);
+        EXPECT_TRUE(ReadFile(path) == theirs);
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"journal.sqlite"});
+        EXPECT_EQ(journal.Pending(), 1u);
+    }
+}
+
+// The file changes under an open run: damaged in place and set aside at the
+// next write, set aside and begun anew by another copy, or replaced by
+// another journal. The run goes on as a row of its own in the file now at the
+// path, its answers numbered from 1 there; the next window's run is its own
+// row too; nothing piles up in memory.
+TEST(JournalFaults, FileChangedUnderAnOpenRunGoesOnAsANewRunThere)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(const std::string&)> Change;
+        std::size_t DamagedFiles;
+    };
+    const auto damage = [](const std::string& path) {
+        SQLite::Database(path, SQLite::OPEN_READWRITE).exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        const std::string junk(3 * 4096, '\x5a');   // pages 2 to 4
+        ASSERT_EQ(::pwrite(fd, junk.data(), junk.size(), 4096), static_cast<ssize_t>(junk.size()));
+        ::close(fd);
+    };
+    const auto setAsideByAnotherCopy = [](const std::string& path) {
+        ASSERT_EQ(::rename(path.c_str(), (path + ".damaged-by-another").c_str()), 0);
+        TJournal other(path);
+        other.Answer(other.BeginRun(ekEmotions), 1, 1, 1, 1);
+    };
+    const auto replaced = [](const std::string& path) {
+        const std::string made = path + ".new";
+        {
+            TJournal other(made);
+            for (TExerciseKind kind : {ekEmotions, ekFigures, ekGreyBlackWhite}) {
+                const TJournal::TRunId run = other.BeginRun(kind);
+                other.Answer(run, 1, 1, 1, 1);
+                other.EndRun(run, false, 2);
+            }
+        }
+        ASSERT_EQ(::rename(made.c_str(), path.c_str()), 0);
+    };
+    const TCase cases[] = {{"damaged in place", damage, 1},
+                           {"set aside by another copy", setAsideByAnotherCopy, 1},
+                           {"replaced by another journal", replaced, 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScratchDir dir;
+        const std::string path = dir.File("journal.sqlite");
+        TJournal journal(path);
+        const TJournal::TRunId digits = journal.BeginRun(ekDigits);
+        for (int i = 1; i <= 3; ++i)
+            ASSERT_TRUE(journal.Answer(digits, i, i, 10, 1000 + i).Ok);
+        ASSERT_TRUE(journal.EndRun(digits, true, 1100).Ok);
+        const TJournal::TRunId colours = journal.BeginRun(ekColours);
+        for (int i = 1; i <= 5; ++i)
+            ASSERT_TRUE(journal.Answer(colours, i % 8, 0, 20, 2000 + i).Ok);
+
+        c.Change(path);
+        for (int i = 6; i <= 9; ++i) {
+            const TJournalStatus s = journal.Answer(colours, i % 8, 0, 20, 2000 + i);
+            EXPECT_TRUE(s.Ok) << i << ": " << s.Detail;
+        }
+        EXPECT_TRUE(journal.EndRun(colours, true, 2100).Ok);
+        const TJournal::TRunId next = journal.BeginRun(ekDigits);
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_TRUE(journal.Answer(next, 0, 1, 30, 3000 + i).Ok);
+        EXPECT_EQ(journal.Pending(), 0u);
+
+        EXPECT_EQ(DamagedNames(dir.Path).size(), c.DamagedFiles);
+        const std::vector<TRunRowSeen> runs = RunsIn(path);
+        ASSERT_GE(runs.size(), 2u);
+        const std::int64_t first = static_cast<std::int64_t>(runs.size()) - 1;   // the colours run's id
+        EXPECT_EQ(runs[runs.size() - 2], (TRunRowSeen{ekColours, 2006, 2100, 1}));
+        EXPECT_EQ(runs.back(), (TRunRowSeen{ekDigits, 3001, std::nullopt, 0}));
+        std::vector<TAnswerRowSeen> answers = AnswersIn(path);
+        std::erase_if(answers, [&](const TAnswerRowSeen& a) { return a.Run < first; });
+        const std::vector<TAnswerRowSeen> expected{
+            {first, 1, 2006, 6, 0, 20}, {first, 2, 2007, 7, 0, 20}, {first, 3, 2008, 0, 0, 20},
+            {first, 4, 2009, 1, 0, 20}, {first + 1, 1, 3001, 0, 1, 30}, {first + 1, 2, 3002, 0, 1, 30},
+            {first + 1, 3, 3003, 0, 1, 30}};
+        EXPECT_EQ(answers, expected);
+    }
+}
+
+// Two copies meeting the same damaged journal at once: each sets aside only
+// the file it looked at, so neither moves the other's new journal aside, and
+// both answers end up in the one journal at the path.
+TEST(JournalProcesses, TwoCopiesSettingAsideTheSameDamagedJournalKeepBothAnswers)
+{
+    constexpr int Rounds = 40;
+    int lost = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        TScratchDir dir;
+        const std::string path = dir.File("journal.sqlite");
+        const std::string damaged(8192, 'x');
+        WriteFile(path, damaged);
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        std::vector<pid_t> children;
+        for (int copy = 0; copy < 2; ++copy) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::alarm(HangGuardSeconds);
+                ::close(go[1]);
+                char c;
+                (void)::read(go[0], &c, 1);   // both start together
+                TJournalOptions options;
+                options.AnswerWaitMs = 1000;
+                TJournal journal(path, options);
+                journal.Answer(journal.BeginRun(copy == 0 ? ekColours : ekDigits), 1, 1, 1);
+                // Two copies laying out a new journal at once may find it busy:
+                // the answer then goes with the next write.
+                if (journal.Pending() != 0)
+                    journal.Flush(1000);
+                ::_exit(journal.Pending() == 0 ? 0 : 1);
+            }
+            children.push_back(pid);
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        for (const pid_t pid : children) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        for (const std::string& name : DamagedNames(dir.Path))
+            EXPECT_TRUE(ReadFile(dir.File(name)) == damaged) << "a journal of answers was set aside";
+        if (CountAnswers(path) != 2)
+            ++lost;
+    }
+    EXPECT_EQ(lost, 0) << "rounds out of " << Rounds << " that lost an answer";
+}
+
+// At exit: what waits is written if the journal frees within the wait; else
+// the writer says how many answers are lost and holds nothing more.
+TEST(JournalFaults, ClosingWhileAnotherCopyHoldsTheJournalCountsTheLostAnswers)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    TJournalOptions options;
+    options.AnswerWaitMs = 5;
+    options.EndWaitMs = 5;
+    {
+        TJournal journal(path, options);
+        const TJournal::TRunId run = journal.BeginRun(ekFigures);
+        ASSERT_TRUE(journal.Answer(run, 1, 1, 5, 100).Ok);
+        SQLite::Database other(path, SQLite::OPEN_READWRITE);
+        other.exec("BEGIN EXCLUSIVE");
+        journal.Answer(run, 2, 3, 5, 200);
+        journal.Answer(run, 4, 3, 5, 300);
+        journal.EndRun(run, false, 400);
+        ASSERT_EQ(journal.Pending(), 3u);
+        const TJournalClosing closing = journal.Close(50);
+        EXPECT_EQ(closing.Status.Failure, TJournalFailure::InUse);
+        EXPECT_EQ(closing.LostAnswers, 2u);
+        EXPECT_EQ(journal.Pending(), 0u);
+        other.exec("ROLLBACK");
+    }
+    EXPECT_EQ(CountAnswers(path), 1);
+
+    TJournal journal(path, options);
+    const TJournal::TRunId run = journal.BeginRun(ekFigures);
+    {
+        SQLite::Database other(path, SQLite::OPEN_READWRITE);
+        other.exec("BEGIN EXCLUSIVE");
+        journal.Answer(run, 2, 3, 5, 500);
+    }
+    const TJournalClosing closing = journal.Close(50);
+    EXPECT_TRUE(closing.Status.Ok) << closing.Status.Detail;
+    EXPECT_EQ(closing.LostAnswers, 0u);
+    EXPECT_EQ(CountAnswers(path), 2);
 }
