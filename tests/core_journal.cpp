@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include <csignal>
 #include <fcntl.h>
@@ -732,9 +733,75 @@ TEST(JournalFaults, FileChangedUnderAnOpenRunGoesOnAsANewRunThere)
     }
 }
 
-// Two copies meeting the same damaged journal at once: each sets aside only
-// the file it looked at, so neither moves the other's new journal aside, and
-// both answers end up in the one journal at the path.
+namespace {
+
+// SQLite's own close of a file, through its system call table: `Then` runs
+// once, right after the file `Watched` is closed by SQLite.
+struct THookedClose {
+    static inline sqlite3_syscall_ptr Real = nullptr;
+    static inline ino_t Watched = 0;
+    static inline std::function<void()> Then;
+    static int Close(int fd)
+    {
+        struct stat st {};
+        const bool watched = ::fstat(fd, &st) == 0 && st.st_ino == Watched;
+        const int result = reinterpret_cast<int (*)(int)>(Real)(fd);
+        if (watched && Then)
+            std::exchange(Then, nullptr)();
+        return result;
+    }
+    THookedClose(ino_t watched, std::function<void()> then)
+    {
+        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        Real = vfs->xGetSystemCall(vfs, "close");
+        Watched = watched;
+        Then = std::move(then);
+        vfs->xSetSystemCall(vfs, "close", reinterpret_cast<sqlite3_syscall_ptr>(&Close));
+    }
+    ~THookedClose()
+    {
+        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        vfs->xSetSystemCall(vfs, "close", nullptr);
+        Then = nullptr;
+    }
+};
+
+} // namespace
+
+// Another copy sets aside the damaged journal this one has just looked at, and
+// begins its own, before this one gets to rename it: only the very file that
+// was looked at is set aside, so the other copy's journal stays at the path
+// and this copy's answer goes into it.
+TEST(JournalProcesses, SettingAsideLeavesAnotherCopysNewJournalInPlace)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    const std::string theirs = dir.File("theirs.sqlite");
+    {
+        TJournal other(theirs);
+        other.Answer(other.BeginRun(ekEmotions), 1, 1, 1, 1);
+    }
+    const std::string damaged(8192, 'x');
+    WriteFile(path, damaged);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    THookedClose hook(st.st_ino, [&] {
+        ASSERT_EQ(::rename(path.c_str(), (path + ".damaged-by-another").c_str()), 0);
+        ASSERT_EQ(::rename(theirs.c_str(), path.c_str()), 0);
+    });
+    TJournal journal(path);
+    const TJournalStatus s = journal.Answer(journal.BeginRun(ekColours), 2, 2, 7, 2);
+    EXPECT_TRUE(s.Ok) << s.Detail;
+    EXPECT_TRUE(s.DamagedAs.empty()) << s.DamagedAs;
+    EXPECT_EQ(DamagedNames(dir.Path), std::vector<std::string>{"journal.sqlite.damaged-by-another"});
+    EXPECT_TRUE(ReadFile(path + ".damaged-by-another") == damaged);
+    EXPECT_EQ(CountAnswers(path), 2);
+}
+
+// Two copies meeting the same damaged journal at once, again and again: what
+// one finds moved or replaced by the other while it opens or renames is looked
+// at afresh, neither moves the other's new journal aside, and both answers
+// end up in the one journal at the path.
 TEST(JournalProcesses, TwoCopiesSettingAsideTheSameDamagedJournalKeepBothAnswers)
 {
     constexpr int Rounds = 40;
