@@ -663,22 +663,26 @@ TEST(JournalFaults, FileChangedUnderAnOpenRunGoesOnAsANewRunThere)
 {
     struct TCase {
         const char* Name;
-        std::function<void(const std::string&)> Change;
+        // Another copy, when there is one, is left open in `other`.
+        std::function<void(const std::string&, std::optional<TJournal>& other)> Change;
         std::size_t DamagedFiles;
     };
-    const auto damage = [](const std::string& path) {
+    const auto damage = [](const std::string& path, std::optional<TJournal>&) {
         SQLite::Database(path, SQLite::OPEN_READWRITE).exec("PRAGMA wal_checkpoint(TRUNCATE)");
         const int fd = ::open(path.c_str(), O_WRONLY);
         const std::string junk(3 * 4096, '\x5a');   // pages 2 to 4
         ASSERT_EQ(::pwrite(fd, junk.data(), junk.size(), 4096), static_cast<ssize_t>(junk.size()));
         ::close(fd);
     };
-    const auto setAsideByAnotherCopy = [](const std::string& path) {
-        ASSERT_EQ(::rename(path.c_str(), (path + ".damaged-by-another").c_str()), 0);
-        TJournal other(path);
-        other.Answer(other.BeginRun(ekEmotions), 1, 1, 1, 1);
+    // As the program does it: the damaged file with its write-ahead log and
+    // index. The other copy goes on writing to its new journal.
+    const auto setAsideByAnotherCopy = [](const std::string& path, std::optional<TJournal>& other) {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            ASSERT_EQ(::rename((path + suffix).c_str(), (path + ".damaged-by-another" + suffix).c_str()), 0);
+        other.emplace(path);
+        other->Answer(other->BeginRun(ekEmotions), 1, 1, 1, 1);
     };
-    const auto replaced = [](const std::string& path) {
+    const auto replaced = [](const std::string& path, std::optional<TJournal>&) {
         const std::string made = path + ".new";
         {
             TJournal other(made);
@@ -706,7 +710,8 @@ TEST(JournalFaults, FileChangedUnderAnOpenRunGoesOnAsANewRunThere)
         for (int i = 1; i <= 5; ++i)
             ASSERT_TRUE(journal.Answer(colours, i % 8, 0, 20, 2000 + i).Ok);
 
-        c.Change(path);
+        std::optional<TJournal> other;
+        c.Change(path, other);
         for (int i = 6; i <= 9; ++i) {
             const TJournalStatus s = journal.Answer(colours, i % 8, 0, 20, 2000 + i);
             EXPECT_TRUE(s.Ok) << i << ": " << s.Detail;
@@ -730,6 +735,11 @@ TEST(JournalFaults, FileChangedUnderAnOpenRunGoesOnAsANewRunThere)
             {first, 4, 2009, 1, 0, 20}, {first + 1, 1, 3001, 0, 1, 30}, {first + 1, 2, 3002, 0, 1, 30},
             {first + 1, 3, 3003, 0, 1, 30}};
         EXPECT_EQ(answers, expected);
+        if (other) {
+            // The other copy's answer, still in its write-ahead log, is there too.
+            EXPECT_EQ(RunsIn(path).front(), (TRunRowSeen{ekEmotions, 1, std::nullopt, 0}));
+            EXPECT_EQ(CountAnswers(path), 8);
+        }
     }
 }
 
