@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 
@@ -37,8 +38,9 @@ QList<QMessageBox*> JournalBoxes()
     return boxes;
 }
 
-// Answers the next modal box as soon as it is up, keeping its text.
-void AnswerNextModal(QString& text)
+// Answers the next modal box as soon as it is up, keeping its text; the
+// watch ends with it, or when the returned timer is deleted.
+QTimer* AnswerNextModal(QString& text)
 {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [poll, &text] {
@@ -49,6 +51,7 @@ void AnswerNextModal(QString& text)
         }
     });
     poll->start(20);
+    return poll;
 }
 
 } // namespace
@@ -206,6 +209,38 @@ private slots:
         SQLite::Database db(JournalPath(), SQLite::OPEN_READONLY);
         QCOMPARE(db.execAndGet("SELECT count(*) FROM answers").getInt(), 3);
         QCOMPARE(db.execAndGet("SELECT count(*) FROM runs WHERE ended_ms IS NOT NULL").getInt(), 1);
+    }
+
+    // At exit another copy keeps the journal past the wait: the answers that
+    // could not be written are lost, and one box says how many. With nothing
+    // left waiting the program closes without a word.
+    void exitTellsHowManyAnswersWereLost()
+    {
+        TExerciseForm* w = OpenDigits();
+        w->Answer(1);
+        QString text;
+        {
+            SQLite::Database other(JournalPath(), SQLite::OPEN_READWRITE);
+            other.exec("BEGIN EXCLUSIVE");
+            w->Answer(2);
+            w->Answer(3);
+            AnswerNextModal(text);
+            CloseJournalAtExit(nullptr, 100);
+            other.exec("ROLLBACK");
+        }
+        QVERIFY2(text.contains(QStringLiteral("не записано ответов: 2.")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("другая копия")), qPrintable(text));
+        QVERIFY2(text.contains(QString::fromStdString(JournalPath())), qPrintable(text));
+
+        OpenDigits()->Answer(4);
+        QString none;
+        QPointer<QTimer> watch(AnswerNextModal(none));
+        CloseJournalAtExit(nullptr, 100);
+        QCoreApplication::processEvents();
+        delete watch;
+        QVERIFY2(none.isEmpty(), qPrintable(none));
+        SQLite::Database db(JournalPath(), SQLite::OPEN_READONLY);
+        QCOMPARE(db.execAndGet("SELECT count(*) FROM answers").getInt(), 2);
     }
 
     // A small journal: digits 5 of 21, colours 3 of 8 (one run never ended).

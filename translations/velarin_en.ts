@@ -773,6 +773,25 @@ and kept unchanged; a new journal was started.</translation>
 
 The exercise goes on, and the results are saved in the results file as usual.</translation>
     </message>
+    <message>
+        <source>Дневником всё это время пользовалась другая копия программы</source>
+        <translation>Another copy of the program held the journal all along</translation>
+    </message>
+    <message>
+        <source>Программа закрывается, а в дневник
+%1
+не записано ответов: %2.
+
+%3.
+
+Эти ответы потеряны. Файл результатов не затронут.</source>
+        <translation>The program is closing, and %2 answer(s) could not be written to the journal
+%1
+
+%3.
+
+These answers are lost. The results file is not affected.</translation>
+    </message>
 </context>
 <context>
     <name>TMainForm</name>

@@ -1,6 +1,8 @@
 #include "journalfile.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
 
 #include <cerrno>
 #include <memory>
@@ -62,6 +64,35 @@ velarin::TJournal& Journal()
 }
 
 void ResetJournal() { Writer.reset(); }
+
+void CloseJournalAtExit(QWidget* parent, int waitMs)
+{
+    if (!Writer || Writer->Pending() == 0)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    velarin::TJournalClosing closing = Writer->Close(waitMs);
+    QGuiApplication::restoreOverrideCursor();
+    if (closing.Status.Path.empty())
+        closing.Status.Path = Writer->Path();
+    Writer.reset();
+    if (closing.LostAnswers == 0)
+        return;
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                    JournalLossText(closing.Status, closing.LostAnswers), QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("JournalLossBox"));
+    box.exec();
+}
+
+QString JournalLossText(const velarin::TJournalStatus& status, std::size_t lostAnswers)
+{
+    // Held to the end: the usual words for it promise a later write.
+    const QString why = status.Failure == velarin::TJournalFailure::InUse
+                            ? TJournalText::tr("Дневником всё это время пользовалась другая копия программы")
+                            : Reason(status);
+    return TJournalText::tr("Программа закрывается, а в дневник\n%1\nне записано ответов: %2.\n\n%3.\n\n"
+                            "Эти ответы потеряны. Файл результатов не затронут.")
+        .arg(QString::fromStdString(status.Path), QString::number(lostAnswers), why);
+}
 
 std::optional<velarin::TJournalTotals> JournalTotalsIfAny()
 {
