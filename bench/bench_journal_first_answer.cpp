@@ -1,9 +1,10 @@
 // The first answer of a start, its journal write included: the writer is made
 // afresh and opens the file inside the clock, as it does at the first click
-// after the program starts. Three journals: none yet (the answer makes it), a
-// million answers, and a damaged one in a folder the user may not write to
-// (it cannot be set aside). Beside them, the later answers on that damaged
-// journal: the clicks after the first.
+// after the program starts. The journals: none yet (the answer makes it: the
+// first answer ever), one without answers, a million answers, and a damaged
+// one (two ways) in a folder the user may not write to (it cannot be set
+// aside). Beside them, the later answers on that damaged journal: the clicks
+// after the first.
 //
 // The read-only folder means nothing to root: run this program as another
 // user (e.g. `setpriv --reuid=65534 --regid=65534 --clear-groups`), or that
@@ -16,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,24 +90,42 @@ struct TReadOnlyScratch {
     ~TReadOnlyScratch() { ::chmod(Dir.Dir.c_str(), 0700); }
 };
 
-// The million journal with its pages 2 to 4 (the tables' roots) overwritten,
-// in a folder made read-only.
-const std::string& DamagedJournalInReadOnlyFolder()
+// A million journal with `pages` pages overwritten, from page 2 (the tables'
+// roots: the check of the whole file stops at once) or at its end (the last
+// leaves, where a new run's rows go: the check reads the whole file first), in
+// a folder made read-only.
+enum class TDamage { Roots, End };
+
+std::string MakeDamaged(const std::string& path, TDamage where)
 {
-    static TReadOnlyScratch scratch;
-    TScratch& dir = scratch.Dir;
-    static const std::string path = [] {
-        const std::string p = dir.File(JournalFileName);
-        FillWithAMillion(p);
-        const int fd = ::open(p.c_str(), O_WRONLY);
-        const std::vector<char> junk(3 * 4096, '\x5a');
-        if (fd < 0 || ::pwrite(fd, junk.data(), junk.size(), 4096) != static_cast<ssize_t>(junk.size()))
-            return std::string();
-        ::close(fd);
-        ::chmod(dir.Dir.c_str(), 0555);
+    FillWithAMillion(path);
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return {};
+    const std::size_t pages = where == TDamage::Roots ? 3 : 16;
+    const std::vector<char> junk(pages * 4096, '\x5a');
+    const off_t at = where == TDamage::Roots ? 4096 : st.st_size - static_cast<off_t>(junk.size());
+    if (::pwrite(fd, junk.data(), junk.size(), at) != static_cast<ssize_t>(junk.size()))
+        return {};
+    ::close(fd);
+    return path;
+}
+
+const std::string& DamagedJournalInReadOnlyFolder(TDamage where)
+{
+    static TReadOnlyScratch roots, end;
+    static const std::string rootsPath = [] {
+        const std::string p = MakeDamaged(roots.Dir.File(JournalFileName), TDamage::Roots);
+        ::chmod(roots.Dir.Dir.c_str(), 0555);
         return p;
     }();
-    return path;
+    static const std::string endPath = [] {
+        const std::string p = MakeDamaged(end.Dir.File(JournalFileName), TDamage::End);
+        ::chmod(end.Dir.Dir.c_str(), 0555);
+        return p;
+    }();
+    return where == TDamage::Roots ? rootsPath : endPath;
 }
 
 // Each iteration a new writer and its first answer; the writer's end (its
@@ -141,10 +161,40 @@ void BM_FirstAnswerNoJournalYet(benchmark::State& state)
     }
     journal.reset();
 }
-BENCHMARK(BM_FirstAnswerNoJournalYet)->Unit(benchmark::kMillisecond);
+// A fixed count: the untimed part of each (a new folder, the journal closed) is
+// longer than the timed one.
+BENCHMARK(BM_FirstAnswerNoJournalYet)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+// A journal with its tables and no answer yet: each iteration on a fresh copy.
+void BM_FirstAnswerEmptyJournal(benchmark::State& state)
+{
+    TScratch dir;
+    const std::string empty = dir.File("empty.sqlite");
+    const std::string path = dir.File(JournalFileName);
+    {
+        TJournal journal(empty);
+        journal.Answer(journal.BeginRun(ekDigits), 1, 1, 1);
+    }
+    {
+        SQLite::Database db(empty, SQLite::OPEN_READWRITE);
+        db.exec("DELETE FROM answers; DELETE FROM runs; PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    std::optional<TJournal> journal;
+    for (auto _ : state) {
+        state.PauseTiming();
+        journal.reset();
+        std::filesystem::copy_file(empty, path, std::filesystem::copy_options::overwrite_existing);
+        state.ResumeTiming();
+        journal.emplace(path);
+        const TJournalStatus s = journal->Answer(journal->BeginRun(ekColours), 1, 2, 700);
+        benchmark::DoNotOptimize(s.Ok);
+    }
+    journal.reset();
+}
+BENCHMARK(BM_FirstAnswerEmptyJournal)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 void BM_FirstAnswerMillionAnswers(benchmark::State& state) { FirstAnswer(state, MillionJournal()); }
-BENCHMARK(BM_FirstAnswerMillionAnswers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstAnswerMillionAnswers)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 bool ReadOnlyMeansSomething(benchmark::State& state)
 {
@@ -158,16 +208,20 @@ void BM_FirstAnswerDamagedReadOnly(benchmark::State& state)
 {
     if (!ReadOnlyMeansSomething(state))
         return;
-    FirstAnswer(state, DamagedJournalInReadOnlyFolder());
+    FirstAnswer(state, DamagedJournalInReadOnlyFolder(static_cast<TDamage>(state.range(0))));
 }
-BENCHMARK(BM_FirstAnswerDamagedReadOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstAnswerDamagedReadOnly)
+    ->ArgName("end")
+    ->Arg(static_cast<int>(TDamage::Roots))
+    ->Arg(static_cast<int>(TDamage::End))
+    ->Unit(benchmark::kMillisecond);
 
 // The clicks after the first on the same damaged journal, one writer.
 void BM_LaterAnswerDamagedReadOnly(benchmark::State& state)
 {
     if (!ReadOnlyMeansSomething(state))
         return;
-    TJournal journal(DamagedJournalInReadOnlyFolder());
+    TJournal journal(DamagedJournalInReadOnlyFolder(static_cast<TDamage>(state.range(0))));
     const TJournal::TRunId run = journal.BeginRun(ekColours);
     journal.Answer(run, 1, 2, 700);
     for (auto _ : state) {
@@ -176,6 +230,10 @@ void BM_LaterAnswerDamagedReadOnly(benchmark::State& state)
     }
     state.counters["waiting"] = static_cast<double>(journal.Pending());
 }
-BENCHMARK(BM_LaterAnswerDamagedReadOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaterAnswerDamagedReadOnly)
+    ->ArgName("end")
+    ->Arg(static_cast<int>(TDamage::Roots))
+    ->Arg(static_cast<int>(TDamage::End))
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -49,7 +49,7 @@ enum class TJournalFailure {
     SystemError,      // Error holds the errno (read-only folder, full disk, size limit, …)
     NotRegularFile,   // a folder, pipe, device or socket at the path; left alone
     InUse,            // another copy of the program held it past the wait
-    Damaged,          // not a database, or it failed quick_check
+    Damaged,          // not a database, failed quick_check (readers), or SQLite met damage writing
     Newer,            // written by a newer version of the program
 };
 
