@@ -109,6 +109,11 @@ std::string MakeDamaged(const std::string& path, TDamage where)
     if (::pwrite(fd, junk.data(), junk.size(), at) != static_cast<ssize_t>(junk.size()))
         return {};
     ::close(fd);
+    // Its write-ahead log and index, as a copy killed while it wrote leaves
+    // them: without them SQLite cannot open the journal in a read-only
+    // folder at all, and neither the check nor a write is reached.
+    for (const char* suffix : {"-wal", "-shm"})
+        ::close(::open((path + suffix).c_str(), O_WRONLY | O_CREAT, 0600));
     return path;
 }
 
