@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "results.h"
+#include "resultslocation.h"
 #include "safereplace.h"
 
 #ifndef VELARIN_VERSION
@@ -70,7 +71,7 @@ int WriteFailureCause(const std::string& path, int fallback)
 {
     rlimit limit {};
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        for (const char* suffix : {"", "-wal"}) {
+        for (const char* suffix : {"", "-wal", "-journal"}) {
             struct stat st {};
             // The next write adds a page or two; 64 KiB covers any page size in use.
             if (::stat((path + suffix).c_str(), &st) == 0
@@ -91,18 +92,113 @@ TJournalStatus FromException(sqlite3* db, const TSqliteError& e)
     return FromSqlite(db, e.Code(), e.what());
 }
 
+// SQLite names the database in whatever refuses a write, though it may be the
+// write-ahead log or its index beside it: the first of the journal's files
+// the user may not write, or the journal itself.
+std::string RefusingFile(const std::string& path)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string file = path + suffix;
+        if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+            return file;
+    }
+    return path;
+}
+
+// A failed open or write of the journal at `path` (after links) in the user's
+// words: the cause of a failed write (size limit, full disk) and the file that
+// refused. The same for the first open, which writes the tables, as for an answer.
+TJournalStatus WritingFailure(sqlite3* db, const TSqliteError& e, const std::string& path)
+{
+    TJournalStatus status = FromException(db, e);
+    status.Path = path;
+    if (status.Failure != TJournalFailure::SystemError)
+        return status;
+    const int primary = e.Primary();
+    if (primary == SQLITE_IOERR || primary == SQLITE_FULL)
+        status.Error = WriteFailureCause(path, status.Error);
+    if (status.Error == EACCES || status.Error == EPERM || status.Error == EROFS)
+        status.Path = RefusingFile(path);
+    return status;
+}
+
 struct TFileCheck {
     TJournalStatus Status;
     std::string Path;   // where the links led
     bool Exists = false;
+    // Neither a write-ahead log nor a rollback journal beside it: no connection
+    // has the journal open, and the file alone holds every committed answer.
+    bool Quiet = false;
 };
+
+TJournalStatus FailAt(const std::string& path, TJournalFailure failure, int error = 0, std::string detail = {})
+{
+    TJournalStatus status = Fail(failure, error, std::move(detail));
+    status.Path = path;
+    return status;
+}
+
+// SQLite's own files beside the journal (-journal, -wal, -shm), where present,
+// must be regular files of the user's before SQLite opens them: it would wait
+// for good on a pipe, and would write the answers into another user's file.
+// They are looked at, not opened. A writer makes its own file that an earlier
+// read-only use left without write permission writable again: otherwise every
+// answer would fail on it for good.
+TJournalStatus CheckSideFiles(const std::string& path, bool writer, bool& quiet)
+{
+    quiet = true;
+    for (const std::string suffix : {"-journal", "-wal", "-shm"}) {
+        const std::string side = path + suffix;
+        struct stat st {};
+        if (::lstat(side.c_str(), &st) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return FailAt(side, TJournalFailure::SystemError, errno, "stat");
+        }
+        if (suffix != "-shm")
+            quiet = false;
+        if (!S_ISREG(st.st_mode))
+            return FailAt(side, TJournalFailure::NotRegularFile, S_ISDIR(st.st_mode) ? EISDIR : 0);
+        if (st.st_uid != ::geteuid())
+            return FailAt(side, TJournalFailure::NotOwnFile);
+        if (!writer || (st.st_mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR))
+            continue;
+        const int fd = ::open(side.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat opened {};
+        int error = fd < 0 ? errno : 0;
+        if (fd >= 0) {
+            // Still the file looked at; the user's own, so its mode is theirs to mend.
+            if (::fstat(fd, &opened) != 0)
+                error = errno;
+            else if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)
+                error = EAGAIN;
+            else if (::fchmod(fd, (opened.st_mode & 07777) | S_IRUSR | S_IWUSR) != 0)
+                error = errno;
+            ::close(fd);
+        }
+        if (error != 0)
+            return FailAt(side, TJournalFailure::SystemError, error == EAGAIN ? EACCES : error, "chmod");
+    }
+    return {};
+}
 
 // Where the journal really is, and whether it is a regular file, without
 // waiting on anything: a pipe or a device is opened non-blocking and never
-// read. With `create`, a missing file is made, mode 0600.
-TFileCheck CheckFile(const std::string& path, bool create)
+// read; SQLite's files beside it as CheckSideFiles wants them. With `create`
+// (the writer), a missing file is made, mode 0600; with `privateFolder`, the
+// folder must pass CheckPrivateFolder first.
+TFileCheck CheckFile(const std::string& path, bool create, bool privateFolder = false)
 {
     TFileCheck check;
+    if (privateFolder) {
+        const auto slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        if (const int error = CheckPrivateFolder(folder); error != 0) {
+            check.Status = error == ResultsFolderShared ? FailAt(folder, TJournalFailure::SharedFolder)
+                                                        : FailAt(path, TJournalFailure::SystemError, error, "folder");
+            return check;
+        }
+    }
     const TResolvedPath resolved = ResolveFilePath(path);
     if (resolved.Error != 0) {
         check.Status = Fail(TJournalFailure::SystemError, resolved.Error, resolved.Step);
@@ -140,7 +236,10 @@ TFileCheck CheckFile(const std::string& path, bool create)
         } else if (!S_ISREG(st.st_mode)) {
             check.Status = Fail(TJournalFailure::NotRegularFile, S_ISDIR(st.st_mode) ? EISDIR : 0);
         } else {
-            check.Exists = true;
+            check.Status = CheckSideFiles(check.Path, create, check.Quiet);
+            check.Exists = check.Status.Ok;
+            if (!check.Exists)
+                return check;   // Path names the side file
         }
         check.Status.Path = check.Path;
         return check;
@@ -264,11 +363,37 @@ std::int64_t JournalNowMs()
 
 namespace {
 
-// Read-only, a link at the last step not followed (CheckFile has resolved
-// them), nothing created.
-TSqliteDb OpenReadOnly(const std::string& resolvedPath, int busyWaitMs, int moreFlags = 0)
+// The journal's path as an SQLite file name URI with `query` added.
+std::string FileUri(const std::string& path, const char* query)
 {
-    TSqliteDb db(resolvedPath, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | moreFlags, busyWaitMs);
+    std::string uri = "file:";
+    for (const unsigned char c : path) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '.'
+            || c == '-' || c == '_') {
+            uri += static_cast<char>(c);
+        } else {
+            static const char hex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?" + query;
+}
+
+// Read-only, a link at the last step not followed (CheckFile has resolved
+// them), nothing created. A journal in WAL mode is read through its log and
+// the log's index, which SQLite makes when they are missing (and a read-only
+// connection leaves behind), or fails to make in a folder the user may not
+// write to. A `quiet` journal, one without a log, has every committed answer
+// in the file itself: it is read as it stands, with no log, no index and no
+// lock. A writer that opens it meanwhile adds answers to a log of its own,
+// which this read does not need.
+TSqliteDb OpenReadOnly(const std::string& resolvedPath, bool quiet, int busyWaitMs, int moreFlags = 0)
+{
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | moreFlags;
+    TSqliteDb db = quiet ? TSqliteDb(FileUri(resolvedPath, "immutable=1"), flags | SQLITE_OPEN_URI, busyWaitMs)
+                         : TSqliteDb(resolvedPath, flags, busyWaitMs);
     // Mapped rather than copied page by page: the check goes over every page
     // of the file, and a whole read over most of them.
     db.Exec("PRAGMA mmap_size = 268435456");
@@ -287,12 +412,12 @@ TJournalStatus CheckForReading(TSqliteDb& db)
 }
 
 // The checks on a connection of their own, which lives and dies here.
-TJournalStatus CheckOwnConnection(const std::string& resolvedPath, int busyWaitMs)
+TJournalStatus CheckOwnConnection(const std::string& resolvedPath, bool quiet, int busyWaitMs)
 {
     TJournalStatus status;
     try {
         // Its only user is this thread: SQLite's lock around each call is not needed.
-        TSqliteDb db = OpenReadOnly(resolvedPath, busyWaitMs, SQLITE_OPEN_NOMUTEX);
+        TSqliteDb db = OpenReadOnly(resolvedPath, quiet, busyWaitMs, SQLITE_OPEN_NOMUTEX);
         status = CheckForReading(db);
     } catch (const TSqliteError& e) {
         status = FromException(nullptr, e);
@@ -312,7 +437,7 @@ TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs)
         return reader;
     }
     try {
-        TSqliteDb db = OpenReadOnly(check.Path, busyWaitMs);
+        TSqliteDb db = OpenReadOnly(check.Path, check.Quiet, busyWaitMs);
         TJournalStatus status = CheckForReading(db);
         status.Path = check.Path;
         reader.Status = status;
@@ -333,10 +458,10 @@ TJournalStatus ReadCheckedJournal(const std::string& path, const std::function<v
         return check.Status;
     std::future<TJournalStatus> checking;
     try {
-        checking = std::async(std::launch::async, CheckOwnConnection, check.Path, busyWaitMs);
+        checking = std::async(std::launch::async, CheckOwnConnection, check.Path, check.Quiet, busyWaitMs);
     } catch (const std::system_error&) {
         // No thread to be had: the check first, then the read, both here.
-        TJournalStatus status = CheckOwnConnection(check.Path, busyWaitMs);
+        TJournalStatus status = CheckOwnConnection(check.Path, check.Quiet, busyWaitMs);
         if (!status.Ok)
             return status;
     }
@@ -344,7 +469,7 @@ TJournalStatus ReadCheckedJournal(const std::string& path, const std::function<v
     std::optional<TJournalStatus> readFailure;
     try {
         // Its only user is this thread, as with the check's.
-        TSqliteDb db = OpenReadOnly(check.Path, busyWaitMs, SQLITE_OPEN_NOMUTEX);
+        TSqliteDb db = OpenReadOnly(check.Path, check.Quiet, busyWaitMs, SQLITE_OPEN_NOMUTEX);
         try {
             read(db);
         } catch (const TSqliteError& e) {
@@ -477,7 +602,7 @@ TJournalStatus TJournal::TImpl::OpenOnce(int waitMs, bool& damaged, TFileId& ins
 TJournalStatus TJournal::TImpl::OpenFile(int waitMs, bool& damaged, TFileId& inspected, bool& replaced)
 {
     damaged = false;
-    const TFileCheck check = CheckFile(Path, true);
+    const TFileCheck check = CheckFile(Path, true, Options.PrivateFolder);
     if (!check.Exists)
         return check.Status;
     TJournalStatus status;
@@ -553,9 +678,8 @@ TJournalStatus TJournal::TImpl::OpenFile(int waitMs, bool& damaged, TFileId& ins
         Opened = inspected;
     } catch (const TSqliteError& e) {
         Close();
-        status = FromException(opened ? opened->Handle() : nullptr, e);
+        status = WritingFailure(opened ? opened->Handle() : nullptr, e, check.Path);
         damaged = status.Failure == TJournalFailure::Damaged;
-        status.Path = check.Path;
     }
     return status;
 }
@@ -690,11 +814,7 @@ std::optional<TJournalStatus> TJournal::TImpl::WriteWaiting(int waitMs, const st
         }
         transaction.Commit();
     } catch (const TSqliteError& e) {
-        TJournalStatus status = FromException(handle, e);
-        status.Path = path;
-        const int primary = e.Primary();
-        if (status.Failure == TJournalFailure::SystemError && (primary == SQLITE_IOERR || primary == SQLITE_FULL))
-            status.Error = WriteFailureCause(status.Path, status.Error);
+        TJournalStatus status = WritingFailure(handle, e, path);
         return status;
     }
     // Written: what was waiting is gone from memory, and ended runs with it.

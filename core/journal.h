@@ -47,7 +47,9 @@ enum class TJournalFailure {
     None,
     Missing,          // reading: there is no journal yet
     SystemError,      // Error holds the errno (read-only folder, full disk, size limit, …)
-    NotRegularFile,   // a folder, pipe, device or socket at the path; left alone
+    NotRegularFile,   // a folder, pipe, device or socket at the path (Path names it); left alone
+    NotOwnFile,       // a file of another user's at the path or beside it (Path names it); left alone
+    SharedFolder,     // the folder (Path) is another user's, or others may write to it: nothing written
     InUse,            // another copy of the program held it past the wait
     Damaged,          // not a database, failed quick_check (readers), or SQLite met damage writing
     Newer,            // written by a newer version of the program
@@ -58,7 +60,8 @@ struct TJournalStatus {
     TJournalFailure Failure = TJournalFailure::None;
     int Error = 0;             // errno for SystemError (EISDIR for a folder at the path)
     std::string Detail;        // SQLite's own words, for tests and logs
-    std::string Path;          // the journal's file (after links)
+    std::string Path;          // the file that refused (the journal after links, or one of
+                               // SQLite's files beside it), or the folder for SharedFolder
     // Set when a damaged journal was renamed aside to this name and a new one
     // started; Ok may still be true.
     std::string DamagedAs;
@@ -66,8 +69,10 @@ struct TJournalStatus {
 
 // A journal opened for reading (the journal window): only a regular file, a
 // link followed as the results file's links are, never waiting on a pipe or a
-// device, no newer version, and quick_check passed. Nothing is created,
-// renamed or written. Db is empty unless Status.Ok.
+// device, no newer version, and quick_check passed; SQLite's files beside it
+// (-journal, -wal, -shm), where present, regular files of the user's. Nothing
+// is created, renamed or written, so a journal in a folder the user may not
+// write to reads as well. Db is empty unless Status.Ok.
 struct TJournalReader {
     std::optional<TSqliteDb> Db;
     TJournalStatus Status;
@@ -102,6 +107,9 @@ struct TJournalOptions {
     // "Rezult.rzt", whose numbers a new journal records as results_before.
     std::string ResultsPath;
     std::string ProgramVersion;
+    // The journal's folder must be the user's own, writable by no one else
+    // (the user's data folder; a shared one is not written to at all).
+    bool PrivateFolder = false;
 };
 
 // What closing the writer left unwritten.

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "barchart.h"
+#include "exercise.h"
 #include "exerciseform.h"
 #include "formstatistica.h"
 #include "journal.h"
@@ -135,6 +136,7 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("words");
         QTest::newRow("folder at the path") << "folder" << "папка";
+        QTest::newRow("pipe at the write-ahead log") << "wal pipe" << "не обычный файл";
         QTest::newRow("newer journal") << "newer" << "более новой версией";
         QTest::newRow("damaged journal") << "damaged" << "переименован в";
     }
@@ -145,6 +147,9 @@ private slots:
         const std::string path = JournalPath();
         if (fault == QLatin1String("folder")) {
             QVERIFY(QDir().mkdir(QString::fromStdString(path)));
+        } else if (fault == QLatin1String("wal pipe")) {
+            SQLite::Database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            QCOMPARE(::mkfifo((path + "-wal").c_str(), 0600), 0);
         } else if (fault == QLatin1String("newer")) {
             SQLite::Database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE).exec("PRAGMA user_version = 7");
         } else {
@@ -164,6 +169,9 @@ private slots:
         QVERIFY(!boxes[0]->isModal());
         if (fault == QLatin1String("damaged"))
             QVERIFY(boxes[0]->text().contains(QString::fromStdString(path) + QStringLiteral(".damaged-")));
+        if (fault == QLatin1String("wal pipe"))
+            QVERIFY2(boxes[0]->text().contains(QString::fromStdString(path) + QStringLiteral("-wal")),
+                     qPrintable(boxes[0]->text()));
         boxes[0]->close();
 
         // Ending the window: no second word about the same journal, and the
@@ -183,6 +191,48 @@ private slots:
             QCoreApplication::processEvents();
             QCOMPARE(JournalBoxes().size(), 1);
         }
+    }
+
+    // A data folder that others may write to (or another user's): one message,
+    // naming the folder, at the first answer; the end says nothing more, and
+    // neither the results nor the journal are written there.
+    void sharedDataFolderIsToldOnceAndNothingIsWritten()
+    {
+        const QString folder = FDir.FilePath(QStringLiteral("velarin"));
+        QVERIFY(QDir().mkdir(folder));
+        QCOMPARE(::chmod(folder.toLocal8Bit().constData(), 0777), 0);
+        SetResultsFilePath((folder + QStringLiteral("/Rezult.rzt")).toStdString(), true);
+        ResetJournal();
+
+        TExerciseForm* w = OpenDigits();
+        PrepareDraw(DigitOptions, 4);
+        w->Answer(4);
+        w->Answer(1);
+        QCoreApplication::processEvents();
+        QList<QMessageBox*> boxes = JournalBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0]->text().contains(folder + QLatin1Char('\n')), qPrintable(boxes[0]->text()));
+        QVERIFY2(boxes[0]->text().contains(QStringLiteral("другому пользователю")), qPrintable(boxes[0]->text()));
+        boxes[0]->close();
+
+        // Any box the end shows is answered and kept, so that it fails the test instead of hanging it.
+        QString text;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&text] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text += box->text();
+                box->accept();
+            }
+        });
+        poll.start(20);
+        w->N1Click();
+        QCoreApplication::processEvents();
+        poll.stop();
+        QVERIFY2(text.isEmpty(), qPrintable(text));
+        QCOMPARE(JournalBoxes().size(), 0);
+        QVERIFY2(QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), "nothing written there");
+        QCOMPARE(velarin::Counters(velarin::ekDigits).Hits, 1);   // kept, as after any failed save
+        ::chmod(folder.toLocal8Bit().constData(), 0700);
     }
 
     // Held by another copy: the answers wait without a word; the end waits a

@@ -355,6 +355,16 @@ could not be written to the disk.
         <source>%1, неверно. %2 из %3</source>
         <translation>%1, wrong. %2 of %3</translation>
     </message>
+    <message>
+        <source>Ни результаты, ни дневник ответов не записываются в папку
+%1
+
+Эта папка принадлежит другому пользователю, или в неё могут записывать другие пользователи. Упражнение продолжается; результаты и ответы хранятся в памяти программы и будут записаны, когда папка станет вашей и закрытой для записи другим.</source>
+        <translation>Neither the results nor the journal of answers are written to the folder
+%1
+
+This folder belongs to another user, or other users may write to it. The exercise goes on; the results and answers are kept in the program&apos;s memory and will be written once the folder is yours and closed to writing by others.</translation>
+    </message>
 </context>
 <context>
     <name>TFormCifra</name>
@@ -669,6 +679,18 @@ could not be written to the disk.
         <source>Дневник «%1» не прочитан: %2.</source>
         <translation>The journal &quot;%1&quot; was not read: %2.</translation>
     </message>
+    <message>
+        <source>это файл другого пользователя</source>
+        <translation>it is another user&apos;s file</translation>
+    </message>
+    <message>
+        <source>папка принадлежит другому пользователю или в неё могут записывать другие</source>
+        <translation>its folder belongs to another user, or others may write to it</translation>
+    </message>
+    <message>
+        <source>%1 («%2»)</source>
+        <translation>%1 (&quot;%2&quot;)</translation>
+    </message>
 </context>
 <context>
     <name>TJournalRunsModel</name>
@@ -791,6 +813,10 @@ The exercise goes on, and the results are saved in the results file as usual.</t
 %3.
 
 These answers are lost. The results file is not affected.</translation>
+    </message>
+    <message>
+        <source>Этот файл принадлежит другому пользователю; программа его не трогает</source>
+        <translation>This file belongs to another user; the program leaves it alone</translation>
     </message>
 </context>
 <context>

@@ -30,6 +30,10 @@ QString Reason(const velarin::TJournalStatus& s)
     case TJournalFailure::NotRegularFile:
         return s.Error == EISDIR ? TJournalText::tr("Это не обычный файл, а папка")
                                  : TJournalText::tr("Это не обычный файл");
+    case TJournalFailure::NotOwnFile:
+        return TJournalText::tr("Этот файл принадлежит другому пользователю; программа его не трогает");
+    case TJournalFailure::SharedFolder:
+        return SharedFolderText(s.Path);
     case TJournalFailure::InUse:
         return TJournalText::tr("Дневником сейчас пользуется другая копия программы. "
                                 "Ответы будут записаны в него, как только он освободится");
@@ -58,6 +62,7 @@ velarin::TJournal& Journal()
         velarin::TJournalOptions options;
         options.ResultsPath = ResultsFilePath();
         options.ProgramVersion = QCoreApplication::applicationVersion().toStdString();
+        options.PrivateFolder = ResultsFolderMustBePrivate();
         Writer = std::make_unique<velarin::TJournal>(JournalFilePath(), std::move(options));
     }
     return *Writer;
@@ -120,6 +125,9 @@ bool JournalNeedsTelling(const velarin::TJournalStatus& status, bool runEnded)
 
 QString JournalMessage(const velarin::TJournalStatus& s)
 {
+    // Neither the results nor the journal go there: one message says so.
+    if (s.Failure == velarin::TJournalFailure::SharedFolder)
+        return SharedFolderText(s.Path);
     const QString file = QString::fromStdString(s.Path);
     QString text;
     if (!s.DamagedAs.empty()) {
