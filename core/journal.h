@@ -22,13 +22,16 @@ namespace velarin {
 
 inline constexpr const char* JournalFileName = "journal.sqlite";
 // PRAGMA user_version of the schema below; a journal above it is neither read
-// nor written.
-inline constexpr int JournalVersion = 1;
+// nor written, one below it is read as it is and brought up to it at its
+// first write.
+inline constexpr int JournalVersion = 2;
 
-// Version 1, part of the program's interface (the README documents it).
+// Version 2, part of the program's interface (the README documents it).
+// Version 1 had no start_ms and pid: which start of the program wrote a run
+// was not known.
 inline constexpr const char* JournalSchema =
     "CREATE TABLE runs(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, started_ms INTEGER NOT NULL, "
-    "ended_ms INTEGER, saved INTEGER NOT NULL DEFAULT 0);\n"
+    "ended_ms INTEGER, saved INTEGER NOT NULL DEFAULT 0, start_ms INTEGER, pid INTEGER);\n"
     "CREATE TABLE answers(run INTEGER NOT NULL REFERENCES runs(id), number INTEGER NOT NULL, "
     "at_ms INTEGER NOT NULL, chosen INTEGER NOT NULL, drawn INTEGER NOT NULL, think_ms INTEGER NOT NULL, "
     "PRIMARY KEY (run, number)) WITHOUT ROWID;\n"
@@ -49,7 +52,7 @@ enum class TJournalFailure {
     SystemError,      // Error holds the errno (read-only folder, full disk, size limit, …)
     NotRegularFile,   // a folder, pipe, device or socket at the path; left alone
     InUse,            // another copy of the program held it past the wait
-    Damaged,          // not a database, or it failed quick_check
+    Damaged,          // not a database, it failed quick_check, or its tables are not the journal's (Detail says which)
     Newer,            // written by a newer version of the program
     NoLibrary,        // SQLite's library could not be loaded (Detail says why)
 };
@@ -85,7 +88,18 @@ TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs = 2
 TJournalStatus ReadCheckedJournal(const std::string& path, const std::function<void(TSqliteDb&)>& read,
                                   int busyWaitMs = 200);
 
-// All answers of each exercise in the journal, ended runs or not.
+// The rules of the schema a reader holds each row to, as SQL conditions on
+// the columns by their own names (the two tables share none): a run's kind is
+// an integer naming an exercise; an answer's number is a positive integer,
+// and its chosen and drawn are integers among the options of its run's kind.
+// A row that breaks them is not counted, nor is an answer whose run is
+// missing or broken. The writer never writes such a row.
+const std::string& SoundRunSql();
+const std::string& SoundAnswerSql();   // needs its run's `kind` beside it
+
+// All answers of each exercise in the journal, ended runs or not, counted
+// row by row; a row that breaks the schema's rules (see AnswerIsSound) is not
+// counted.
 struct TKindTotals {
     std::int64_t Answers = 0;
     std::int64_t Hits = 0;

@@ -73,7 +73,7 @@ std::vector<std::string> DamagedNames(const TScratchDir& dir)
 
 } // namespace
 
-TEST(JournalSchema, NewJournalHasVersionOneTheTablesAndTheResultsBefore)
+TEST(JournalSchema, NewJournalHasTheCurrentVersionTheTablesAndTheResultsBefore)
 {
     TScratchDir dir;
     WriteFile(dir.File(), "1 2 1 2 0 0 0 0 7 9 30 70 ");
@@ -85,7 +85,7 @@ TEST(JournalSchema, NewJournalHasVersionOneTheTablesAndTheResultsBefore)
     const std::string path = dir.File("journal.sqlite");
     EXPECT_EQ(ModeOf(path), 0600u);
     SQLite::Database db(path, SQLite::OPEN_READONLY);
-    EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), 1);
+    EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), 2);
     EXPECT_EQ(db.execAndGet("PRAGMA journal_mode").getString(), "wal");
 
     // The columns, their types, NOT NULL, default and key position: the
@@ -96,7 +96,7 @@ TEST(JournalSchema, NewJournalHasVersionOneTheTablesAndTheResultsBefore)
     };
     const TColumn expected[] = {
         {"runs", "id INTEGER 0 - 1|kind INTEGER 1 - 0|started_ms INTEGER 1 - 0|ended_ms INTEGER 0 - 0|"
-                 "saved INTEGER 1 0 0|"},
+                 "saved INTEGER 1 0 0|start_ms INTEGER 0 - 0|pid INTEGER 0 - 0|"},
         {"answers", "run INTEGER 1 - 1|number INTEGER 1 - 2|at_ms INTEGER 1 - 0|chosen INTEGER 1 - 0|"
                     "drawn INTEGER 1 - 0|think_ms INTEGER 1 - 0|"},
         {"meta", "key TEXT 0 - 1|value TEXT 1 - 0|"},
@@ -485,7 +485,7 @@ TEST(JournalFaults, NewerJournalIsNeitherReadNorWritten)
     const std::string path = dir.File("journal.sqlite");
     {
         SQLite::Database db(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        db.exec("CREATE TABLE future(x); PRAGMA user_version = 2");
+        db.exec("CREATE TABLE future(x); PRAGMA user_version = " + std::to_string(JournalVersion + 1));
     }
     const std::string before = ReadFile(path);
     TJournalReader reader = OpenJournalForReading(path);

@@ -510,7 +510,7 @@ TEST(ReadJournal, ReportsEachFaultAndChangesNothing)
         {"newer version",
          [&] {
              TFixtureJournal j(path);
-             j.Db.exec("PRAGMA user_version = 2");
+             j.Db.exec("PRAGMA user_version = " + std::to_string(JournalVersion + 1));
          },
          false, TJournalFailure::Newer},
         {"another database",
