@@ -399,33 +399,28 @@ const std::string& SoundRunSql()
     return sql;
 }
 
-const std::string& SoundAnswerSql()
+bool SoundAnswer(const TSqliteStatement& q, int number, int chosen, int drawn, TExerciseKind kind)
 {
-    static const std::string sql = [] {
-        std::string options = "CASE kind";
-        for (int k = 0; k < ExerciseKindCount; ++k)
-            options += " WHEN " + std::to_string(k) + " THEN " + std::to_string(Kinds[static_cast<std::size_t>(k)].Options);
-        options += " END";
-        return "typeof(number) = 'integer' AND number > 0 AND typeof(chosen) = 'integer' AND typeof(drawn) = 'integer' "
-               "AND chosen >= 0 AND drawn >= 0 AND chosen < "
-               + options + " AND drawn < " + options;
-    }();
-    return sql;
+    const auto option = [&](int column) {
+        return q.IsInteger(column) && q.Int64(column) >= 0 && q.Int64(column) < KindInfo(kind).Options;
+    };
+    return q.IsInteger(number) && q.Int64(number) > 0 && option(chosen) && option(drawn);
 }
 
 TJournalTotals ReadJournalTotals(TSqliteDb& db)
 {
     TJournalTotals totals {};
-    // Every answer read once, run by run in the key's order, so that the
-    // grouping needs no sort; the sums per exercise are made here, from the
-    // runs' counts.
-    static const std::string sql = "SELECT kind, count(*), sum(chosen = drawn) FROM runs CROSS JOIN answers ON run = id "
-                                   "WHERE " + SoundRunSql() + " AND " + SoundAnswerSql() + " GROUP BY id";
+    // Every answer read once, run by run in the key's order.
+    static const std::string sql =
+        "SELECT kind, number, chosen, drawn FROM runs CROSS JOIN answers ON run = id WHERE " + SoundRunSql();
     TSqliteStatement query(db, sql.c_str());
     while (query.Step()) {
-        TKindTotals& t = totals[static_cast<std::size_t>(query.Int(0))];
-        t.Answers += query.Int64(1);
-        t.Hits += query.Int64(2);
+        const auto kind = static_cast<TExerciseKind>(query.Int(0));
+        if (!SoundAnswer(query, 1, 2, 3, kind))
+            continue;
+        TKindTotals& t = totals[static_cast<std::size_t>(kind)];
+        ++t.Answers;
+        t.Hits += query.Int64(2) == query.Int64(3);
     }
     return totals;
 }

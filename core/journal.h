@@ -88,14 +88,19 @@ TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs = 2
 TJournalStatus ReadCheckedJournal(const std::string& path, const std::function<void(TSqliteDb&)>& read,
                                   int busyWaitMs = 200);
 
-// The rules of the schema a reader holds each row to, as SQL conditions on
-// the columns by their own names (the two tables share none): a run's kind is
-// an integer naming an exercise; an answer's number is a positive integer,
-// and its chosen and drawn are integers among the options of its run's kind.
-// A row that breaks them is not counted, nor is an answer whose run is
-// missing or broken. The writer never writes such a row.
+// The rules of the schema a reader holds each row to: a run's kind is an
+// integer naming an exercise; an answer's run is an integer naming a run that
+// keeps the rules, its number a positive integer, and its chosen and drawn
+// integers among the options of its run's kind. A row that breaks them is not
+// counted, nor is an answer of a missing or broken run. The writer never
+// writes such a row.
+// The run's rules as an SQL condition on its columns.
 const std::string& SoundRunSql();
-const std::string& SoundAnswerSql();   // needs its run's `kind` beside it
+// The answer's own rules, on the row `q` stands at: the columns that hold
+// its number, chosen and drawn, and its run's kind. Checked here rather than
+// in SQL, whose functions on every one of a million rows cost several times
+// as much.
+bool SoundAnswer(const TSqliteStatement& q, int number, int chosen, int drawn, TExerciseKind kind);
 
 // All answers of each exercise in the journal, ended runs or not, counted
 // row by row; a row that breaks the schema's rules (see AnswerIsSound) is not

@@ -76,14 +76,17 @@ TJournalStatus ForEachAnswer(const std::string& path, TJournalChoice choice,
         static const std::string query =
             "SELECT a.run, r.kind, a.number, a.at_ms, a.chosen, a.drawn, a.think_ms "
             "FROM answers a JOIN runs r ON r.id = a.run "
-            "WHERE (?1 < 0 OR r.kind = ?1) AND " + SoundRunSql() + " AND " + SoundAnswerSql() + " "
+            "WHERE (?1 < 0 OR r.kind = ?1) AND " + SoundRunSql() + " "
             "ORDER BY a.at_ms, r.started_ms, a.run, a.number";
         TSqliteStatement q(db, query.c_str());
         q.Bind(1, std::int64_t{choice ? static_cast<int>(*choice) : -1});
         while (q.Step()) {
+            const auto kind = static_cast<TExerciseKind>(q.Int(1));
+            if (!SoundAnswer(q, 2, 4, 5, kind))
+                continue;
             TAnswerRecord a;
             a.Run = q.Int64(0);
-            a.Kind = q.Int(1);
+            a.Kind = kind;
             a.Number = q.Int64(2);
             a.AtMs = q.Int64(3);
             a.Chosen = q.Int(4);

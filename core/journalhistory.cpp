@@ -18,12 +18,10 @@ const std::string& RunsQuery(bool withStarts)
     };
     return query[withStarts ? 1 : 0];
 }
-// Run by run in key order, which is how the file stores them: no sort inside
-// SQLite. Only sound answers of sound runs.
+// In key order, which is how the file stores them: no sort inside SQLite.
 const std::string& AnswersQuery()
 {
-    static const std::string query = "SELECT run, at_ms, chosen = drawn FROM runs CROSS JOIN answers ON run = id WHERE "
-                                     + SoundRunSql() + " AND " + SoundAnswerSql();
+    static const std::string query = "SELECT run, at_ms, chosen, drawn, number FROM answers";
     return query;
 }
 
@@ -67,12 +65,15 @@ void ReadAnswers(TSqliteDb& db, TJournalHistory& h, const std::vector<std::int64
     };
 
     while (q.Step()) {
-        const std::uint32_t run = indexOf(q.Int64(0));
+        const std::uint32_t run = q.IsInteger(0) ? indexOf(q.Int64(0)) : NoRun;
         if (run == NoRun)
-            continue;   // the query gives only answers of the runs read
-        const bool hit = q.Int(2) != 0;
-        h.Answers.push_back({q.Int64(1), run, hit});
+            continue;   // of no run, or of one left out
         TJournalRun& r = h.Runs[run];
+        const std::int64_t chosen = q.Int64(2), drawn = q.Int64(3);
+        if (!SoundAnswer(q, 4, 2, 3, r.Kind))
+            continue;
+        const bool hit = chosen == drawn;
+        h.Answers.push_back({q.Int64(1), run, hit});
         ++r.Cards;
         r.Hits += hit;
     }

@@ -51,7 +51,7 @@ struct TJournalAnswer {
 struct TJournalHistory {
     std::vector<TJournalRun> Runs;        // oldest first; every run has an answer
     std::vector<TJournalAnswer> Answers;  // in the order they were given
-    // Rows that break the schema's rules (SoundRunSql, SoundAnswerSql), runs
+    // Rows that break the schema's rules (SoundRunSql, SoundAnswer), runs
     // and answers, not counted; an answer of such a run or of none with them.
     std::int64_t LeftOut = 0;
 };
