@@ -103,7 +103,7 @@ const std::string& SoundRunSql();
 bool SoundAnswer(const TSqliteStatement& q, int number, int chosen, int drawn, TExerciseKind kind);
 
 // All answers of each exercise in the journal, ended runs or not, counted
-// row by row; a row that breaks the schema's rules (see AnswerIsSound) is not
+// row by row; a row that breaks the schema's rules (SoundRunSql, SoundAnswer) is not
 // counted.
 struct TKindTotals {
     std::int64_t Answers = 0;
