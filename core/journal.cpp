@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <algorithm>
 #include <future>
 #include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -275,6 +277,61 @@ TJournalStatus Inspect(TSqliteDb& db, int& version, bool wholeFile = true)
     return {};
 }
 
+// The columns each version's tables must have, with their place in the
+// table's primary key (0: not in it): a key missing would let a run or an
+// answer be there twice.
+struct TRequiredColumn {
+    const char* Table;
+    const char* Name;
+    int Key;
+    int Since;   // the version that added it
+};
+constexpr TRequiredColumn RequiredColumns[] = {
+    {"runs", "id", 1, 1},          {"runs", "kind", 0, 1},       {"runs", "started_ms", 0, 1},
+    {"runs", "ended_ms", 0, 1},    {"runs", "saved", 0, 1},      {"runs", "start_ms", 0, 2},
+    {"runs", "pid", 0, 2},         {"answers", "run", 1, 1},     {"answers", "number", 2, 1},
+    {"answers", "at_ms", 0, 1},    {"answers", "chosen", 0, 1},  {"answers", "drawn", 0, 1},
+    {"answers", "think_ms", 0, 1}, {"meta", "key", 1, 1},        {"meta", "value", 0, 1},
+};
+
+// What is wrong with the tables of a journal of `version` (1 and up), or
+// nothing. Throws TSqliteError on a failed read.
+std::string SchemaFault(TSqliteDb& db, int version)
+{
+    TSqliteStatement columns(db, "SELECT name, pk FROM pragma_table_info(?)");
+    for (const char* table : {"runs", "answers", "meta"}) {
+        std::map<std::string, int> found;
+        columns.Reset();
+        columns.Bind(1, std::string(table));
+        while (columns.Step())
+            found[columns.Text(0)] = columns.Int(1);
+        if (found.empty())
+            return std::string("no table ") + table;
+        int keys = 0;
+        for (const TRequiredColumn& c : RequiredColumns) {
+            if (c.Table != std::string_view(table) || c.Since > version)
+                continue;
+            const auto it = found.find(c.Name);
+            if (it == found.end())
+                return std::string("no column ") + table + "." + c.Name;
+            if (it->second != c.Key)
+                return std::string("the key of ") + table + " is not as made";
+            keys += c.Key != 0;
+        }
+        if (std::count_if(found.begin(), found.end(), [](const auto& f) { return f.second != 0; }) != keys)
+            return std::string("the key of ") + table + " is not as made";
+    }
+    return {};
+}
+
+// The steps from each version to the next, run in order in the transaction
+// that holds the write lock: step i takes version i + 1 to i + 2.
+constexpr const char* Migrations[] = {
+    // Which start of the program wrote a run; unknown (NULL) for the runs before.
+    "ALTER TABLE runs ADD COLUMN start_ms INTEGER; ALTER TABLE runs ADD COLUMN pid INTEGER;",
+};
+static_assert(std::size(Migrations) == JournalVersion - 1, "a step to every version");
+
 std::string DamagedName(const std::string& path, int attempt)
 {
     const std::time_t now = std::time(nullptr);
@@ -394,9 +451,10 @@ TSqliteDb OpenReadOnly(const std::string& resolvedPath, bool quiet, int busyWait
     const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | moreFlags;
     TSqliteDb db = quiet ? TSqliteDb(FileUri(resolvedPath, "immutable=1"), flags | SQLITE_OPEN_URI, busyWaitMs)
                          : TSqliteDb(resolvedPath, flags, busyWaitMs);
-    // Mapped rather than copied page by page: the check goes over every page
-    // of the file, and a whole read over most of them.
-    db.Exec("PRAGMA mmap_size = 268435456");
+    // Copied page by page, never mapped: a file cut short while it is read
+    // is then a read error, where a mapped page past its new end would kill
+    // the program (SIGBUS).
+    db.Exec("PRAGMA mmap_size = 0");
     return db;
 }
 
@@ -406,8 +464,17 @@ TJournalStatus CheckForReading(TSqliteDb& db)
 {
     int version = 0;
     TJournalStatus status = Inspect(db, version);
-    if (status.Ok && version == 0 && db.QueryInt("SELECT count(*) FROM sqlite_master") != 0)
-        status = Fail(TJournalFailure::Damaged, 0, "not a journal");
+    if (!status.Ok)
+        return status;
+    try {
+        if (version == 0 && db.QueryInt("SELECT count(*) FROM sqlite_master") != 0)
+            return Fail(TJournalFailure::Damaged, 0, "not a journal");
+        if (version > 0)
+            if (std::string fault = SchemaFault(db, version); !fault.empty())
+                return Fail(TJournalFailure::Damaged, 0, std::move(fault));
+    } catch (const TSqliteError& e) {
+        return FromException(db.Handle(), e);
+    }
     return status;
 }
 
@@ -486,21 +553,35 @@ TJournalStatus ReadCheckedJournal(const std::string& path, const std::function<v
     return status;
 }
 
+const std::string& SoundRunSql()
+{
+    static const std::string sql = "typeof(kind) = 'integer' AND kind BETWEEN 0 AND "
+                                   + std::to_string(ExerciseKindCount - 1);
+    return sql;
+}
+
+bool SoundAnswer(const TSqliteStatement& q, int number, int chosen, int drawn, TExerciseKind kind)
+{
+    const auto option = [&](int column) {
+        return q.IsInteger(column) && q.Int64(column) >= 0 && q.Int64(column) < KindInfo(kind).Options;
+    };
+    return q.IsInteger(number) && q.Int64(number) > 0 && option(chosen) && option(drawn);
+}
+
 TJournalTotals ReadJournalTotals(TSqliteDb& db)
 {
     TJournalTotals totals {};
-    // Per run, its answers are numbered 1 … n, so the last number is the
-    // count: one key lookup instead of reading every answer. The hits come
-    // from the partial index answers_hits, which holds nothing else.
-    TSqliteStatement query(db,
-                           "SELECT kind, sum((SELECT max(number) FROM answers WHERE run = runs.id)), "
-                           "sum((SELECT count(*) FROM answers WHERE run = runs.id AND chosen = drawn)) "
-                           "FROM runs GROUP BY kind");
+    // Every answer read once, run by run in the key's order.
+    static const std::string sql =
+        "SELECT kind, number, chosen, drawn FROM runs CROSS JOIN answers ON run = id WHERE " + SoundRunSql();
+    TSqliteStatement query(db, sql.c_str());
     while (query.Step()) {
-        const int kind = query.Int(0);
-        if (kind < 0 || kind >= ExerciseKindCount)
+        const auto kind = static_cast<TExerciseKind>(query.Int(0));
+        if (!SoundAnswer(query, 1, 2, 3, kind))
             continue;
-        totals[static_cast<std::size_t>(kind)] = {query.Int64(1), query.Int64(2)};
+        TKindTotals& t = totals[static_cast<std::size_t>(kind)];
+        ++t.Answers;
+        t.Hits += query.Int64(2) == query.Int64(3);
     }
     return totals;
 }
@@ -548,6 +629,10 @@ struct TJournal::TImpl {
     std::optional<TJournalStatus> Unusable;
     TFileId Opened;     // the file Db is on
     TFileId RunsFile;   // the file the runs' DbIds belong to
+    // This start of the program, on every run it writes: the program makes
+    // its one writer once, and a kind's counters live as long as the process.
+    const std::int64_t StartMs = JournalNowMs();
+    const std::int64_t Pid = ::getpid();
 
     TJournalStatus Open(int waitMs);
     TJournalStatus OpenOnce(int waitMs, bool& damaged, TFileId& inspected);
@@ -634,17 +719,44 @@ TJournalStatus TJournal::TImpl::OpenFile(int waitMs, bool& damaged, TFileId& ins
             damaged = status.Failure == TJournalFailure::Damaged;
             return status;
         }
-        if (version == 0) {
+        const auto damagedBy = [&](std::string why) {
+            damaged = true;
+            status = Fail(TJournalFailure::Damaged, 0, std::move(why));
+            status.Path = check.Path;
+            return status;
+        };
+        if (version > 0)
+            if (std::string fault = SchemaFault(db, version); !fault.empty())
+                return damagedBy(std::move(fault));
+        if (version < JournalVersion) {
             // Two copies may meet here at their first answer: the write lock
-            // decides which one lays out the tables.
+            // decides which one lays out the tables or brings them up to
+            // this version, all of it or nothing.
             TSqliteTransaction transaction(db, "BEGIN IMMEDIATE");
-            if (UserVersion(db) == 0) {
-                if (db.QueryInt("SELECT count(*) FROM sqlite_master") != 0) {
-                    damaged = true;
-                    status = Fail(TJournalFailure::Damaged, 0, "not a journal");
-                    status.Path = check.Path;
-                    return status;
+            version = UserVersion(db);
+            if (version > JournalVersion) {
+                status = Fail(TJournalFailure::Newer, 0, "user_version " + std::to_string(version));
+                status.Path = check.Path;
+                return status;
+            }
+            if (version > 0 && version < JournalVersion) {
+                if (std::string fault = SchemaFault(db, version); !fault.empty())
+                    return damagedBy(std::move(fault));
+                for (int step = version; step < JournalVersion; ++step) {
+                    try {
+                        db.Exec(Migrations[step - 1]);
+                    } catch (const TSqliteError& e) {
+                        // Tables that cannot take the new columns are not the journal's.
+                        if (e.Primary() == SQLITE_ERROR)
+                            return damagedBy(std::string("to version ") + std::to_string(step + 1) + ": " + e.what());
+                        throw;
+                    }
                 }
+                db.Exec("PRAGMA user_version = " + std::to_string(JournalVersion));
+            }
+            if (version == 0) {
+                if (db.QueryInt("SELECT count(*) FROM sqlite_master") != 0)
+                    return damagedBy("not a journal");
                 db.Exec(JournalSchema);
                 TSqliteStatement meta(db, "INSERT INTO meta(key, value) VALUES (?, ?)");
                 TResultsTable before {};
@@ -670,7 +782,7 @@ TJournalStatus TJournal::TImpl::OpenFile(int waitMs, bool& damaged, TFileId& ins
         db.Exec("PRAGMA journal_mode = WAL");
         db.Exec("PRAGMA synchronous = NORMAL");
         Db.emplace(std::move(db));
-        InsertRun.emplace(*Db, "INSERT INTO runs(kind, started_ms) VALUES (?, ?)");
+        InsertRun.emplace(*Db, "INSERT INTO runs(kind, started_ms, start_ms, pid) VALUES (?, ?, ?, ?)");
         InsertAnswer.emplace(*Db, "INSERT INTO answers(run, number, at_ms, chosen, drawn, think_ms) "
                                   "VALUES (?, ?, ?, ?, ?, ?)");
         UpdateEnd.emplace(*Db, "UPDATE runs SET ended_ms = ?, saved = ? WHERE id = ?");
@@ -792,6 +904,8 @@ std::optional<TJournalStatus> TJournal::TImpl::WriteWaiting(int waitMs, const st
                 InsertRun->Bind(1, static_cast<std::int64_t>(run.Kind));
                 // Its first answer in this file.
                 InsertRun->Bind(2, run.Waiting.front().AtMs);
+                InsertRun->Bind(3, StartMs);
+                InsertRun->Bind(4, Pid);
                 InsertRun->Exec();
                 dbId = Db->LastInsertRowid();
                 inserted[id] = dbId;

@@ -22,13 +22,16 @@ namespace velarin {
 
 inline constexpr const char* JournalFileName = "journal.sqlite";
 // PRAGMA user_version of the schema below; a journal above it is neither read
-// nor written.
-inline constexpr int JournalVersion = 1;
+// nor written, one below it is read as it is and brought up to it at its
+// first write.
+inline constexpr int JournalVersion = 2;
 
-// Version 1, part of the program's interface (the README documents it).
+// Version 2, part of the program's interface (the README documents it).
+// Version 1 had no start_ms and pid: which start of the program wrote a run
+// was not known.
 inline constexpr const char* JournalSchema =
     "CREATE TABLE runs(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, started_ms INTEGER NOT NULL, "
-    "ended_ms INTEGER, saved INTEGER NOT NULL DEFAULT 0);\n"
+    "ended_ms INTEGER, saved INTEGER NOT NULL DEFAULT 0, start_ms INTEGER, pid INTEGER);\n"
     "CREATE TABLE answers(run INTEGER NOT NULL REFERENCES runs(id), number INTEGER NOT NULL, "
     "at_ms INTEGER NOT NULL, chosen INTEGER NOT NULL, drawn INTEGER NOT NULL, think_ms INTEGER NOT NULL, "
     "PRIMARY KEY (run, number)) WITHOUT ROWID;\n"
@@ -51,7 +54,7 @@ enum class TJournalFailure {
     NotOwnFile,       // a file of another user's at the path or beside it (Path names it); left alone
     SharedFolder,     // the folder (Path) is another user's, or others may write to it: nothing written
     InUse,            // another copy of the program held it past the wait
-    Damaged,          // not a database, failed quick_check (readers), or SQLite met damage writing
+    Damaged,          // not a database, failed quick_check (readers), SQLite met damage writing, or its tables are not the journal's (Detail says which)
     Newer,            // written by a newer version of the program
 };
 
@@ -89,7 +92,23 @@ TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs = 2
 TJournalStatus ReadCheckedJournal(const std::string& path, const std::function<void(TSqliteDb&)>& read,
                                   int busyWaitMs = 200);
 
-// All answers of each exercise in the journal, ended runs or not.
+// The rules of the schema a reader holds each row to: a run's kind is an
+// integer naming an exercise; an answer's run is an integer naming a run that
+// keeps the rules, its number a positive integer, and its chosen and drawn
+// integers among the options of its run's kind. A row that breaks them is not
+// counted, nor is an answer of a missing or broken run. The writer never
+// writes such a row.
+// The run's rules as an SQL condition on its columns.
+const std::string& SoundRunSql();
+// The answer's own rules, on the row `q` stands at: the columns that hold
+// its number, chosen and drawn, and its run's kind. Checked here rather than
+// in SQL, whose functions on every one of a million rows cost several times
+// as much.
+bool SoundAnswer(const TSqliteStatement& q, int number, int chosen, int drawn, TExerciseKind kind);
+
+// All answers of each exercise in the journal, ended runs or not, counted
+// row by row; a row that breaks the schema's rules (SoundRunSql, SoundAnswer) is not
+// counted.
 struct TKindTotals {
     std::int64_t Answers = 0;
     std::int64_t Hits = 0;

@@ -66,6 +66,7 @@ public:
     std::int64_t Int64(int column) const { return ::sqlite3_column_int64(FStmt, column); }
     int Int(int column) const { return ::sqlite3_column_int(FStmt, column); }
     bool IsNull(int column) const { return ::sqlite3_column_type(FStmt, column) == SQLITE_NULL; }
+    bool IsInteger(int column) const { return ::sqlite3_column_type(FStmt, column) == SQLITE_INTEGER; }
     std::string Text(int column) const;
 
 private:

@@ -13,6 +13,9 @@
 
 #include "core_support.h"
 #include "journal.h"
+#include "journal_fixture.h"
+#include "journalexport.h"
+#include "journalhistory.h"
 #include "results.h"
 
 using namespace velarin;
@@ -81,7 +84,7 @@ std::vector<std::string> DamagedNames(const std::string& folder)
 
 } // namespace
 
-TEST(JournalSchema, NewJournalHasVersionOneTheTablesAndTheResultsBefore)
+TEST(JournalSchema, NewJournalHasTheCurrentVersionTheTablesAndTheResultsBefore)
 {
     TScratchDir dir;
     WriteFile(dir.File(), "1 2 1 2 0 0 0 0 7 9 30 70 ");
@@ -93,7 +96,7 @@ TEST(JournalSchema, NewJournalHasVersionOneTheTablesAndTheResultsBefore)
     const std::string path = dir.File("journal.sqlite");
     EXPECT_EQ(ModeOf(path), 0600u);
     SQLite::Database db(path, SQLite::OPEN_READONLY);
-    EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), 1);
+    EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), 2);
     EXPECT_EQ(db.execAndGet("PRAGMA journal_mode").getString(), "wal");
 
     // The columns, their types, NOT NULL, default and key position: the
@@ -104,7 +107,7 @@ TEST(JournalSchema, NewJournalHasVersionOneTheTablesAndTheResultsBefore)
     };
     const TColumn expected[] = {
         {"runs", "id INTEGER 0 - 1|kind INTEGER 1 - 0|started_ms INTEGER 1 - 0|ended_ms INTEGER 0 - 0|"
-                 "saved INTEGER 1 0 0|"},
+                 "saved INTEGER 1 0 0|start_ms INTEGER 0 - 0|pid INTEGER 0 - 0|"},
         {"answers", "run INTEGER 1 - 1|number INTEGER 1 - 2|at_ms INTEGER 1 - 0|chosen INTEGER 1 - 0|"
                     "drawn INTEGER 1 - 0|think_ms INTEGER 1 - 0|"},
         {"meta", "key TEXT 0 - 1|value TEXT 1 - 0|"},
@@ -131,6 +134,144 @@ TEST(JournalSchema, NewJournalHasVersionOneTheTablesAndTheResultsBefore)
     EXPECT_EQ(db.execAndGet("SELECT value FROM meta WHERE key = 'program_version'").getString(), "9.8");
     const std::int64_t created = std::stoll(db.execAndGet("SELECT value FROM meta WHERE key = 'created_ms'").getString());
     EXPECT_NEAR(static_cast<double>(created), static_cast<double>(JournalNowMs()), 60'000.0);
+}
+
+// A journal of version 1 is read as it is; the first write brings it to
+// version 2, its old runs with no start, the new ones with this one's.
+TEST(JournalSchema, VersionOneIsReadAsItIsAndBroughtUpAtItsFirstWrite)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    {
+        TFixtureJournal j(path, 1);
+        j.Add({ekColours, 5000, true, Answers(1000, "hm")});
+    }
+    const std::string before = ReadFile(path);
+    {
+        TJournalReader reader = OpenJournalForReading(path);
+        ASSERT_TRUE(reader.Status.Ok) << reader.Status.Detail;
+        EXPECT_EQ(ReadJournalTotals(*reader.Db)[ekColours].Answers, 2);
+    }
+    const TJournalRead read = ReadJournal(path);
+    ASSERT_TRUE(read.Status.Ok) << read.Status.Detail;
+    ASSERT_EQ(read.History.Runs.size(), 1u);
+    EXPECT_FALSE(read.History.Runs[0].Start);
+    EXPECT_TRUE(ReadFile(path) == before) << "reading leaves it at version 1";
+
+    std::int64_t made = 0, answered = 0;
+    {
+        made = JournalNowMs();
+        TJournal journal(path);
+        const TJournal::TRunId a = journal.BeginRun(ekDigits);
+        ASSERT_TRUE(journal.Answer(a, 1, 1, 5).Ok);
+        journal.EndRun(a, true);
+        ASSERT_TRUE(journal.Answer(journal.BeginRun(ekDigits), 1, 2, 5).Ok);
+        answered = JournalNowMs();
+    }
+    SQLite::Database db(path, SQLite::OPEN_READONLY);
+    EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), 2);
+    SQLite::Statement q(db, "SELECT start_ms, pid FROM runs ORDER BY id");
+    ASSERT_TRUE(q.executeStep());
+    EXPECT_TRUE(q.getColumn(0).isNull());
+    EXPECT_TRUE(q.getColumn(1).isNull());
+    std::int64_t start = 0;
+    for (int run = 2; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(q.executeStep());
+        if (run == 2)
+            start = q.getColumn(0).getInt64();
+        EXPECT_EQ(q.getColumn(0).getInt64(), start);   // one start, one mark
+        EXPECT_EQ(q.getColumn(1).getInt64(), ::getpid());
+    }
+    EXPECT_GE(start, made);
+    EXPECT_LE(start, answered);
+    const TJournalRead after = ReadJournal(path);
+    ASSERT_EQ(after.History.Runs.size(), 3u);
+    EXPECT_FALSE(after.History.Runs[0].Start);
+    EXPECT_EQ(after.History.Runs[2].Start, (TRunStart{start, ::getpid()}));
+}
+
+// A step that fails takes the steps before it back with it: the journal is
+// set aside exactly as it was.
+TEST(JournalSchema, BroughtUpAllOrNothing)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    {
+        TFixtureJournal j(path, 1);
+        j.Add({ekColours, 5000, true, Answers(1000, "hm")});
+        // The second new column is there already; the first is not.
+        j.Db.exec("ALTER TABLE runs ADD COLUMN pid INTEGER");
+    }
+    const std::string before = ReadFile(path);
+    TJournal journal(path);
+    const TJournalStatus s = journal.Answer(journal.BeginRun(ekDigits), 1, 1, 5);
+    EXPECT_TRUE(s.Ok) << s.Detail;
+    ASSERT_FALSE(s.DamagedAs.empty());
+    EXPECT_TRUE(ReadFile(s.DamagedAs) == before);
+    EXPECT_EQ(CountAnswers(path), 1);
+}
+
+// Tables without the journal's columns or keys: a damaged journal, with the
+// reason, to every reader; the writer sets it aside as it is.
+TEST(JournalFaults, TablesThatAreNotTheJournalsAreDamaged)
+{
+    const std::string loose =
+        "CREATE TABLE answers(run INTEGER, number INTEGER, at_ms INTEGER, chosen INTEGER, drawn INTEGER, "
+        "think_ms INTEGER, PRIMARY KEY (run, number)) WITHOUT ROWID; CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT);";
+    struct TCase {
+        const char* Name;
+        std::string Sql;
+        int Version;
+        std::string Reason;
+    };
+    const TCase cases[] = {
+        {"a run's column missing",
+         "CREATE TABLE runs(id INTEGER PRIMARY KEY, kind INTEGER, started_ms INTEGER, ended_ms INTEGER);" + loose, 1,
+         "no column runs.saved"},
+        {"no meta table",
+         "CREATE TABLE runs(id INTEGER PRIMARY KEY, kind, started_ms, ended_ms, saved, start_ms, pid);"
+         "CREATE TABLE answers(run, number, at_ms, chosen, drawn, think_ms, PRIMARY KEY (run, number));",
+         2, "no table meta"},
+        {"version 2 without its start", std::string(JournalSchemaV1), 2, "no column runs.start_ms"},
+        // Without their key, a run id or an answer can be there twice.
+        {"runs without their key",
+         "CREATE TABLE runs(id INTEGER, kind INTEGER, started_ms INTEGER, ended_ms INTEGER, saved INTEGER);" + loose
+             + "INSERT INTO runs VALUES (1, 2, 0, 1, 1), (1, 2, 0, 1, 1); INSERT INTO answers VALUES (1, 1, 0, 2, 2, 5);",
+         1, "the key of runs"},
+        {"answers keyed by run alone",
+         "CREATE TABLE runs(id INTEGER PRIMARY KEY, kind, started_ms, ended_ms, saved);"
+         "CREATE TABLE answers(run PRIMARY KEY, number, at_ms, chosen, drawn, think_ms);"
+         "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT);",
+         1, "the key of answers"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScratchDir dir;
+        const std::string path = dir.File("journal.sqlite");
+        {
+            SQLite::Database db(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            db.exec(c.Sql);
+            db.exec("PRAGMA user_version = " + std::to_string(c.Version));
+        }
+        const std::string before = ReadFile(path);
+        const TJournalStatus opened = OpenJournalForReading(path).Status;
+        EXPECT_EQ(opened.Failure, TJournalFailure::Damaged);
+        EXPECT_NE(opened.Detail.find(c.Reason), std::string::npos) << opened.Detail;
+        const TJournalRead read = ReadJournal(path);
+        EXPECT_EQ(read.Status.Failure, TJournalFailure::Damaged);
+        EXPECT_NE(read.Status.Detail.find(c.Reason), std::string::npos) << read.Status.Detail;
+        EXPECT_EQ(ForEachAnswer(path, std::nullopt, [](const TAnswerRecord&) { return true; }).Failure,
+                  TJournalFailure::Damaged);
+        EXPECT_TRUE(ReadFile(path) == before);
+
+        TJournal journal(path);
+        const TJournalStatus s = journal.Answer(journal.BeginRun(ekDigits), 1, 1, 5);
+        EXPECT_TRUE(s.Ok) << s.Detail;
+        ASSERT_FALSE(s.DamagedAs.empty());
+        EXPECT_TRUE(ReadFile(s.DamagedAs) == before);
+        EXPECT_EQ(CountAnswers(path), 1);
+    }
 }
 
 TEST(JournalSchema, PathIsBesideTheResultsFile)
@@ -239,6 +380,35 @@ TEST(JournalReading, TotalsCountEveryAnswerOfEachExerciseEndedOrNot)
     EXPECT_EQ(totals[ekDigits].Answers, 0);
 
     EXPECT_EQ(OpenJournalForReading(dir.File("none.sqlite")).Status.Failure, TJournalFailure::Missing);
+}
+
+// The journal cut short by another program while the window reads it: the
+// read fails, the program goes on (a mapped file would have killed it with
+// SIGBUS, exit 135 here).
+TEST(JournalReading, FileCutShortDuringTheReadIsAReadError)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    {
+        TFixtureJournal j(path);
+        for (int run = 0; run < 10; ++run)
+            j.Add({ekColours, 1'000'000 * run + 900'000, true, Answers(1'000'000 * run, std::string(500, 'm'))});
+    }
+    ASSERT_GT(std::filesystem::file_size(path), 20u * 4096);
+    const int exit = RunInChild([&] {
+        ::alarm(HangGuardSeconds);
+        const TJournalStatus s = ReadCheckedJournal(path, [&](TSqliteDb& db) {
+            db.Exec("BEGIN");
+            TSqliteStatement q(db, "SELECT run, at_ms, chosen, drawn, think_ms FROM answers");
+            q.Step();
+            if (::truncate(path.c_str(), 4096) != 0)
+                ::_exit(3);
+            while (q.Step()) {
+            }
+        });
+        return s.Ok ? 2 : 0;
+    });
+    EXPECT_EQ(exit, 0) << "2: the read went through; 135: SIGBUS";
 }
 
 // A writer killed at any moment: every answer it was told was written is there.
@@ -516,7 +686,7 @@ TEST(JournalFaults, NewerJournalIsNeitherReadNorWritten)
     const std::string path = dir.File("journal.sqlite");
     {
         SQLite::Database db(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        db.exec("CREATE TABLE future(x); PRAGMA user_version = 2");
+        db.exec("CREATE TABLE future(x); PRAGMA user_version = " + std::to_string(JournalVersion + 1));
     }
     const std::string before = ReadFile(path);
     TJournalReader reader = OpenJournalForReading(path);

@@ -411,6 +411,14 @@ This folder belongs to another user, or other users may write to it. The exercis
         <translation> Not there: </translation>
     </message>
     <message>
+        <source> Неизвестно, там ли: %1 — завершены без верных ответов, когда дневник ещё не отмечал запуски программы.</source>
+        <translation> Not known whether there: %1 — ended without a right answer before the journal recorded the program&apos;s starts.</translation>
+    </message>
+    <message>
+        <source>Не учтены записи дневника, нарушающие его схему: %1.</source>
+        <translation>Journal rows that break its schema, left out: %1.</translation>
+    </message>
+    <message>
         <source>Упражнений нет.</source>
         <translation>No exercises.</translation>
     </message>

@@ -104,14 +104,13 @@ std::optional<velarin::TJournalTotals> JournalTotalsIfAny()
     // What this process still holds for another copy goes in first.
     if (Writer && Writer->Pending() != 0)
         Writer->Flush(0);
-    velarin::TJournalReader reader = velarin::OpenJournalForReading(JournalFilePath());
-    if (!reader.Status.Ok)
+    // Every answer is read to be counted; the journal's check goes beside it.
+    velarin::TJournalTotals totals {};
+    const velarin::TJournalStatus status =
+        velarin::ReadCheckedJournal(JournalFilePath(), [&](velarin::TSqliteDb& db) { totals = velarin::ReadJournalTotals(db); });
+    if (!status.Ok)
         return std::nullopt;
-    try {
-        return velarin::ReadJournalTotals(*reader.Db);
-    } catch (const velarin::TSqliteError&) {
-        return std::nullopt;
-    }
+    return totals;
 }
 
 bool JournalNeedsTelling(const velarin::TJournalStatus& status, bool runEnded)
