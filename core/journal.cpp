@@ -14,6 +14,7 @@
 #include <sys/statvfs.h>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <unistd.h>
 #include <vector>
 
@@ -571,17 +572,32 @@ bool SoundAnswer(const TSqliteStatement& q, int number, int chosen, int drawn, T
 TJournalTotals ReadJournalTotals(TSqliteDb& db)
 {
     TJournalTotals totals {};
-    // Every answer read once, run by run in the key's order.
-    static const std::string sql =
-        "SELECT kind, number, chosen, drawn FROM runs CROSS JOIN answers ON run = id WHERE " + SoundRunSql();
-    TSqliteStatement query(db, sql.c_str());
-    while (query.Step()) {
-        const auto kind = static_cast<TExerciseKind>(query.Int(0));
-        if (!SoundAnswer(query, 1, 2, 3, kind))
+    // The kind of every sound run, then every answer once, in the order the
+    // file holds them (a join that seeks each run's answers costs twice as much).
+    std::unordered_map<std::int64_t, TExerciseKind> kinds;
+    static const std::string runs = "SELECT id, kind FROM runs WHERE " + SoundRunSql();
+    TSqliteStatement run(db, runs.c_str());
+    while (run.Step())
+        kinds.emplace(run.Int64(0), static_cast<TExerciseKind>(run.Int(1)));
+    TSqliteStatement answer(db, "SELECT run, number, chosen, drawn FROM answers");
+    std::int64_t lastRun = 0;
+    const TExerciseKind* kind = nullptr;
+    while (answer.Step()) {
+        if (!answer.IsInteger(0))
             continue;
-        TKindTotals& t = totals[static_cast<std::size_t>(kind)];
+        // Answers come run by run: one lookup a run.
+        if (const std::int64_t id = answer.Int64(0); !kind || id != lastRun) {
+            const auto found = kinds.find(id);
+            kind = found == kinds.end() ? nullptr : &found->second;
+            lastRun = id;
+            if (!kind)
+                continue;
+        }
+        if (!kind || !SoundAnswer(answer, 1, 2, 3, *kind))
+            continue;
+        TKindTotals& t = totals[static_cast<std::size_t>(*kind)];
         ++t.Answers;
-        t.Hits += query.Int64(2) == query.Int64(3);
+        t.Hits += answer.Int64(2) == answer.Int64(3);
     }
     return totals;
 }
