@@ -28,7 +28,7 @@ ITEMS = [
     ("2x picture bundle registration", ["qInitResources_velarin_assets_2x"]),
     ("palette contrast rule", ["look::SetTextColours", "look::TextOn", "look::ButtonFace"]),
     ("chance code", ["velarin::ComputeChances", "velarin::ScoreChance", "_GLOBAL__sub_I_chance.cpp"]),
-    ("journal", ["velarin::Sqlite", "velarin::OpenJournal", "velarin::TJournal::TJournal", "sqlite3_initialize", "sqlite3_open_v2"]),
+    ("journal", ["velarin::OpenJournal", "velarin::TJournal::TJournal", "sqlite3_initialize", "sqlite3_open_v2"]),
     ("translators", ["QTranslator::load", "QCoreApplication::installTranslator"]),
     ("icons (application, frame)", ["QIcon::QIcon", "QGuiApplication::setWindowIcon"]),
     ("font database (fontconfig)", ["QFontDatabasePrivate::ensureFontDatabase"]),

@@ -226,8 +226,16 @@ TChance ScoreChance(std::span<const TGuessScore> parts)
             continue;
         valid = valid && IsScore(s);
         positive = positive && s.Cards > 0 && s.Options >= 2;
-        c.Hits += s.Hits;
-        c.Cards += s.Cards;
+        // Counts read from a file may be anything: a sum past the largest
+        // count is no score, and is kept at that largest count.
+        if (__builtin_add_overflow(c.Hits, s.Hits, &c.Hits)) {
+            c.Hits = s.Hits < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+            valid = false;
+        }
+        if (__builtin_add_overflow(c.Cards, s.Cards, &c.Cards)) {
+            c.Cards = s.Cards < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+            valid = positive = false;
+        }
         if (s.Options >= 2)
             expected += static_cast<double>(s.Cards) * Share(s.Options);
         counted.push_back(s);

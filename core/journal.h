@@ -22,13 +22,16 @@ namespace velarin {
 
 inline constexpr const char* JournalFileName = "journal.sqlite";
 // PRAGMA user_version of the schema below; a journal above it is neither read
-// nor written.
-inline constexpr int JournalVersion = 1;
+// nor written, one below it is read as it is and brought up to it at its
+// first write.
+inline constexpr int JournalVersion = 2;
 
-// Version 1, part of the program's interface (the README documents it).
+// Version 2, part of the program's interface (the README documents it).
+// Version 1 had no start_ms and pid: which start of the program wrote a run
+// was not known.
 inline constexpr const char* JournalSchema =
     "CREATE TABLE runs(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, started_ms INTEGER NOT NULL, "
-    "ended_ms INTEGER, saved INTEGER NOT NULL DEFAULT 0);\n"
+    "ended_ms INTEGER, saved INTEGER NOT NULL DEFAULT 0, start_ms INTEGER, pid INTEGER);\n"
     "CREATE TABLE answers(run INTEGER NOT NULL REFERENCES runs(id), number INTEGER NOT NULL, "
     "at_ms INTEGER NOT NULL, chosen INTEGER NOT NULL, drawn INTEGER NOT NULL, think_ms INTEGER NOT NULL, "
     "PRIMARY KEY (run, number)) WITHOUT ROWID;\n"
@@ -47,11 +50,12 @@ enum class TJournalFailure {
     None,
     Missing,          // reading: there is no journal yet
     SystemError,      // Error holds the errno (read-only folder, full disk, size limit, …)
-    NotRegularFile,   // a folder, pipe, device or socket at the path; left alone
+    NotRegularFile,   // a folder, pipe, device or socket at the path (Path names it); left alone
+    NotOwnFile,       // a file of another user's at the path or beside it (Path names it); left alone
+    SharedFolder,     // the folder (Path) is another user's, or others may write to it: nothing written
     InUse,            // another copy of the program held it past the wait
-    Damaged,          // not a database, or it failed quick_check
+    Damaged,          // not a database, failed quick_check (readers), SQLite met damage writing, or its tables are not the journal's (Detail says which)
     Newer,            // written by a newer version of the program
-    NoLibrary,        // SQLite's library could not be loaded (Detail says why)
 };
 
 struct TJournalStatus {
@@ -59,7 +63,8 @@ struct TJournalStatus {
     TJournalFailure Failure = TJournalFailure::None;
     int Error = 0;             // errno for SystemError (EISDIR for a folder at the path)
     std::string Detail;        // SQLite's own words, for tests and logs
-    std::string Path;          // the journal's file (after links)
+    std::string Path;          // the file that refused (the journal after links, or one of
+                               // SQLite's files beside it), or the folder for SharedFolder
     // Set when a damaged journal was renamed aside to this name and a new one
     // started; Ok may still be true.
     std::string DamagedAs;
@@ -67,8 +72,10 @@ struct TJournalStatus {
 
 // A journal opened for reading (the journal window): only a regular file, a
 // link followed as the results file's links are, never waiting on a pipe or a
-// device, no newer version, and quick_check passed. Nothing is created,
-// renamed or written. Db is empty unless Status.Ok.
+// device, no newer version, and quick_check passed; SQLite's files beside it
+// (-journal, -wal, -shm), where present, regular files of the user's. Nothing
+// is created, renamed or written, so a journal in a folder the user may not
+// write to reads as well. Db is empty unless Status.Ok.
 struct TJournalReader {
     std::optional<TSqliteDb> Db;
     TJournalStatus Status;
@@ -85,7 +92,23 @@ TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs = 2
 TJournalStatus ReadCheckedJournal(const std::string& path, const std::function<void(TSqliteDb&)>& read,
                                   int busyWaitMs = 200);
 
-// All answers of each exercise in the journal, ended runs or not.
+// The rules of the schema a reader holds each row to: a run's kind is an
+// integer naming an exercise; an answer's run is an integer naming a run that
+// keeps the rules, its number a positive integer, and its chosen and drawn
+// integers among the options of its run's kind. A row that breaks them is not
+// counted, nor is an answer of a missing or broken run. The writer never
+// writes such a row.
+// The run's rules as an SQL condition on its columns.
+const std::string& SoundRunSql();
+// The answer's own rules, on the row `q` stands at: the columns that hold
+// its number, chosen and drawn, and its run's kind. Checked here rather than
+// in SQL, whose functions on every one of a million rows cost several times
+// as much.
+bool SoundAnswer(const TSqliteStatement& q, int number, int chosen, int drawn, TExerciseKind kind);
+
+// All answers of each exercise in the journal, ended runs or not, counted
+// row by row; a row that breaks the schema's rules (SoundRunSql, SoundAnswer) is not
+// counted.
 struct TKindTotals {
     std::int64_t Answers = 0;
     std::int64_t Hits = 0;
@@ -103,11 +126,27 @@ struct TJournalOptions {
     // "Rezult.rzt", whose numbers a new journal records as results_before.
     std::string ResultsPath;
     std::string ProgramVersion;
+    // The journal's folder must be the user's own, writable by no one else
+    // (the user's data folder; a shared one is not written to at all).
+    bool PrivateFolder = false;
+};
+
+// What closing the writer left unwritten.
+struct TJournalClosing {
+    TJournalStatus Status;        // of the last write tried
+    std::size_t LostAnswers = 0;  // answers that could not be written, now dropped
 };
 
 // The writer. Answers and ends are kept in memory until written, so a
 // journal that cannot be reached loses nothing while the program runs; every
-// call tries to write all that is waiting.
+// call tries to write all that is waiting. The file is opened at the first
+// answer without a scan of its whole contents; damage that SQLite meets while
+// writing sets it aside (renamed beside it, never deleted) and a new journal
+// is begun. A journal that cannot be used is tried again when a run begins
+// (or on Flush), not at every answer. Before each write the writer makes sure
+// the file it has open is still the one at the path (another copy may have
+// set it aside or replaced it); when the file it writes to changes, a run
+// still open goes on as a new row there, its answers numbered from 1.
 class TJournal {
 public:
     using TRunId = int;
@@ -127,6 +166,9 @@ public:
     TJournalStatus EndRun(TRunId run, bool saved, std::int64_t endedMs = JournalNowMs());
     // Writes what waits, waiting up to `waitMs` for another copy.
     TJournalStatus Flush(int waitMs);
+    // At exit: writes what waits as Flush does, then drops what could not be
+    // written; the writer is not used afterwards.
+    TJournalClosing Close(int waitMs);
 
     // Answers and ends not yet written.
     std::size_t Pending() const;

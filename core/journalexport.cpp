@@ -72,18 +72,22 @@ TJournalStatus ForEachAnswer(const std::string& path, TJournalChoice choice,
         // The choice goes in as a bound value, never into the statement's text.
         // All exercises are the ones this program knows, as the window shows
         // them: a run of a kind from a newer version is left out of both.
-        TSqliteStatement q(db,
-                           "SELECT a.run, r.kind, a.number, a.at_ms, a.chosen, a.drawn, a.think_ms "
-                           "FROM answers a JOIN runs r ON r.id = a.run "
-                           "WHERE (?1 < 0 AND r.kind BETWEEN 0 AND ?2) OR r.kind = ?1 "
-                           "ORDER BY a.at_ms, r.started_ms, a.run, a.number");
+        // Only the rows the window counts: sound answers of sound runs.
+        static const std::string query =
+            "SELECT a.run, r.kind, a.number, a.at_ms, a.chosen, a.drawn, a.think_ms "
+            "FROM answers a JOIN runs r ON r.id = a.run "
+            "WHERE (?1 < 0 OR r.kind = ?1) AND " + SoundRunSql() + " "
+            "ORDER BY a.at_ms, r.started_ms, a.run, a.number";
+        TSqliteStatement q(db, query.c_str());
         q.Bind(1, std::int64_t{choice ? static_cast<int>(*choice) : -1});
-        q.Bind(2, std::int64_t{ExerciseKindCount - 1});
         while (q.Step()) {
+            const auto kind = static_cast<TExerciseKind>(q.Int(1));
+            if (!SoundAnswer(q, 2, 4, 5, kind))
+                continue;
             TAnswerRecord a;
             a.Run = q.Int64(0);
-            a.Kind = q.Int(1);
-            a.Number = q.Int(2);
+            a.Kind = kind;
+            a.Number = q.Int64(2);
             a.AtMs = q.Int64(3);
             a.Chosen = q.Int(4);
             a.Drawn = q.Int(5);

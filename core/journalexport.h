@@ -15,7 +15,7 @@ namespace velarin {
 struct TAnswerRecord {
     std::int64_t Run = 0;
     std::int32_t Kind = 0;
-    std::int32_t Number = 0;
+    std::int64_t Number = 0;
     std::int64_t AtMs = 0;
     std::int32_t Chosen = 0, Drawn = 0;
     std::int64_t ThinkMs = 0;

@@ -8,11 +8,22 @@ namespace velarin {
 
 namespace {
 
-// Every statement here is a constant: nothing from outside reaches the SQL.
-constexpr const char* RunsQuery =
-    "SELECT id, kind, started_ms, ended_ms, saved FROM runs ORDER BY started_ms, id";
+// Every statement here is made of constants: nothing from outside reaches the SQL.
+// Which start of the program wrote a run is known from version 2 on.
+const std::string& RunsQuery(bool withStarts)
+{
+    static const std::string query[2] = {
+        "SELECT id, kind, started_ms, ended_ms, saved, NULL, NULL, " + SoundRunSql() + " FROM runs ORDER BY started_ms, id",
+        "SELECT id, kind, started_ms, ended_ms, saved, start_ms, pid, " + SoundRunSql() + " FROM runs ORDER BY started_ms, id",
+    };
+    return query[withStarts ? 1 : 0];
+}
 // In key order, which is how the file stores them: no sort inside SQLite.
-constexpr const char* AnswersQuery = "SELECT run, at_ms, chosen = drawn FROM answers";
+const std::string& AnswersQuery()
+{
+    static const std::string query = "SELECT run, at_ms, chosen, drawn, number FROM answers";
+    return query;
+}
 
 bool HasTable(TSqliteDb& db, const char* name)
 {
@@ -26,8 +37,9 @@ void ReadAnswers(TSqliteDb& db, TJournalHistory& h, const std::vector<std::int64
 {
     // Counted first (SQLite counts a tree's cells without reading its rows):
     // grown by doubling, a million answers would touch twice their memory.
-    h.Answers.reserve(static_cast<std::size_t>(std::max<std::int64_t>(db.QueryInt("SELECT count(*) FROM answers"), 0)));
-    TSqliteStatement q(db, AnswersQuery);
+    const std::int64_t stored = db.QueryInt("SELECT count(*) FROM answers");
+    h.Answers.reserve(static_cast<std::size_t>(std::max<std::int64_t>(stored, 0)));
+    TSqliteStatement q(db, AnswersQuery().c_str());
 
     // Run ids to indices: ids are usually 1 … n, so a table does; a sparse
     // set of ids falls back to a search.
@@ -53,15 +65,19 @@ void ReadAnswers(TSqliteDb& db, TJournalHistory& h, const std::vector<std::int64
     };
 
     while (q.Step()) {
-        const std::uint32_t run = indexOf(q.Int64(0));
+        const std::uint32_t run = q.IsInteger(0) ? indexOf(q.Int64(0)) : NoRun;
         if (run == NoRun)
-            continue;   // an answer of no known run is not shown
-        const bool hit = q.Int(2) != 0;
-        h.Answers.push_back({q.Int64(1), run, hit});
+            continue;   // of no run, or of one left out
         TJournalRun& r = h.Runs[run];
+        const std::int64_t chosen = q.Int64(2), drawn = q.Int64(3);
+        if (!SoundAnswer(q, 4, 2, 3, r.Kind))
+            continue;
+        const bool hit = chosen == drawn;
+        h.Answers.push_back({q.Int64(1), run, hit});
         ++r.Cards;
         r.Hits += hit;
     }
+    h.LeftOut += stored - static_cast<std::int64_t>(h.Answers.size());
 
     // Stored by run and number; shown in the order they were given. Runs of
     // one program follow each other, so a sort is rarely needed; the stable
@@ -97,18 +113,21 @@ void ReadHistory(TSqliteDb& db, TJournalHistory& h)
     // One snapshot for both tables, even while another copy writes.
     db.Exec("BEGIN");
     std::vector<std::int64_t> ids;
-    TSqliteStatement runs(db, RunsQuery);
+    TSqliteStatement runs(db, RunsQuery(db.QueryInt("PRAGMA user_version") >= 2).c_str());
     while (runs.Step()) {
-        const int kind = runs.Int(1);
-        if (kind < 0 || kind >= ExerciseKindCount)
-            continue;   // a kind this program does not know
+        if (runs.Int(7) == 0) {
+            ++h.LeftOut;   // a kind that is no exercise of this program, or no number at all
+            continue;
+        }
         TJournalRun r;
         r.Id = runs.Int64(0);
-        r.Kind = static_cast<TExerciseKind>(kind);
+        r.Kind = static_cast<TExerciseKind>(runs.Int(1));
         r.StartedMs = runs.Int64(2);
         if (!runs.IsNull(3))
             r.EndedMs = runs.Int64(3);
         r.Saved = runs.Int(4) != 0;
+        if (!runs.IsNull(5) && !runs.IsNull(6))
+            r.Start = TRunStart{runs.Int64(5), runs.Int64(6)};
         h.Runs.push_back(r);
         ids.push_back(r.Id);
     }

@@ -3,6 +3,7 @@
 // answer as plain values, in time order. Reading never writes: the file is
 // opened read-only, and only when it is a regular file.
 
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +21,13 @@ enum class TRunEnd : std::uint8_t {
     Open,       // never ended: still open, or the program closed first
 };
 
+// The start of the program that wrote a run: when its writer was made, and
+// its process. A kind's counters live as long as one start.
+struct TRunStart {
+    std::int64_t Ms = 0, Pid = 0;
+    auto operator<=>(const TRunStart&) const = default;
+};
+
 struct TJournalRun {
     std::int64_t Id = 0;
     TExerciseKind Kind = ekBlackWhite;
@@ -27,6 +35,8 @@ struct TJournalRun {
     std::optional<std::int64_t> EndedMs;
     bool Saved = false;
     std::int32_t Cards = 0, Hits = 0;     // its answers in the journal
+    // Empty for runs written before the journal kept it (version 1).
+    std::optional<TRunStart> Start;
 
     TRunEnd End() const { return Saved ? TRunEnd::Saved : EndedMs ? TRunEnd::NotSaved : TRunEnd::Open; }
 };
@@ -41,6 +51,9 @@ struct TJournalAnswer {
 struct TJournalHistory {
     std::vector<TJournalRun> Runs;        // oldest first; every run has an answer
     std::vector<TJournalAnswer> Answers;  // in the order they were given
+    // Rows that break the schema's rules (SoundRunSql, SoundAnswer), runs
+    // and answers, not counted; an answer of such a run or of none with them.
+    std::int64_t LeftOut = 0;
 };
 
 struct TJournalRead {

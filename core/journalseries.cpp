@@ -317,26 +317,27 @@ std::vector<TExcessColumn> DecimateExcess(const TExcessSeries& series, int colum
 
 TChoiceTotals ChoiceTotals(const TJournalHistory& history, TJournalChoice choice)
 {
-    // Which runs "Rezult.rzt" holds, over every kind, in the order they ran.
+    // Which runs "Rezult.rzt" holds: each start of the program keeps a
+    // kind's answers in its counters until a save of that kind takes them
+    // all. A run whose start is not known (version 1) holds its own answers
+    // when it was saved; whether a later save took those of one ended unsaved
+    // cannot be told.
     std::vector<bool> held(history.Runs.size(), false);
-    std::array<std::vector<std::size_t>, ExerciseKindCount> pending;
+    std::map<std::pair<TRunStart, int>, std::vector<std::size_t>> counters;
     for (std::size_t i = 0; i < history.Runs.size(); ++i) {
         const TJournalRun& r = history.Runs[i];
-        auto& kept = pending[static_cast<std::size_t>(r.Kind)];
-        switch (r.End()) {
-        case TRunEnd::Saved:
+        if (!r.Start) {
+            held[i] = r.End() == TRunEnd::Saved;
+            continue;
+        }
+        auto& kept = counters[{*r.Start, static_cast<int>(r.Kind)}];
+        if (r.End() == TRunEnd::Saved) {
             held[i] = true;
             for (std::size_t j : kept)
                 held[j] = true;
             kept.clear();
-            break;
-        case TRunEnd::NotSaved:
+        } else {
             kept.push_back(i);
-            break;
-        case TRunEnd::Open:
-            for (auto& p : pending)
-                p.clear();
-            break;
         }
     }
 
@@ -357,8 +358,10 @@ TChoiceTotals ChoiceTotals(const TJournalHistory& history, TJournalChoice choice
             t.InResults += r.Cards;
         else if (r.End() == TRunEnd::Open)
             t.NeverEnded += r.Cards;
-        else
+        else if (r.Start)
             t.NotCarried += r.Cards;
+        else
+            t.Unplaced += r.Cards;
     }
     t.Chance = ScoreChance(parts);
     return t;

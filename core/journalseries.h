@@ -83,13 +83,16 @@ struct TChoiceTotals {
     std::int64_t InResults = 0;     // answers that "Rezult.rzt" holds
     std::int64_t NeverEnded = 0;    // answers of runs never ended
     std::int64_t NotCarried = 0;    // answers of runs ended unsaved whose cards no later save took
+    // Answers of runs ended unsaved before the journal kept the program's
+    // starts: whether a later save took their cards is not known.
+    std::int64_t Unplaced = 0;
     std::int64_t Runs = 0;
 };
 // A run ended without a save keeps its cards in the kind's counters, and the
-// next save of that kind in the same program takes them in. The journal does
-// not record when the program closed; a run never ended marks that it did
-// (the program closed or died while it was open), so counters kept before it
-// are taken as lost.
+// next save of that kind in the same start of the program takes them in; the
+// counters die with the program, so a run never ended (the program closed
+// or died while it was open) is not in the file, nor are the cards the
+// counters still held then.
 TChoiceTotals ChoiceTotals(const TJournalHistory& history, TJournalChoice choice);
 
 } // namespace velarin

@@ -85,6 +85,16 @@ TResultsPlaceInputs ResultsPlaceInputs(const std::string& executableDir, const s
     return in;
 }
 
+int CheckPrivateFolder(const std::string& dir)
+{
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    return st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 ? 0 : ResultsFolderShared;
+}
+
 int CreateResultsFolder(const std::string& resultsPath)
 {
     const std::string::size_type slash = resultsPath.rfind('/');
@@ -117,7 +127,9 @@ int CreateResultsFolder(const std::string& resultsPath)
         if (synced != 0)
             return synced;
     }
-    return 0;
+    // One made just now is the user's and 0700; one that was there already
+    // may be anybody's.
+    return CheckPrivateFolder(resultsPath.substr(0, slash));
 }
 
 } // namespace velarin

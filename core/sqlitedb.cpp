@@ -1,90 +1,39 @@
 #include "sqlitedb.h"
 
-#include <dlfcn.h>
-
-#include <atomic>
-#include <mutex>
-
 namespace velarin {
-
-namespace {
-
-// The library's name for Debian's libsqlite3-0 (the soname of SQLite 3).
-std::atomic<const char*> LibraryName{"libsqlite3.so.0"};
-
-struct TLoaded {
-    TSqliteApi Api;
-    std::string Error;   // empty when loaded
-};
-
-TLoaded Load()
-{
-    TLoaded loaded;
-    const char* name = LibraryName.load();
-    // Never closed: its functions are used until the process ends.
-    void* library = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* why = ::dlerror();
-        loaded.Error = why ? why : name;
-        return loaded;
-    }
-#define VELARIN_SQLITE_LOOKUP(fn)                                                     \
-    loaded.Api.fn = reinterpret_cast<decltype(&::fn)>(::dlsym(library, #fn));          \
-    if (!loaded.Api.fn) {                                                              \
-        loaded.Error = std::string(name) + ": " #fn " is missing";                     \
-        return loaded;                                                                 \
-    }
-    VELARIN_SQLITE_FUNCTIONS(VELARIN_SQLITE_LOOKUP)
-#undef VELARIN_SQLITE_LOOKUP
-    return loaded;
-}
-
-} // namespace
-
-const TSqliteApi& Sqlite()
-{
-    static const TLoaded loaded = Load();
-    if (!loaded.Error.empty())
-        throw TSqliteError(0, loaded.Error);
-    return loaded.Api;
-}
-
-void SetSqliteLibraryName(const char* name) { LibraryName.store(name); }
 
 TSqliteDb::TSqliteDb(const std::string& path, int flags, int busyMs)
 {
-    const TSqliteApi& api = Sqlite();
-    const int rc = api.sqlite3_open_v2(path.c_str(), &FDb, flags, nullptr);
+    const int rc = ::sqlite3_open_v2(path.c_str(), &FDb, flags, nullptr);
     if (rc != SQLITE_OK) {
         // A handle comes back even from a failed open, to tell why and be closed.
-        std::string message = FDb ? api.sqlite3_errmsg(FDb) : api.sqlite3_errstr(rc);
-        api.sqlite3_close_v2(FDb);
+        std::string message = FDb ? ::sqlite3_errmsg(FDb) : ::sqlite3_errstr(rc);
+        ::sqlite3_close_v2(FDb);
         FDb = nullptr;
         throw TSqliteError(rc, message);
     }
-    api.sqlite3_extended_result_codes(FDb, 1);
-    api.sqlite3_busy_timeout(FDb, busyMs);
+    ::sqlite3_extended_result_codes(FDb, 1);
+    ::sqlite3_busy_timeout(FDb, busyMs);
 }
 
 TSqliteDb::~TSqliteDb()
 {
     if (FDb)
-        Sqlite().sqlite3_close_v2(FDb);
+        ::sqlite3_close_v2(FDb);
 }
 
 void TSqliteDb::Throw(int code) const
 {
-    throw TSqliteError(code, Sqlite().sqlite3_errmsg(FDb));
+    throw TSqliteError(code, ::sqlite3_errmsg(FDb));
 }
 
 void TSqliteDb::Exec(const std::string& sql)
 {
     char* message = nullptr;
-    const TSqliteApi& api = Sqlite();
-    const int rc = api.sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &message);
+    const int rc = ::sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
-        std::string text = message ? message : api.sqlite3_errstr(rc);
-        api.sqlite3_free(message);
+        std::string text = message ? message : ::sqlite3_errstr(rc);
+        ::sqlite3_free(message);
         throw TSqliteError(rc, text);
     }
 }
@@ -97,28 +46,28 @@ std::int64_t TSqliteDb::QueryInt(const char* sql)
     return query.Int64(0);
 }
 
-void TSqliteDb::SetBusyTimeout(int ms) { Sqlite().sqlite3_busy_timeout(FDb, ms); }
+void TSqliteDb::SetBusyTimeout(int ms) { ::sqlite3_busy_timeout(FDb, ms); }
 
-std::int64_t TSqliteDb::LastInsertRowid() const { return Sqlite().sqlite3_last_insert_rowid(FDb); }
+std::int64_t TSqliteDb::LastInsertRowid() const { return ::sqlite3_last_insert_rowid(FDb); }
 
-TSqliteStatement::TSqliteStatement(TSqliteDb& db, const char* sql) : FApi(Sqlite()), FDb(db)
+TSqliteStatement::TSqliteStatement(TSqliteDb& db, const char* sql) : FDb(db)
 {
-    const int rc = FApi.sqlite3_prepare_v2(db.Handle(), sql, -1, &FStmt, nullptr);
+    const int rc = ::sqlite3_prepare_v2(db.Handle(), sql, -1, &FStmt, nullptr);
     if (rc != SQLITE_OK)
         db.Throw(rc);
 }
 
-TSqliteStatement::~TSqliteStatement() { FApi.sqlite3_finalize(FStmt); }
+TSqliteStatement::~TSqliteStatement() { ::sqlite3_finalize(FStmt); }
 
 void TSqliteStatement::Bind(int index, std::int64_t value)
 {
-    if (const int rc = FApi.sqlite3_bind_int64(FStmt, index, value); rc != SQLITE_OK)
+    if (const int rc = ::sqlite3_bind_int64(FStmt, index, value); rc != SQLITE_OK)
         FDb.Throw(rc);
 }
 
 void TSqliteStatement::Bind(int index, const std::string& value)
 {
-    if (const int rc = FApi.sqlite3_bind_text(FStmt, index, value.data(), static_cast<int>(value.size()),
+    if (const int rc = ::sqlite3_bind_text(FStmt, index, value.data(), static_cast<int>(value.size()),
                                               SQLITE_TRANSIENT);
         rc != SQLITE_OK)
         FDb.Throw(rc);
@@ -126,20 +75,20 @@ void TSqliteStatement::Bind(int index, const std::string& value)
 
 void TSqliteStatement::BindNull(int index)
 {
-    if (const int rc = FApi.sqlite3_bind_null(FStmt, index); rc != SQLITE_OK)
+    if (const int rc = ::sqlite3_bind_null(FStmt, index); rc != SQLITE_OK)
         FDb.Throw(rc);
 }
 
 bool TSqliteStatement::Step()
 {
-    const int rc = FApi.sqlite3_step(FStmt);
+    const int rc = ::sqlite3_step(FStmt);
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
         return false;
     // The statement is left ready for another try (a busy database).
-    std::string message = FApi.sqlite3_errmsg(FDb.Handle());
-    FApi.sqlite3_reset(FStmt);
+    std::string message = ::sqlite3_errmsg(FDb.Handle());
+    ::sqlite3_reset(FStmt);
     throw TSqliteError(rc, message);
 }
 
@@ -150,11 +99,11 @@ void TSqliteStatement::Exec()
     Reset();
 }
 
-void TSqliteStatement::Reset() { FApi.sqlite3_reset(FStmt); }
+void TSqliteStatement::Reset() { ::sqlite3_reset(FStmt); }
 
 std::string TSqliteStatement::Text(int column) const
 {
-    const auto* text = FApi.sqlite3_column_text(FStmt, column);
+    const auto* text = ::sqlite3_column_text(FStmt, column);
     return text ? reinterpret_cast<const char*>(text) : std::string();
 }
 

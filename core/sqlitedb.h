@@ -1,12 +1,9 @@
 #pragma once
-// SQLite for the journal, through its C API behind a few RAII types. The
-// library is loaded when the journal is first used, not when the program
-// starts: most starts never touch the journal before the first answer, and
-// a library linked at start is loaded and relocated before the first frame.
+// SQLite for the journal, through its C API behind a few RAII types.
 //
 // Every failure is thrown as TSqliteError, SQLite's own code with it.
 
-#include <sqlite3.h>   // types and constants; the calls go through Sqlite()
+#include <sqlite3.h>
 
 #include <cstdint>
 #include <stdexcept>
@@ -14,40 +11,16 @@
 
 namespace velarin {
 
-// The functions of SQLite's C API that the journal uses, as the loaded
-// library gives them.
-#define VELARIN_SQLITE_FUNCTIONS(F)                                                           \
-    F(sqlite3_open_v2) F(sqlite3_close_v2) F(sqlite3_extended_result_codes)                    \
-    F(sqlite3_busy_timeout) F(sqlite3_exec) F(sqlite3_prepare_v2) F(sqlite3_finalize)           \
-    F(sqlite3_step) F(sqlite3_reset) F(sqlite3_bind_int64) F(sqlite3_bind_text)               \
-    F(sqlite3_bind_null) F(sqlite3_column_int64) F(sqlite3_column_int) F(sqlite3_column_text) \
-    F(sqlite3_column_type) F(sqlite3_errmsg) F(sqlite3_errstr) F(sqlite3_system_errno)          \
-    F(sqlite3_last_insert_rowid) F(sqlite3_free)
-
-struct TSqliteApi {
-#define VELARIN_SQLITE_MEMBER(name) decltype(&::name) name = nullptr;
-    VELARIN_SQLITE_FUNCTIONS(VELARIN_SQLITE_MEMBER)
-#undef VELARIN_SQLITE_MEMBER
-};
-
 class TSqliteError : public std::runtime_error {
 public:
-    // `code` is SQLite's extended result code; 0 when the library itself
-    // could not be loaded.
+    // `code` is SQLite's extended result code.
     TSqliteError(int code, const std::string& message) : std::runtime_error(message), FCode(code) {}
     int Code() const { return FCode; }
     int Primary() const { return FCode & 0xff; }
-    bool LibraryMissing() const { return FCode == 0; }
 
 private:
     int FCode;
 };
-
-// The library, loaded on the first call (once per process, safely from any
-// thread). Throws TSqliteError with code 0 when it cannot be loaded.
-const TSqliteApi& Sqlite();
-// Tests: the file name the next first load uses (before any use only).
-void SetSqliteLibraryName(const char* name);
 
 class TSqliteDb {
 public:
@@ -90,13 +63,13 @@ public:
     void Reset();
 
     // Columns count from 0.
-    std::int64_t Int64(int column) const { return FApi.sqlite3_column_int64(FStmt, column); }
-    int Int(int column) const { return FApi.sqlite3_column_int(FStmt, column); }
-    bool IsNull(int column) const { return FApi.sqlite3_column_type(FStmt, column) == SQLITE_NULL; }
+    std::int64_t Int64(int column) const { return ::sqlite3_column_int64(FStmt, column); }
+    int Int(int column) const { return ::sqlite3_column_int(FStmt, column); }
+    bool IsNull(int column) const { return ::sqlite3_column_type(FStmt, column) == SQLITE_NULL; }
+    bool IsInteger(int column) const { return ::sqlite3_column_type(FStmt, column) == SQLITE_INTEGER; }
     std::string Text(int column) const;
 
 private:
-    const TSqliteApi& FApi;
     TSqliteDb& FDb;
     sqlite3_stmt* FStmt = nullptr;
 };

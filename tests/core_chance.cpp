@@ -7,6 +7,8 @@
 // to twelve significant digits; the code is allowed a relative error of 1e-9.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -204,6 +206,31 @@ TEST(Chance, HandEditedFilesGiveNoProbability)
             }
         }
     }
+}
+
+// Counts read from a file may be as large as a count can be: pooled, they
+// must neither overflow nor reach the exact convolution's memory.
+TEST(Chance, CountsWhoseSumPassesTheLargestAreNoScore)
+{
+    constexpr std::int64_t Huge = std::int64_t{1} << 62, Largest = std::numeric_limits<std::int64_t>::max();
+    const std::vector<std::vector<TGuessScore>> overflowing = {
+        {{0, Huge, 2}, {0, Huge, 8}},
+        {{Huge, Huge, 2}, {Huge, Huge, 2}, {1, 3, 10}},
+        {{1, Largest, 2}, {1, 1, 12}},
+        {{0, 5, 2}, {-Largest, 1, 3}, {-Largest, 1, 8}},
+    };
+    for (const auto& parts : overflowing) {
+        SCOPED_TRACE(parts.size());
+        TChance c;
+        EXPECT_NO_THROW(c = ScoreChance(parts));
+        EXPECT_EQ(c.Status, TChanceStatus::Contradictory);
+        EXPECT_FALSE(c.Probability);
+    }
+    // Large but summable: a probability, from the approximation.
+    const TChance c = ScoreChance(std::vector<TGuessScore>{{0, Huge / 2, 2}, {0, Huge / 2, 8}});
+    EXPECT_EQ(c.Status, TChanceStatus::Ok);
+    ASSERT_TRUE(c.Probability);
+    EXPECT_DOUBLE_EQ(*c.Probability, 1.0);
 }
 
 TEST(Chance, PoolsUpToTwoThousandCardsAreExactAndLargerOnesApproximate)

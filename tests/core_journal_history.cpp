@@ -11,6 +11,7 @@
 
 #include "core_support.h"
 #include "journal_fixture.h"
+#include "journalexport.h"
 #include "journalhistory.h"
 #include "journalseries.h"
 
@@ -403,29 +404,55 @@ struct TTotalsCase {
     const char* Name;
     std::vector<TFixtureRun> Runs;
     TJournalChoice Choice;
-    std::int64_t Answers, Hits, InResults, NeverEnded, NotCarried;
+    std::int64_t Answers, Hits, InResults, NeverEnded, NotCarried, Unplaced;
 };
 
+// The fixture's runs are of one start of the program unless a case gives
+// another (start_ms, pid); none marks a run of version 1, whose start is
+// not known.
 const TTotalsCase TotalsCases[] = {
     // Ending without a hit keeps the cards for the next save of that kind.
     {"CarriedIntoTheNextSave",
      {{ekColours, T0 + 5000, false, Answers(T0, "mmm")},
       {ekColours, T0 + 20000, true, Answers(T0 + 10000, "hm")}},
-     ekColours, 5, 1, 5, 0, 0},
-    // A save of another kind does not take them.
+     ekColours, 5, 1, 5, 0, 0, 0},
+    // A save of another kind does not take them, nor empty their counters.
     {"NotCarriedByAnotherKind",
      {{ekColours, T0 + 5000, false, Answers(T0, "mmm")},
       {ekDigits, T0 + 20000, true, Answers(T0 + 10000, "hm")}},
-     std::nullopt, 5, 1, 2, 0, 3},
-    // A run never ended means the program closed: the kept cards went with it.
+     std::nullopt, 5, 1, 2, 0, 3, 0},
+    {"CarriedPastAnotherKindsSave",
+     {{ekColours, T0 + 5000, false, Answers(T0, "mmm")},
+      {ekDigits, T0 + 20000, true, Answers(T0 + 10000, "hm")},
+      {ekColours, T0 + 40000, true, Answers(T0 + 30000, "h")}},
+     std::nullopt, 6, 2, 6, 0, 0, 0},
+    // The program closed during a run: the next start counts afresh.
     {"LostWhenTheProgramClosed",
      {{ekColours, T0 + 5000, false, Answers(T0, "mmm")},
       {ekDigits, std::nullopt, false, Answers(T0 + 10000, "mh")},
-      {ekColours, T0 + 40000, true, Answers(T0 + 30000, "h")}},
-     std::nullopt, 6, 2, 1, 2, 3},
+      {ekColours, T0 + 40000, true, Answers(T0 + 30000, "h"), 0, 2}},
+     std::nullopt, 6, 2, 1, 2, 3, 0},
+    // Closed the usual way, nothing left open: still another start.
+    {"RestartedAfterAnEndedRun",
+     {{ekColours, T0 + 30'000, false, Answers(T0, std::string(30, 'm'))},
+      {ekColours, T0 + 90'000'000, true, Answers(T0 + 86'400'000, "hhh" + std::string(17, 'm')), 0, 2}},
+     ekColours, 50, 3, 20, 0, 30, 0},
+    // Two copies started in the same millisecond are told apart by their process.
+    {"AnotherCopyInTheSameMillisecond",
+     {{ekColours, T0 + 5000, false, Answers(T0, "mmm"), 0, 7, 100},
+      {ekColours, T0 + 20000, true, Answers(T0 + 10000, "hm"), 0, 7, 101}},
+     ekColours, 5, 1, 2, 0, 3, 0},
+    // Runs from before the journal kept its starts: a saved one holds its own
+    // answers; for one ended unsaved, whether a later save took them cannot be told.
+    {"StartNotKnown",
+     {{ekColours, T0 + 5000, false, Answers(T0, "mmm"), 0, std::nullopt},
+      {ekColours, T0 + 20000, true, Answers(T0 + 10000, "hm"), 0, std::nullopt},
+      {ekDigits, std::nullopt, false, Answers(T0 + 30000, "mh"), 0, std::nullopt},
+      {ekColours, T0 + 50000, false, Answers(T0 + 40000, "m")}},
+     std::nullopt, 8, 2, 2, 2, 1, 3},
     {"NothingEnded",
      {{ekFigures, std::nullopt, false, Answers(T0, "hmm")}},
-     ekFigures, 3, 1, 0, 3, 0},
+     ekFigures, 3, 1, 0, 3, 0, 0},
 };
 
 class TotalsFromJournal : public ::testing::TestWithParam<TTotalsCase> {};
@@ -445,13 +472,44 @@ TEST_P(TotalsFromJournal, CountWhatTheResultsFileHolds)
     EXPECT_EQ(t.InResults, c.InResults);
     EXPECT_EQ(t.NeverEnded, c.NeverEnded);
     EXPECT_EQ(t.NotCarried, c.NotCarried);
-    EXPECT_EQ(t.InResults + t.NeverEnded + t.NotCarried, t.Answers);
+    EXPECT_EQ(t.Unplaced, c.Unplaced);
+    EXPECT_EQ(t.InResults + t.NeverEnded + t.NotCarried + t.Unplaced, t.Answers);
     EXPECT_EQ(t.Chance.Hits, c.Hits);
     EXPECT_EQ(t.Chance.Cards, c.Answers);
 }
 
 INSTANTIATE_TEST_SUITE_P(Journal, TotalsFromJournal, ::testing::ValuesIn(TotalsCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// As the program plays it: a colour run ended without a hit, the program
+// closed; the next day 20 answers with 3 hits, saved. "Rezult.rzt" holds 20.
+TEST(ChoiceTotals, AProgramStartedAgainHoldsOnlyItsOwnCards)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    std::int64_t firstMade = 0;
+    {
+        TJournal journal(path);
+        firstMade = JournalNowMs();
+        const TJournal::TRunId run = journal.BeginRun(ekColours);
+        for (int i = 0; i < 30; ++i)
+            ASSERT_TRUE(journal.Answer(run, 0, 1, 700).Ok);
+        ASSERT_TRUE(journal.EndRun(run, false).Ok);
+    }
+    while (JournalNowMs() <= firstMade)
+        ::usleep(500);
+    {
+        TJournal journal(path);
+        const TJournal::TRunId run = journal.BeginRun(ekColours);
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(journal.Answer(run, 0, i < 3 ? 0 : 1, 700).Ok);
+        ASSERT_TRUE(journal.EndRun(run, true).Ok);
+    }
+    const TChoiceTotals t = ChoiceTotals(Read(path), ekColours);
+    EXPECT_EQ(t.Answers, 50);
+    EXPECT_EQ(t.InResults, 20);
+    EXPECT_EQ(t.NotCarried, 30);
+}
 
 TEST(ChoiceTotals, GiveTheExactProbabilityOfOneKind)
 {
@@ -510,7 +568,7 @@ TEST(ReadJournal, ReportsEachFaultAndChangesNothing)
         {"newer version",
          [&] {
              TFixtureJournal j(path);
-             j.Db.exec("PRAGMA user_version = 2");
+             j.Db.exec("PRAGMA user_version = " + std::to_string(JournalVersion + 1));
          },
          false, TJournalFailure::Newer},
         {"another database",
@@ -562,6 +620,87 @@ TEST(ReadJournal, ReportsEachFaultAndChangesNothing)
         EXPECT_TRUE(r.History.Answers.empty());
         EXPECT_EQ(testing::ReadFile(path), before);
         EXPECT_EQ(dir.Names(), names);
+    }
+}
+
+// The journal's tables with their columns and keys, but without NOT NULL: a
+// file another tool wrote may hold anything in them.
+constexpr const char* LooseTables =
+    "CREATE TABLE runs(id INTEGER PRIMARY KEY, kind, started_ms, ended_ms, saved DEFAULT 0, start_ms, pid);"
+    "CREATE TABLE answers(run, number, at_ms, chosen, drawn, think_ms, PRIMARY KEY (run, number)) WITHOUT ROWID;"
+    "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT);"
+    "CREATE INDEX answers_hits ON answers(run, chosen, drawn) WHERE chosen = drawn;";
+
+// Every reader counts the same rows, one answer a row whatever its number,
+// and leaves out each row that breaks the schema's rules.
+TEST(JournalReaders, CountSoundRowsAndLeaveOutTheRest)
+{
+    struct TCase {
+        const char* Name;
+        std::string Plant;   // SQL over a colour run (id 1) of 3 answers numbered 1 … 3, 1 hit
+        std::int64_t Answers, Hits, LeftOut;
+    };
+    const std::string run2 = "INSERT INTO answers VALUES (2, 1, 1000, 0, 0, 5), (2, 2, 2000, 0, 1, 5);";
+    const TCase cases[] = {
+        {"sound", "", 3, 1, 0},
+        {"a gap in the numbers", "UPDATE answers SET number = 4 WHERE number = 3", 3, 1, 0},
+        {"a number past 2^62", "UPDATE answers SET number = 4611686018427387904 WHERE number = 3", 3, 1, 0},
+        {"the largest number", "UPDATE answers SET number = 9223372036854775807 WHERE number = 3", 3, 1, 0},
+        {"a negative number", "INSERT INTO answers VALUES (1, -1, 9000, 0, 0, 5)", 3, 1, 1},
+        {"number 0", "INSERT INTO answers VALUES (1, 0, 9000, 0, 0, 5)", 3, 1, 1},
+        {"a number as text", "INSERT INTO answers VALUES (1, 'four', 9000, 0, 0, 5)", 3, 1, 1},
+        {"a fractional number", "INSERT INTO answers VALUES (1, 3.5, 9000, 0, 0, 5)", 3, 1, 1},
+        {"no kind", "INSERT INTO runs(id, kind, started_ms) VALUES (2, NULL, 1000);" + run2, 3, 1, 3},
+        {"a kind as text", "INSERT INTO runs(id, kind, started_ms) VALUES (2, 'zero', 1000);" + run2, 3, 1, 3},
+        {"a fractional kind", "INSERT INTO runs(id, kind, started_ms) VALUES (2, 0.5, 1000);" + run2, 3, 1, 3},
+        {"a kind past the exercises", "INSERT INTO runs(id, kind, started_ms) VALUES (2, 6, 1000);" + run2, 3, 1, 3},
+        {"a negative kind", "INSERT INTO runs(id, kind, started_ms) VALUES (2, -1, 1000);" + run2, 3, 1, 3},
+        {"chosen past the options", "INSERT INTO answers VALUES (1, 4, 9000, 8, 8, 5)", 3, 1, 1},
+        {"drawn below 0", "INSERT INTO answers VALUES (1, 4, 9000, 0, -1, 5)", 3, 1, 1},
+        {"chosen as text", "INSERT INTO answers VALUES (1, 4, 9000, 'red', 'red', 5)", 3, 1, 1},
+        {"chosen missing", "INSERT INTO answers VALUES (1, 4, 9000, NULL, 0, 5)", 3, 1, 1},
+        {"an answer of no run", "INSERT INTO answers VALUES (9, 1, 9000, 0, 0, 5)", 3, 1, 1},
+        // Counted as sound: the last option of a kind, another exercise's run.
+        {"the last option", "INSERT INTO answers VALUES (1, 4, 9000, 7, 7, 5)", 4, 2, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScratchDir dir;
+        const std::string path = dir.File("journal.sqlite");
+        {
+            SQLite::Database db(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            db.exec(LooseTables);
+            db.exec("PRAGMA user_version = " + std::to_string(JournalVersion));
+            db.exec("INSERT INTO runs VALUES (1, 2, 500, 9000, 1, 1, 1);"
+                    "INSERT INTO answers VALUES (1, 1, 500, 3, 3, 5), (1, 2, 600, 3, 4, 5), (1, 3, 700, 0, 1, 5);");
+            if (!c.Plant.empty())
+                db.exec(c.Plant);
+        }
+        TJournalReader reader = OpenJournalForReading(path);
+        ASSERT_TRUE(reader.Status.Ok) << reader.Status.Detail;
+        const TJournalTotals totals = ReadJournalTotals(*reader.Db);
+        reader.Db.reset();
+        const TJournalHistory h = Read(path);
+        std::int64_t shown = 0, shownHits = 0;
+        for (const TJournalRun& r : h.Runs) {
+            EXPECT_EQ(r.Kind, ekColours);
+            shown += r.Cards;
+            shownHits += r.Hits;
+        }
+        std::int64_t rows = 0;
+        const TJournalStatus exported = ForEachAnswer(path, std::nullopt, [&](const TAnswerRecord&) { return ++rows, true; });
+        EXPECT_TRUE(exported.Ok) << exported.Detail;
+        for (int k = 0; k < ExerciseKindCount; ++k)
+            EXPECT_EQ(totals[static_cast<std::size_t>(k)].Answers, k == ekColours ? c.Answers : 0) << k;
+        EXPECT_EQ(totals[ekColours].Answers, c.Answers);
+        EXPECT_EQ(totals[ekColours].Hits, c.Hits);
+        EXPECT_EQ(shown, c.Answers);
+        EXPECT_EQ(shownHits, c.Hits);
+        EXPECT_EQ(static_cast<std::int64_t>(h.Answers.size()), c.Answers);
+        EXPECT_EQ(rows, c.Answers);
+        EXPECT_EQ(h.LeftOut, c.LeftOut);
+        const TChoiceTotals t = ChoiceTotals(h, std::nullopt);
+        EXPECT_EQ(t.Chance.Status, TChanceStatus::Ok);
     }
 }
 

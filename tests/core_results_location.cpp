@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -158,6 +159,48 @@ TEST(ResultsLocation, FirstSaveMakesTheMissingFoldersPrivateAndLeavesExistingOne
     ::chmod(root.File("home/.local/share/velarin").c_str(), 0755);
     EXPECT_EQ(CreateResultsFolder(path), 0);
     EXPECT_EQ(ModeOf(root.File("home/.local/share/velarin")), 0755u) << "made once, then left as the user set it";
+    ::umask(oldMask);
+}
+
+// A data folder that was there already is used only when it is the user's
+// own and no one else may write to it (HOME or XDG_DATA_HOME in a shared
+// folder): someone else could plant links or SQLite's side files in it.
+TEST(ResultsLocation, ExistingFolderOfAnotherUserOrWritableByOthersIsRefused)
+{
+    struct TCase {
+        const char* Name;
+        mode_t Mode;
+        uid_t Owner;   // 0: the user running the test
+        int Expected;
+    };
+    const TCase cases[] = {
+        {"the user's own, 0700", 0700, 0, 0},
+        {"the user's own, 0755", 0755, 0, 0},
+        {"writable by everybody, 0777", 0777, 0, ResultsFolderShared},
+        {"writable by the group, 0770", 0770, 0, ResultsFolderShared},
+        {"sticky and writable by everybody", 01777, 0, ResultsFolderShared},
+        {"another user's, 0700", 0700, 65534, ResultsFolderShared},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Owner != 0 && ::geteuid() != 0) {
+            std::printf("skipped \"%s\": only root can give a folder to another user\n", c.Name);
+            continue;
+        }
+        TScratchDir root;
+        const std::string folder = root.File("velarin");
+        ::mkdir(folder.c_str(), 0700);
+        ::chmod(folder.c_str(), c.Mode);
+        if (c.Owner != 0)
+            ASSERT_EQ(::chown(folder.c_str(), c.Owner, c.Owner), 0);
+        EXPECT_EQ(CreateResultsFolder(folder + "/Rezult.rzt"), c.Expected);
+        EXPECT_EQ(CheckPrivateFolder(folder), c.Expected);
+        EXPECT_EQ(ModeOf(folder), c.Mode) << "the folder is left as it was";
+    }
+    // A folder made just now is the user's, whatever the umask.
+    TScratchDir root;
+    const mode_t oldMask = ::umask(0);
+    EXPECT_EQ(CreateResultsFolder(root.File("new/velarin/Rezult.rzt")), 0);
     ::umask(oldMask);
 }
 

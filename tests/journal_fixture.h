@@ -26,7 +26,21 @@ struct TFixtureRun {
     bool Saved;
     std::vector<TFixtureAnswer> Answers;   // the first one's time is the run's start
     std::int64_t Id = 0;                   // 0: the next one
+    // The program start that wrote it (start_ms, pid); empty: not known, as
+    // in a journal of version 1.
+    std::optional<std::int64_t> StartMs = 1;
+    std::int64_t Pid = 1;
 };
+
+// The tables as version 1 made them (no start_ms, no pid).
+inline constexpr const char* JournalSchemaV1 =
+    "CREATE TABLE runs(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, started_ms INTEGER NOT NULL, "
+    "ended_ms INTEGER, saved INTEGER NOT NULL DEFAULT 0);\n"
+    "CREATE TABLE answers(run INTEGER NOT NULL REFERENCES runs(id), number INTEGER NOT NULL, "
+    "at_ms INTEGER NOT NULL, chosen INTEGER NOT NULL, drawn INTEGER NOT NULL, think_ms INTEGER NOT NULL, "
+    "PRIMARY KEY (run, number)) WITHOUT ROWID;\n"
+    "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);\n"
+    "CREATE INDEX answers_hits ON answers(run, chosen, drawn) WHERE chosen = drawn;\n";
 
 // Answers that hit or miss, a second apart from `startMs`: `pattern` has one
 // letter an answer, 'h' a hit and 'm' a miss (with option 0 against 1).
@@ -40,17 +54,20 @@ inline std::vector<TFixtureAnswer> Answers(std::int64_t startMs, const std::stri
 
 class TFixtureJournal {
 public:
-    explicit TFixtureJournal(const std::string& path)
-        : Db(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
+    // A journal of the current version, or of version 1.
+    explicit TFixtureJournal(const std::string& path, int version = velarin::JournalVersion)
+        : Db(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE), Version(version)
     {
-        Db.exec(velarin::JournalSchema);
-        Db.exec("PRAGMA user_version = " + std::to_string(velarin::JournalVersion));
+        Db.exec(version == 1 ? JournalSchemaV1 : velarin::JournalSchema);
+        Db.exec("PRAGMA user_version = " + std::to_string(version));
     }
 
     void Add(const TFixtureRun& run)
     {
         SQLite::Transaction t(Db);
-        SQLite::Statement r(Db, "INSERT INTO runs(id, kind, started_ms, ended_ms, saved) VALUES (?, ?, ?, ?, ?)");
+        SQLite::Statement r(Db, Version == 1 ? "INSERT INTO runs(id, kind, started_ms, ended_ms, saved) VALUES (?, ?, ?, ?, ?)"
+                                             : "INSERT INTO runs(id, kind, started_ms, ended_ms, saved, start_ms, pid) "
+                                               "VALUES (?, ?, ?, ?, ?, ?, ?)");
         if (run.Id)
             r.bind(1, static_cast<std::int64_t>(run.Id));
         r.bind(2, run.Kind);
@@ -58,6 +75,10 @@ public:
         if (run.EndedMs)
             r.bind(4, static_cast<std::int64_t>(*run.EndedMs));
         r.bind(5, run.Saved ? 1 : 0);
+        if (Version != 1 && run.StartMs) {
+            r.bind(6, static_cast<std::int64_t>(*run.StartMs));
+            r.bind(7, static_cast<std::int64_t>(run.Pid));
+        }
         r.exec();
         const std::int64_t id = Db.getLastInsertRowid();
         SQLite::Statement a(Db, "INSERT INTO answers VALUES (?, ?, ?, ?, ?, ?)");
@@ -76,6 +97,7 @@ public:
     }
 
     SQLite::Database Db;
+    int Version;
 };
 
 } // namespace velarin::testing

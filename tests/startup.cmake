@@ -11,8 +11,9 @@ if(CMAKE_NM)
                    ${CMAKE_NM} $<TARGET_FILE:velarin_core> $<TARGET_FILE:velarin_ui>)
 endif()
 
-# SQLite is loaded when the journal is first used: the program itself must
-# not name the library, or it is loaded and relocated before the first frame.
-add_test(NAME startup_program_loads_neither_sqlite_nor_streams
-         COMMAND sh -c "if \"$0\" -d \"$1\" | grep NEEDED | grep -q sqlite; then echo \"$1 needs SQLite's library at load\"; exit 1; fi; if \"$2\" --undefined-only \"$1\" | grep -q -e _ZNSt8ios_base4InitC1Ev -e ' sqlite3_'; then echo \"$1 sets up the standard streams or calls SQLite directly\"; exit 1; fi"
-                 ${CMAKE_READELF} $<TARGET_FILE:velarin> ${CMAKE_NM})
+# The executable itself must not set up the standard streams either.
+if(CMAKE_NM)
+  add_test(NAME startup_program_sets_up_no_standard_streams
+           COMMAND sh -c "if \"$0\" --undefined-only \"$1\" | grep -q _ZNSt8ios_base4InitC1Ev; then echo \"$1 sets up the standard streams\"; exit 1; fi"
+                   ${CMAKE_NM} $<TARGET_FILE:velarin>)
+endif()

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "barchart.h"
+#include "exercise.h"
 #include "exerciseform.h"
 #include "formstatistica.h"
 #include "journal.h"
@@ -37,8 +39,9 @@ QList<QMessageBox*> JournalBoxes()
     return boxes;
 }
 
-// Answers the next modal box as soon as it is up, keeping its text.
-void AnswerNextModal(QString& text)
+// Answers the next modal box as soon as it is up, keeping its text; the
+// watch ends with it, or when the returned timer is deleted.
+QTimer* AnswerNextModal(QString& text)
 {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [poll, &text] {
@@ -49,6 +52,7 @@ void AnswerNextModal(QString& text)
         }
     });
     poll->start(20);
+    return poll;
 }
 
 } // namespace
@@ -132,6 +136,7 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("words");
         QTest::newRow("folder at the path") << "folder" << "папка";
+        QTest::newRow("pipe at the write-ahead log") << "wal pipe" << "не обычный файл";
         QTest::newRow("newer journal") << "newer" << "более новой версией";
         QTest::newRow("damaged journal") << "damaged" << "переименован в";
     }
@@ -142,6 +147,9 @@ private slots:
         const std::string path = JournalPath();
         if (fault == QLatin1String("folder")) {
             QVERIFY(QDir().mkdir(QString::fromStdString(path)));
+        } else if (fault == QLatin1String("wal pipe")) {
+            SQLite::Database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            QCOMPARE(::mkfifo((path + "-wal").c_str(), 0600), 0);
         } else if (fault == QLatin1String("newer")) {
             SQLite::Database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE).exec("PRAGMA user_version = 7");
         } else {
@@ -161,6 +169,9 @@ private slots:
         QVERIFY(!boxes[0]->isModal());
         if (fault == QLatin1String("damaged"))
             QVERIFY(boxes[0]->text().contains(QString::fromStdString(path) + QStringLiteral(".damaged-")));
+        if (fault == QLatin1String("wal pipe"))
+            QVERIFY2(boxes[0]->text().contains(QString::fromStdString(path) + QStringLiteral("-wal")),
+                     qPrintable(boxes[0]->text()));
         boxes[0]->close();
 
         // Ending the window: no second word about the same journal, and the
@@ -180,6 +191,48 @@ private slots:
             QCoreApplication::processEvents();
             QCOMPARE(JournalBoxes().size(), 1);
         }
+    }
+
+    // A data folder that others may write to (or another user's): one message,
+    // naming the folder, at the first answer; the end says nothing more, and
+    // neither the results nor the journal are written there.
+    void sharedDataFolderIsToldOnceAndNothingIsWritten()
+    {
+        const QString folder = FDir.FilePath(QStringLiteral("velarin"));
+        QVERIFY(QDir().mkdir(folder));
+        QCOMPARE(::chmod(folder.toLocal8Bit().constData(), 0777), 0);
+        SetResultsFilePath((folder + QStringLiteral("/Rezult.rzt")).toStdString(), true);
+        ResetJournal();
+
+        TExerciseForm* w = OpenDigits();
+        PrepareDraw(DigitOptions, 4);
+        w->Answer(4);
+        w->Answer(1);
+        QCoreApplication::processEvents();
+        QList<QMessageBox*> boxes = JournalBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0]->text().contains(folder + QLatin1Char('\n')), qPrintable(boxes[0]->text()));
+        QVERIFY2(boxes[0]->text().contains(QStringLiteral("другому пользователю")), qPrintable(boxes[0]->text()));
+        boxes[0]->close();
+
+        // Any box the end shows is answered and kept, so that it fails the test instead of hanging it.
+        QString text;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&text] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text += box->text();
+                box->accept();
+            }
+        });
+        poll.start(20);
+        w->N1Click();
+        QCoreApplication::processEvents();
+        poll.stop();
+        QVERIFY2(text.isEmpty(), qPrintable(text));
+        QCOMPARE(JournalBoxes().size(), 0);
+        QVERIFY2(QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), "nothing written there");
+        QCOMPARE(velarin::Counters(velarin::ekDigits).Hits, 1);   // kept, as after any failed save
+        ::chmod(folder.toLocal8Bit().constData(), 0700);
     }
 
     // Held by another copy: the answers wait without a word; the end waits a
@@ -206,6 +259,38 @@ private slots:
         SQLite::Database db(JournalPath(), SQLite::OPEN_READONLY);
         QCOMPARE(db.execAndGet("SELECT count(*) FROM answers").getInt(), 3);
         QCOMPARE(db.execAndGet("SELECT count(*) FROM runs WHERE ended_ms IS NOT NULL").getInt(), 1);
+    }
+
+    // At exit another copy keeps the journal past the wait: the answers that
+    // could not be written are lost, and one box says how many. With nothing
+    // left waiting the program closes without a word.
+    void exitTellsHowManyAnswersWereLost()
+    {
+        TExerciseForm* w = OpenDigits();
+        w->Answer(1);
+        QString text;
+        {
+            SQLite::Database other(JournalPath(), SQLite::OPEN_READWRITE);
+            other.exec("BEGIN EXCLUSIVE");
+            w->Answer(2);
+            w->Answer(3);
+            AnswerNextModal(text);
+            CloseJournalAtExit(nullptr, 100);
+            other.exec("ROLLBACK");
+        }
+        QVERIFY2(text.contains(QStringLiteral("не записано ответов: 2.")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("другая копия")), qPrintable(text));
+        QVERIFY2(text.contains(QString::fromStdString(JournalPath())), qPrintable(text));
+
+        OpenDigits()->Answer(4);
+        QString none;
+        QPointer<QTimer> watch(AnswerNextModal(none));
+        CloseJournalAtExit(nullptr, 100);
+        QCoreApplication::processEvents();
+        delete watch;
+        QVERIFY2(none.isEmpty(), qPrintable(none));
+        SQLite::Database db(JournalPath(), SQLite::OPEN_READONLY);
+        QCOMPARE(db.execAndGet("SELECT count(*) FROM answers").getInt(), 2);
     }
 
     // A small journal: digits 5 of 21, colours 3 of 8 (one run never ended).

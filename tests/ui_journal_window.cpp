@@ -92,6 +92,7 @@ private slots:
     void init();
     void cleanup();
     void totalsTellWhatTheResultsFileHolds();
+    void totalsSayWhatCannotBeToldAndWhatWasLeftOut();
     void tableListsTheRunsNewestFirst();
     void tableSortsByAnyColumn();
     void choiceShowsOneExercise();
@@ -168,6 +169,32 @@ void JournalWindowTest::totalsTellWhatTheResultsFileHolds()
                                       "столько же или больше наугад: 36 %."));
     QCOMPARE(lines[1], QStringLiteral("В «Rezult.rzt»: 8. Не там: 3 — упражнения не завершены, "
                                       "5 — завершены без верных ответов, карты не перенесены в сохранение."));
+}
+
+// A run of version 1 ended without a hit, before the journal kept the
+// program's starts; a colour answer with an option that does not exist and a
+// run of no exercise, with its answer: counted nowhere, and said so.
+void JournalWindowTest::totalsSayWhatCannotBeToldAndWhatWasLeftOut()
+{
+    std::vector<TFixtureRun> runs = FixtureRuns;
+    runs.push_back({velarin::ekFigures, T0 + 4 * Hour + 60'000, false, Answers(T0 + 4 * Hour, "mmmm"), 0, std::nullopt});
+    WriteFixture(runs);
+    {
+        SQLite::Database db(TFormDnevnik::JournalPath().toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("INSERT INTO answers VALUES (1, 9, " + std::to_string(T0 + 50'000) + ", 8, 8, 700)");
+        db.exec("INSERT INTO runs(id, kind, started_ms) VALUES (9, 6, " + std::to_string(T0) + ");"
+                "INSERT INTO answers VALUES (9, 1, " + std::to_string(T0) + ", 0, 0, 700)");
+    }
+    const TFormDnevnik* w = Open();
+    const QStringList lines = w->Totals->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("Ответов: 20, верных: 4 (20 %)")), qPrintable(lines[0]));
+    QCOMPARE(lines[1], QStringLiteral("В «Rezult.rzt»: 8. Не там: 3 — упражнения не завершены, "
+                                      "5 — завершены без верных ответов, карты не перенесены в сохранение. "
+                                      "Неизвестно, там ли: 4 — завершены без верных ответов, когда дневник ещё не "
+                                      "отмечал запуски программы."));
+    QCOMPARE(lines[2], QStringLiteral("Не учтены записи дневника, нарушающие его схему: 3."));
+    QCOMPARE(w->Table->model()->rowCount(), 5);
 }
 
 void JournalWindowTest::tableListsTheRunsNewestFirst()
@@ -289,7 +316,7 @@ void JournalWindowTest::unreadableJournalGivesItsReasonInsteadOfThePlots_data()
     QTest::addColumn<int>("version");
     QTest::addColumn<QString>("reason");
     QTest::newRow("not a database") << QByteArray(4096, 'x') << 0 << QStringLiteral("не прочитан: файл повреждён или не является дневником программы.");
-    QTest::newRow("newer version") << QByteArray() << 2 << QStringLiteral("не прочитан: он записан более новой версией программы");
+    QTest::newRow("newer version") << QByteArray() << velarin::JournalVersion + 1 << QStringLiteral("не прочитан: он записан более новой версией программы");
 }
 
 void JournalWindowTest::unreadableJournalGivesItsReasonInsteadOfThePlots()

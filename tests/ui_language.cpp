@@ -207,7 +207,7 @@ private slots:
         QTest::newRow("written, not confirmed on the disk") << UnconfirmedSaveText("/tmp/Rezult.rzt", unsynced);
         QTest::newRow("kept file") << KeptFileText("/tmp/Rezult.rzt.bad");
         for (TJournalFailure f : {TJournalFailure::NotRegularFile, TJournalFailure::InUse, TJournalFailure::Damaged,
-                                  TJournalFailure::Newer, TJournalFailure::SystemError, TJournalFailure::NoLibrary}) {
+                                  TJournalFailure::Newer, TJournalFailure::SystemError}) {
             velarin::TJournalStatus s;
             s.Ok = false;
             s.Failure = f;

@@ -355,6 +355,16 @@ could not be written to the disk.
         <source>%1, неверно. %2 из %3</source>
         <translation>%1, wrong. %2 of %3</translation>
     </message>
+    <message>
+        <source>Ни результаты, ни дневник ответов не записываются в папку
+%1
+
+Эта папка принадлежит другому пользователю, или в неё могут записывать другие пользователи. Упражнение продолжается; результаты и ответы хранятся в памяти программы и будут записаны, когда папка станет вашей и закрытой для записи другим.</source>
+        <translation>Neither the results nor the journal of answers are written to the folder
+%1
+
+This folder belongs to another user, or other users may write to it. The exercise goes on; the results and answers are kept in the program&apos;s memory and will be written once the folder is yours and closed to writing by others.</translation>
+    </message>
 </context>
 <context>
     <name>TFormCifra</name>
@@ -399,6 +409,14 @@ could not be written to the disk.
     <message>
         <source> Не там: </source>
         <translation> Not there: </translation>
+    </message>
+    <message>
+        <source> Неизвестно, там ли: %1 — завершены без верных ответов, когда дневник ещё не отмечал запуски программы.</source>
+        <translation> Not known whether there: %1 — ended without a right answer before the journal recorded the program&apos;s starts.</translation>
+    </message>
+    <message>
+        <source>Не учтены записи дневника, нарушающие его схему: %1.</source>
+        <translation>Journal rows that break its schema, left out: %1.</translation>
     </message>
     <message>
         <source>Упражнений нет.</source>
@@ -670,8 +688,16 @@ could not be written to the disk.
         <translation>The journal &quot;%1&quot; was not read: %2.</translation>
     </message>
     <message>
-        <source>не удалось загрузить библиотеку SQLite (%1)</source>
-        <translation>the SQLite library could not be loaded (%1)</translation>
+        <source>это файл другого пользователя</source>
+        <translation>it is another user&apos;s file</translation>
+    </message>
+    <message>
+        <source>папка принадлежит другому пользователю или в неё могут записывать другие</source>
+        <translation>its folder belongs to another user, or others may write to it</translation>
+    </message>
+    <message>
+        <source>%1 («%2»)</source>
+        <translation>%1 (&quot;%2&quot;)</translation>
     </message>
 </context>
 <context>
@@ -778,8 +804,27 @@ and kept unchanged; a new journal was started.</translation>
 The exercise goes on, and the results are saved in the results file as usual.</translation>
     </message>
     <message>
-        <source>Не удалось загрузить библиотеку SQLite (%1)</source>
-        <translation>The SQLite library could not be loaded (%1)</translation>
+        <source>Дневником всё это время пользовалась другая копия программы</source>
+        <translation>Another copy of the program held the journal all along</translation>
+    </message>
+    <message>
+        <source>Программа закрывается, а в дневник
+%1
+не записано ответов: %2.
+
+%3.
+
+Эти ответы потеряны. Файл результатов не затронут.</source>
+        <translation>The program is closing, and %2 answer(s) could not be written to the journal
+%1
+
+%3.
+
+These answers are lost. The results file is not affected.</translation>
+    </message>
+    <message>
+        <source>Этот файл принадлежит другому пользователю; программа его не трогает</source>
+        <translation>This file belongs to another user; the program leaves it alone</translation>
     </message>
 </context>
 <context>

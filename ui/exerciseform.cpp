@@ -22,6 +22,7 @@
 #include "look.h"
 #include "picturebutton.h"
 #include "resultsfile.h"
+#include "resultslocation.h"
 
 namespace {
 const char* const OptionProperty = "option";
@@ -263,6 +264,11 @@ void TExerciseForm::TellJournal(const velarin::TJournalStatus& status, bool runE
     if (FJournalTold || !JournalNeedsTelling(status, runEnded))
         return;
     FJournalTold = true;
+    if (status.Failure == velarin::TJournalFailure::SharedFolder) {
+        if (FFolderTold)
+            return;   // the end's save has said it
+        FFolderTold = true;
+    }
     auto* box = new QMessageBox(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
                                 JournalMessage(status), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("JournalErrorBox"));
@@ -294,7 +300,16 @@ void TExerciseForm::N1Click()
     const std::string path = ResultsFilePath();
     // Only a run that will be saved makes the user's data folder.
     const int folderError = velarin::Counters(FKind).Hits != 0 ? PrepareResultsFolder() : 0;
-    velarin::TEndResult r = velarin::EndExercise(FKind, path);
+    // A folder of another user's, or one others may write to, is not written
+    // to: the run stays in the counters, as after any failed save.
+    const bool sharedFolder = folderError == velarin::ResultsFolderShared;
+    velarin::TEndResult r;
+    if (sharedFolder) {
+        r.SaveAttempted = true;
+        r.Save.Ok = false;
+    } else {
+        r = velarin::EndExercise(FKind, path);
+    }
     // The run's end goes into the journal at once, whatever the boxes below
     // meet (the frame may be closed while one is up).
     velarin::TJournalStatus journal;
@@ -306,7 +321,20 @@ void TExerciseForm::N1Click()
     // the counters, even when the system did not confirm it reached the disk;
     // that doubt is told in the box that tells of failures.
     const bool unconfirmed = r.SaveAttempted && r.Save.Ok && !r.Save.UnsyncedFolder.empty();
-    if ((r.SaveAttempted && !r.Save.Ok) || unconfirmed) {
+    if (sharedFolder) {
+        if (!FFolderTold) {
+            FFolderTold = true;
+            QPointer<TExerciseForm> self(this);
+            QPointer<QMessageBox> box = new QMessageBox(
+                QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                SharedFolderText(path.substr(0, path.rfind('/'))), QMessageBox::Ok, this);
+            box->setObjectName(QStringLiteral("FolderErrorBox"));
+            box->exec();
+            delete box;
+            if (!self)
+                return;
+        }
+    } else if ((r.SaveAttempted && !r.Save.Ok) || unconfirmed) {
         // The box is modal; the frame may be closed (and this window with it)
         // while it is up, so neither the box nor this window is assumed to
         // survive exec().
@@ -369,6 +397,15 @@ QString SaveErrorText(int error)
     // The system's own text would be English on most systems.
     default: return TExerciseForm::tr("Системная ошибка номер %1").arg(error);
     }
+}
+
+QString SharedFolderText(const std::string& folder)
+{
+    return TExerciseForm::tr("Ни результаты, ни дневник ответов не записываются в папку\n%1\n\n"
+                             "Эта папка принадлежит другому пользователю, или в неё могут записывать другие "
+                             "пользователи. Упражнение продолжается; результаты и ответы хранятся в памяти программы "
+                             "и будут записаны, когда папка станет вашей и закрытой для записи другим.")
+        .arg(QString::fromStdString(folder));
 }
 
 QString KeptFileText(const std::string& keptAs)

@@ -145,6 +145,8 @@ private:
     // This window's run in the journal; none until its first answer.
     velarin::TJournal::TRunId FJournalRun = 0;
     bool FJournalTold = false;
+    // Told that the results' folder is not the user's own (SharedFolderText).
+    bool FFolderTold = false;
     // Since the window was shown or the last answer: the user's thinking time.
     QElapsedTimer FSinceLast;
     bool FShown = false;
@@ -161,3 +163,7 @@ QString SaveFailureText(const velarin::TSaveStatus& status);
 QString UnconfirmedSaveText(const std::string& path, const velarin::TSaveStatus& status);
 // After a save that kept a damaged file's old contents: where they are now.
 QString KeptFileText(const std::string& keptAs);
+// Why nothing is written into `folder`, the results' and the journal's: it is
+// another user's, or others may write to it. Said once per window, whichever
+// of the two meets it first.
+QString SharedFolderText(const std::string& folder);

@@ -52,10 +52,18 @@ QString SignedDecimal(double v)
     return (v > 0 ? QStringLiteral("+") : QStringLiteral("−")) + digits;
 }
 
-QString TotalsText(const velarin::TChoiceTotals& t)
+// Rows that break the journal's rules are never counted; the user hears how
+// many, under whatever is shown.
+QString LeftOutText(std::int64_t leftOut)
+{
+    return leftOut == 0 ? QString()
+                        : QLatin1Char('\n') + TFormDnevnik::tr("Не учтены записи дневника, нарушающие его схему: %1.").arg(Count(leftOut));
+}
+
+QString TotalsText(const velarin::TChoiceTotals& t, std::int64_t leftOut)
 {
     if (t.Answers == 0)
-        return TFormDnevnik::tr("Дневник пуст: ответы появятся здесь после первой карты.");
+        return TFormDnevnik::tr("Дневник пуст: ответы появятся здесь после первой карты.") + LeftOutText(leftOut);
     QString first = TFormDnevnik::tr("Ответов: %1, верных: %2 (%3); наугад в среднем %4")
                         .arg(Count(t.Answers), Count(t.Hits), ShareText(double(t.Hits) / double(t.Answers)),
                              ExpectedHitsText(t.Chance.Expected));
@@ -72,7 +80,11 @@ QString TotalsText(const velarin::TChoiceTotals& t)
                        .arg(Count(t.NotCarried));
     if (!missing.isEmpty())
         second += TFormDnevnik::tr(" Не там: ") + missing.join(QStringLiteral(", ")) + QLatin1Char('.');
-    return first + QLatin1Char('\n') + second;
+    if (t.Unplaced)
+        second += TFormDnevnik::tr(" Неизвестно, там ли: %1 — завершены без верных ответов, когда дневник ещё не "
+                                   "отмечал запуски программы.")
+                      .arg(Count(t.Unplaced));
+    return first + QLatin1Char('\n') + second + LeftOutText(leftOut);
 }
 
 QString RunsDescription(const std::vector<velarin::TRunPoint>& runs)
@@ -285,7 +297,7 @@ void TFormDnevnik::SetChoice(velarin::TJournalChoice choice)
     ExcessPlot->setAccessibleDescription(ExcessDescription(excess));
     ExcessPlot->SetExcess(std::move(excess));
     if (JournalFaultText(FRead.Status, JournalPath()).isEmpty())
-        Totals->setText(TotalsText(velarin::ChoiceTotals(h, choice)));
+        Totals->setText(TotalsText(velarin::ChoiceTotals(h, choice), h.LeftOut));
     Model->SetRuns(&h, choice);
     // The first row is where the keys start in the table, unselected: a
     // screen reader reads it as the table takes the focus.

@@ -56,6 +56,12 @@ QString JournalFaultText(const velarin::TJournalStatus& status, const QString& p
     case TJournalFailure::NotRegularFile:
         why = TJournalCsvText::tr("это не обычный файл");
         break;
+    case TJournalFailure::NotOwnFile:
+        why = TJournalCsvText::tr("это файл другого пользователя");
+        break;
+    case TJournalFailure::SharedFolder:
+        why = TJournalCsvText::tr("папка принадлежит другому пользователю или в неё могут записывать другие");
+        break;
     case TJournalFailure::InUse:
         why = TJournalCsvText::tr("им сейчас пользуется другая копия программы; откройте дневник чуть позже");
         break;
@@ -68,10 +74,13 @@ QString JournalFaultText(const velarin::TJournalStatus& status, const QString& p
     case TJournalFailure::SystemError:
         why = SaveErrorText(status.Error);
         break;
-    case TJournalFailure::NoLibrary:
-        why = TJournalCsvText::tr("не удалось загрузить библиотеку SQLite (%1)").arg(QString::fromStdString(status.Detail));
-        break;
     }
+    // The file that refused may be one of SQLite's beside the journal.
+    const QString refusing = QString::fromStdString(status.Path);
+    if (!refusing.isEmpty() && refusing != path && status.Failure != TJournalFailure::SharedFolder
+        && status.Failure != TJournalFailure::InUse && status.Failure != TJournalFailure::Damaged
+        && status.Failure != TJournalFailure::Newer)
+        why = TJournalCsvText::tr("%1 («%2»)").arg(why, QDir::toNativeSeparators(refusing));
     return TJournalCsvText::tr("Дневник «%1» не прочитан: %2.").arg(QDir::toNativeSeparators(path), why);
 }
 

@@ -1,6 +1,8 @@
 #include "journalfile.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
 
 #include <cerrno>
 #include <memory>
@@ -28,6 +30,10 @@ QString Reason(const velarin::TJournalStatus& s)
     case TJournalFailure::NotRegularFile:
         return s.Error == EISDIR ? TJournalText::tr("Это не обычный файл, а папка")
                                  : TJournalText::tr("Это не обычный файл");
+    case TJournalFailure::NotOwnFile:
+        return TJournalText::tr("Этот файл принадлежит другому пользователю; программа его не трогает");
+    case TJournalFailure::SharedFolder:
+        return SharedFolderText(s.Path);
     case TJournalFailure::InUse:
         return TJournalText::tr("Дневником сейчас пользуется другая копия программы. "
                                 "Ответы будут записаны в него, как только он освободится");
@@ -38,8 +44,6 @@ QString Reason(const velarin::TJournalStatus& s)
         return TJournalText::tr("Дневник записан более новой версией программы; "
                                 "эта версия его не читает и не изменяет");
     case TJournalFailure::SystemError: return SaveErrorText(s.Error);
-    case TJournalFailure::NoLibrary:
-        return TJournalText::tr("Не удалось загрузить библиотеку SQLite (%1)").arg(QString::fromStdString(s.Detail));
     }
     return SaveErrorText(s.Error);
 }
@@ -58,6 +62,7 @@ velarin::TJournal& Journal()
         velarin::TJournalOptions options;
         options.ResultsPath = ResultsFilePath();
         options.ProgramVersion = QCoreApplication::applicationVersion().toStdString();
+        options.PrivateFolder = ResultsFolderMustBePrivate();
         Writer = std::make_unique<velarin::TJournal>(JournalFilePath(), std::move(options));
     }
     return *Writer;
@@ -65,19 +70,47 @@ velarin::TJournal& Journal()
 
 void ResetJournal() { Writer.reset(); }
 
+void CloseJournalAtExit(QWidget* parent, int waitMs)
+{
+    if (!Writer || Writer->Pending() == 0)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    velarin::TJournalClosing closing = Writer->Close(waitMs);
+    QGuiApplication::restoreOverrideCursor();
+    if (closing.Status.Path.empty())
+        closing.Status.Path = Writer->Path();
+    Writer.reset();
+    if (closing.LostAnswers == 0)
+        return;
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                    JournalLossText(closing.Status, closing.LostAnswers), QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("JournalLossBox"));
+    box.exec();
+}
+
+QString JournalLossText(const velarin::TJournalStatus& status, std::size_t lostAnswers)
+{
+    // Held to the end: the usual words for it promise a later write.
+    const QString why = status.Failure == velarin::TJournalFailure::InUse
+                            ? TJournalText::tr("Дневником всё это время пользовалась другая копия программы")
+                            : Reason(status);
+    return TJournalText::tr("Программа закрывается, а в дневник\n%1\nне записано ответов: %2.\n\n%3.\n\n"
+                            "Эти ответы потеряны. Файл результатов не затронут.")
+        .arg(QString::fromStdString(status.Path), QString::number(lostAnswers), why);
+}
+
 std::optional<velarin::TJournalTotals> JournalTotalsIfAny()
 {
     // What this process still holds for another copy goes in first.
     if (Writer && Writer->Pending() != 0)
         Writer->Flush(0);
-    velarin::TJournalReader reader = velarin::OpenJournalForReading(JournalFilePath());
-    if (!reader.Status.Ok)
+    // Every answer is read to be counted; the journal's check goes beside it.
+    velarin::TJournalTotals totals {};
+    const velarin::TJournalStatus status =
+        velarin::ReadCheckedJournal(JournalFilePath(), [&](velarin::TSqliteDb& db) { totals = velarin::ReadJournalTotals(db); });
+    if (!status.Ok)
         return std::nullopt;
-    try {
-        return velarin::ReadJournalTotals(*reader.Db);
-    } catch (const velarin::TSqliteError&) {
-        return std::nullopt;
-    }
+    return totals;
 }
 
 bool JournalNeedsTelling(const velarin::TJournalStatus& status, bool runEnded)
@@ -91,6 +124,9 @@ bool JournalNeedsTelling(const velarin::TJournalStatus& status, bool runEnded)
 
 QString JournalMessage(const velarin::TJournalStatus& s)
 {
+    // Neither the results nor the journal go there: one message says so.
+    if (s.Failure == velarin::TJournalFailure::SharedFolder)
+        return SharedFolderText(s.Path);
     const QString file = QString::fromStdString(s.Path);
     QString text;
     if (!s.DamagedAs.empty()) {

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <optional>
 #include <string>
 
@@ -18,6 +20,15 @@ velarin::TJournal& Journal();
 // Tests: the next use makes a new writer (after the results place changed);
 // whatever the old one still holds is written first.
 void ResetJournal();
+
+// How long the exit waits for another copy that holds the journal.
+inline constexpr int JournalExitWaitMs = 5000;
+// At exit: what still waits is written, another copy waited for up to
+// `waitMs`; answers that cannot be written even then are lost, and a box
+// over `parent` says how many before the program closes.
+void CloseJournalAtExit(QWidget* parent, int waitMs = JournalExitWaitMs);
+// That box's text.
+QString JournalLossText(const velarin::TJournalStatus& status, std::size_t lostAnswers);
 
 // Every answer of each exercise in the journal, for the statistics' tooltips;
 // empty when there is no journal or it cannot be read (the journal window

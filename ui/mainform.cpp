@@ -2,6 +2,7 @@
 
 #include "childform.h"
 #include "frameaccessible.h"
+#include "journalfile.h"
 #include "look.h"
 #include "openers.h"
 #include "velarinapp.h"
@@ -295,7 +296,9 @@ void TMainForm::N5Click() { close(); }
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     // The program ends here: the children are destroyed with the frame, never
-    // closed, so no exercise run is saved.
+    // closed, so no exercise run is saved. Answers another copy kept from the
+    // journal get a last wait, and a word if they are lost.
     event->accept();
+    CloseJournalAtExit(this);
     QCoreApplication::exit(0);
 }

@@ -8,6 +8,7 @@
 namespace {
 
 std::string OverridePath;
+bool OverrideIsDataFolder = false;
 
 const velarin::TResultsLocation& Decided()
 {
@@ -37,11 +38,17 @@ std::string ResultsFilePath()
     return Decided().Path;
 }
 
+bool ResultsFolderMustBePrivate() { return OverridePath.empty() ? !Decided().BesideExecutable : OverrideIsDataFolder; }
+
 int PrepareResultsFolder()
 {
-    if (!OverridePath.empty() || Decided().BesideExecutable)
+    if (!ResultsFolderMustBePrivate())
         return 0;
-    return velarin::CreateResultsFolder(Decided().Path);
+    return velarin::CreateResultsFolder(ResultsFilePath());
 }
 
-void SetResultsFilePath(const std::string& path) { OverridePath = path; }
+void SetResultsFilePath(const std::string& path, bool dataFolder)
+{
+    OverridePath = path;
+    OverrideIsDataFolder = dataFolder;
+}

@@ -11,7 +11,14 @@ void DecideResultsFile();
 // The full path of the results file.
 std::string ResultsFilePath();
 // Before a save: creates the user's data folder (mode 0700) when the file goes
-// there. 0, or the errno of the folder that could not be made.
+// there. 0, the errno of the folder that could not be made, or
+// velarin::ResultsFolderShared for a data folder that is another user's or
+// that others may write to (nothing may be written there).
 int PrepareResultsFolder();
-// Tests only: use `path` instead (an empty path restores the default).
-void SetResultsFilePath(const std::string& path);
+// Whether the results' folder must be the user's own, writable by no one else:
+// the user's data folder. Beside the executable the place was chosen by rules
+// of its own.
+bool ResultsFolderMustBePrivate();
+// Tests only: use `path` instead (an empty path restores the default), taken
+// as the user's data folder with `dataFolder`.
+void SetResultsFilePath(const std::string& path, bool dataFolder = false);

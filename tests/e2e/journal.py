@@ -59,7 +59,12 @@ class JournalOfAUser(unittest.TestCase):
 
         self.assertEqual(stat.S_IMODE(os.stat(journal).st_mode), 0o600)
         db = sqlite3.connect(f"file:{journal}?mode=ro", uri=True)
-        self.assertEqual(db.execute("PRAGMA user_version").fetchone(), (1,))
+        self.assertEqual(db.execute("PRAGMA user_version").fetchone(), (2,))
+        # Both runs of this start of the program carry its mark.
+        starts = db.execute("SELECT DISTINCT start_ms, pid FROM runs").fetchall()
+        self.assertEqual(len(starts), 1)
+        self.assertEqual(starts[0][0], FIXED_SECOND * 1000)
+        self.assertIsNotNone(starts[0][1])
         runs = db.execute("SELECT id, kind, started_ms, ended_ms, saved FROM runs ORDER BY id").fetchall()
         self.assertEqual(len(runs), 2)
         at = FIXED_SECOND * 1000   # the clock stands still under faketime

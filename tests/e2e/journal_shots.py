@@ -16,15 +16,15 @@ from velarin_driver import OPTIONS, Velarin
 
 DARK_DESKTOP = {"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark"}
 
-# The journal's schema, version 1, as the program writes it.
+# The journal's schema, version 2, as the program writes it.
 SCHEMA = """
 CREATE TABLE runs(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, started_ms INTEGER NOT NULL,
-                  ended_ms INTEGER, saved INTEGER NOT NULL DEFAULT 0);
+                  ended_ms INTEGER, saved INTEGER NOT NULL DEFAULT 0, start_ms INTEGER, pid INTEGER);
 CREATE TABLE answers(run INTEGER NOT NULL REFERENCES runs(id), number INTEGER NOT NULL,
                      at_ms INTEGER NOT NULL, chosen INTEGER NOT NULL, drawn INTEGER NOT NULL,
                      think_ms INTEGER NOT NULL, PRIMARY KEY (run, number)) WITHOUT ROWID;
 CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
 """
 
 
@@ -49,8 +49,10 @@ def write_journal(path):
                 hits += chosen == drawn
                 rows.append((i + 1, start + i * 2500, chosen, drawn, rng.randint(500, 2500)))
             saved = ended and hits > 0
-            run = db.execute("INSERT INTO runs(kind, started_ms, ended_ms, saved) VALUES (?, ?, ?, ?)",
-                             (kind, start, start + cards * 2500 if ended else None, int(saved))).lastrowid
+            # The program started once a day.
+            run = db.execute("INSERT INTO runs(kind, started_ms, ended_ms, saved, start_ms, pid) VALUES (?, ?, ?, ?, ?, ?)",
+                             (kind, start, start + cards * 2500 if ended else None, int(saved),
+                              day0 + day * 86_400_000, 1000 + day)).lastrowid
             db.executemany("INSERT INTO answers VALUES (?, ?, ?, ?, ?, ?)", [(run, *r) for r in rows])
     db.commit()
     db.close()

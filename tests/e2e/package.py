@@ -95,6 +95,11 @@ class Package(unittest.TestCase):
                        os.path.join(self.root, f"usr/share/icons/hicolor/{s}x{s}/apps/{APP_ID}.png")).stdout
             self.assertEqual(size, f"{s} {s}")
 
+    def test_program_carries_no_library_search_path(self):
+        # Debian's rule: a packaged program finds its libraries where the system keeps them.
+        dynamic = run("readelf", "-d", os.path.join(self.root, "usr/games/velarin"), check=True).stdout
+        self.assertEqual([line for line in dynamic.splitlines() if "(RUNPATH)" in line or "(RPATH)" in line], [])
+
     def test_validators_pass(self):
         desktop = run("desktop-file-validate", os.path.join(self.root, f"usr/share/applications/{APP_ID}.desktop"))
         self.assertEqual((desktop.returncode, desktop.stdout + desktop.stderr), (0, ""))

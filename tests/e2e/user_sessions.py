@@ -263,6 +263,12 @@ class UserSessions(unittest.TestCase):
             del box
         self.assertFalse(os.path.exists(app.results))
         app.exit_by_bar()
+        # The journal could not be written there either: the answers still
+        # waiting for it are lost, and the program says so before it ends.
+        box = app.wait_window("^velarin$")
+        app.shot("journal-lost-at-exit")
+        app.key("Return")
+        del box
         self.assertEqual(app.wait_exit(), 0)
 
 

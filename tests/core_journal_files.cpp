@@ -1,0 +1,347 @@
+// The journal's files as they are found on disk: SQLite's side files beside
+// it, the folder it is in, and what reading leaves behind. Each case runs in
+// a child under an alarm, so that a journal that blocks fails the test
+// instead of hanging it.
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+
+#include "core_support.h"
+#include "journal.h"
+
+using namespace velarin;
+using namespace velarin::testing;
+
+namespace {
+
+constexpr unsigned HangGuardSeconds = 10;
+constexpr uid_t Nobody = 65534;
+
+// A closed journal with `answers` digits answers; no side files are left.
+void MakeJournal(const std::string& path, int answers)
+{
+    TJournal journal(path);
+    const TJournal::TRunId run = journal.BeginRun(ekDigits);
+    for (int i = 0; i < answers; ++i)
+        journal.Answer(run, i % 10, 0, 1);
+}
+
+std::int64_t DigitsAnswers(const std::string& path)
+{
+    std::int64_t answers = -1;
+    const TJournalStatus s = ReadCheckedJournal(path, [&](TSqliteDb& db) {
+        answers = ReadJournalTotals(db)[ekDigits].Answers;
+    });
+    return s.Ok ? answers : -1;
+}
+
+void GiveToNobody(const std::string& path) { ASSERT_EQ(::chown(path.c_str(), Nobody, Nobody), 0); }
+
+} // namespace
+
+// Something at the place of one of SQLite's side files that is not a regular
+// file of the user's: the writer and both readers refuse at once, naming that
+// file, and leave it alone; the answers wait in memory.
+TEST(JournalSideFiles, PipeFolderLinkOrAnotherUsersFileIsRefusedAtOnceNamingIt)
+{
+    struct TCase {
+        const char* Name;
+        const char* Suffix;
+        std::function<void(const std::string&)> Make;
+        TJournalFailure Failure;
+        bool NeedsRoot;
+    };
+    const TCase cases[] = {
+        {"pipe at -journal", "-journal", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); },
+         TJournalFailure::NotRegularFile, false},
+        {"pipe at -wal", "-wal", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); },
+         TJournalFailure::NotRegularFile, false},
+        {"pipe at -shm", "-shm", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); },
+         TJournalFailure::NotRegularFile, false},
+        {"folder at -wal", "-wal", [](const std::string& p) { ::mkdir(p.c_str(), 0700); },
+         TJournalFailure::NotRegularFile, false},
+        {"link to a device at -shm", "-shm", [](const std::string& p) { (void)!::symlink("/dev/zero", p.c_str()); },
+         TJournalFailure::NotRegularFile, false},
+        {"another user's -wal, writable by all", "-wal",
+         [](const std::string& p) {
+             WriteFile(p, "");
+             ::chmod(p.c_str(), 0666);
+             GiveToNobody(p);
+         },
+         TJournalFailure::NotOwnFile, true},
+        {"another user's -shm", "-shm",
+         [](const std::string& p) {
+             WriteFile(p, "");
+             GiveToNobody(p);
+         },
+         TJournalFailure::NotOwnFile, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.NeedsRoot && ::geteuid() != 0) {
+            std::printf("skipped \"%s\": only root can give a file to another user\n", c.Name);
+            continue;
+        }
+        TScratchDir dir;
+        const std::string path = dir.File("journal.sqlite");
+        MakeJournal(path, 3);
+        const std::string side = path + c.Suffix;
+        c.Make(side);
+        struct TSeen {
+            int Failure, ReaderFailure, CheckedFailure, Pending;
+            bool NamesSide, ReaderNamesSide, CheckedNamesSide;
+        };
+        TShared<TSeen> seen;
+        const int exit = RunInChild([&] {
+            ::alarm(HangGuardSeconds);
+            TJournal journal(path);
+            const TJournal::TRunId run = journal.BeginRun(ekColours);
+            const TJournalStatus s = journal.Answer(run, 1, 2, 3);
+            seen->Failure = static_cast<int>(s.Failure);
+            seen->NamesSide = s.Path == side;
+            seen->Pending = static_cast<int>(journal.Pending());
+            const TJournalStatus reader = OpenJournalForReading(path).Status;
+            seen->ReaderFailure = static_cast<int>(reader.Failure);
+            seen->ReaderNamesSide = reader.Path == side;
+            const TJournalStatus checked = ReadCheckedJournal(path, [](TSqliteDb&) {});
+            seen->CheckedFailure = static_cast<int>(checked.Failure);
+            seen->CheckedNamesSide = checked.Path == side;
+            ::_exit(0);   // no last write at exit
+            return 0;
+        });
+        ASSERT_EQ(exit, 0) << "the journal hung (" << 128 + SIGALRM << " is the alarm) or crashed";
+        EXPECT_EQ(seen->Failure, static_cast<int>(c.Failure));
+        EXPECT_EQ(seen->ReaderFailure, static_cast<int>(c.Failure));
+        EXPECT_EQ(seen->CheckedFailure, static_cast<int>(c.Failure));
+        EXPECT_TRUE(seen->NamesSide && seen->ReaderNamesSide && seen->CheckedNamesSide);
+        EXPECT_EQ(seen->Pending, 1);
+        struct stat st {};
+        ASSERT_EQ(::lstat(side.c_str(), &st), 0) << "left where it was";
+        if (c.Failure == TJournalFailure::NotOwnFile) {
+            EXPECT_EQ(st.st_size, 0) << "not a byte of the answers in another user's file";
+            EXPECT_EQ(ModeOf(side), c.Suffix == std::string("-wal") ? 0666u : 0644u);
+        }
+    }
+}
+
+// After the journal was read-only once, SQLite left its log and index
+// read-only too. They are the user's own: the journal is writable again as
+// soon as the journal itself is, and nothing already written is lost.
+TEST(JournalSideFiles, UsersOwnStaleReadOnlyLogAndIndexDoNotStopTheJournal)
+{
+    TScratchDir dir;
+    ::chmod(dir.Path.c_str(), 0755);
+    const std::string folder = dir.File("data");
+    ::mkdir(folder.c_str(), 0700);
+    const std::string path = folder + "/journal.sqlite";
+    if (::geteuid() == 0)
+        GiveToNobody(folder);
+    struct TSeen {
+        int ReadOnlyFailure, Failure, Error;
+        mode_t WalMode, ShmMode;
+        std::int64_t Answers;
+    };
+    TShared<TSeen> seen;
+    // As an ordinary user: root writes through any mode.
+    const int exit = RunInChild(
+        [&] {
+            ::alarm(HangGuardSeconds);
+            MakeJournal(path, 2);
+            ::chmod(path.c_str(), 0400);
+            {
+                TJournal journal(path);
+                seen->ReadOnlyFailure = static_cast<int>(journal.Answer(journal.BeginRun(ekDigits), 1, 1, 1).Failure);
+                ::_exit(0);   // no last write at exit
+            }
+            return 0;
+        },
+        true);
+    if (exit == ChildCouldNotDropRights)
+        GTEST_SKIP() << "root could not switch to uid 65534 here, and root writes any file";
+    ASSERT_EQ(exit, 0);
+    ASSERT_EQ(seen->ReadOnlyFailure, static_cast<int>(TJournalFailure::SystemError));
+    ASSERT_EQ(ModeOf(path + "-wal"), 0400u) << "SQLite no longer leaves what this test is about";
+    ASSERT_EQ(ModeOf(path + "-shm"), 0400u);
+
+    const int mended = RunInChild(
+        [&] {
+            ::alarm(HangGuardSeconds);
+            ::chmod(path.c_str(), 0600);   // the user mends the journal
+            TJournal journal(path);
+            const TJournalStatus s = journal.Answer(journal.BeginRun(ekDigits), 2, 2, 1);
+            seen->Failure = static_cast<int>(s.Failure);
+            seen->Error = s.Error;
+            seen->WalMode = ModeOf(path + "-wal");
+            seen->ShmMode = ModeOf(path + "-shm");
+            return 0;
+        },
+        true);
+    ASSERT_EQ(mended, 0);
+    EXPECT_EQ(seen->Failure, static_cast<int>(TJournalFailure::None)) << std::strerror(seen->Error);
+    EXPECT_EQ(seen->WalMode & 0600, 0600u);
+    EXPECT_EQ(seen->ShmMode & 0600, 0600u);
+    EXPECT_EQ(DigitsAnswers(path), 3);
+}
+
+// The folder the journal is kept in must be the user's own and writable by no
+// one else (the user's data folder): otherwise nothing is written there, the
+// answers wait, and the reason names the folder.
+TEST(JournalSideFiles, SharedDataFolderIsNotWrittenTo)
+{
+    struct TCase {
+        const char* Name;
+        mode_t Mode;
+        uid_t Owner;   // 0: the user running the test
+    };
+    const TCase cases[] = {
+        {"writable by everybody", 0777, 0},
+        {"writable by the group", 0770, 0},
+        {"another user's", 0755, Nobody},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Owner != 0 && ::geteuid() != 0) {
+            std::printf("skipped \"%s\": only root can give a folder to another user\n", c.Name);
+            continue;
+        }
+        TScratchDir dir;
+        const std::string folder = dir.File("velarin");
+        ::mkdir(folder.c_str(), 0700);
+        ::chmod(folder.c_str(), c.Mode);
+        if (c.Owner != 0)
+            GiveToNobody(folder);
+        const std::string path = folder + "/journal.sqlite";
+        TJournalOptions options;
+        options.PrivateFolder = true;
+        {
+            TJournal journal(path, options);
+            const TJournalStatus s = journal.Answer(journal.BeginRun(ekFigures), 1, 2, 3);
+            EXPECT_EQ(s.Failure, TJournalFailure::SharedFolder);
+            EXPECT_EQ(s.Path, folder);
+            EXPECT_EQ(journal.Pending(), 1u);
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(folder)) << "nothing was written there, not even at the end";
+    }
+    // The same folder, private, takes the answers.
+    TScratchDir dir;
+    const std::string folder = dir.File("velarin");
+    ::mkdir(folder.c_str(), 0700);
+    TJournalOptions options;
+    options.PrivateFolder = true;
+    TJournal journal(folder + "/journal.sqlite", options);
+    EXPECT_TRUE(journal.Answer(journal.BeginRun(ekFigures), 1, 2, 3).Ok);
+}
+
+// A file-size limit met when the journal is first made (SIGXFSZ ignored, as
+// the program does) gives the same reason as one met by an answer.
+TEST(JournalFailures, FileSizeLimitWhenTheJournalIsMadeGivesItsReason)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    struct TSeen {
+        int Failure, Error, Pending;
+    };
+    TShared<TSeen> seen;
+    const int exit = RunInChild([&] {
+        ::alarm(HangGuardSeconds);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1024, 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        TJournal journal(path);
+        const TJournalStatus s = journal.Answer(journal.BeginRun(ekDigits), 1, 0, 1);
+        seen->Failure = static_cast<int>(s.Failure);
+        seen->Error = s.Error;
+        seen->Pending = static_cast<int>(journal.Pending());
+        ::_exit(0);
+        return 0;
+    });
+    ASSERT_EQ(exit, 0);
+    EXPECT_EQ(seen->Failure, static_cast<int>(TJournalFailure::SystemError));
+    EXPECT_EQ(seen->Error, EFBIG) << std::strerror(seen->Error);
+    EXPECT_EQ(seen->Pending, 1);
+}
+
+// Reading needs no write access and leaves nothing behind, and never misses
+// an answer a writer still holding the journal has committed.
+TEST(JournalReading, ReadsWithoutWriteAccessCreatesNothingAndSeesALiveWritersAnswers)
+{
+    struct TCase {
+        const char* Name;
+        bool ReadOnlyFolder;
+        bool LiveWriter;
+    };
+    const TCase cases[] = {
+        {"a folder the user may write to", false, false},
+        {"a folder the user may not write to", true, false},
+        {"a writer holding the journal", false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScratchDir dir;
+        ::chmod(dir.Path.c_str(), 0755);
+        const std::string folder = dir.File("data");
+        ::mkdir(folder.c_str(), 0700);
+        const std::string path = folder + "/journal.sqlite";
+        MakeJournal(path, 5);
+        std::optional<TJournal> writer;
+        if (c.LiveWriter) {
+            writer.emplace(path);
+            const TJournal::TRunId run = writer->BeginRun(ekDigits);
+            for (int i = 0; i < 4; ++i)
+                ASSERT_TRUE(writer->Answer(run, 1, 1, 1).Ok);
+        }
+        if (c.ReadOnlyFolder) {
+            if (::geteuid() == 0) {
+                GiveToNobody(folder);
+                GiveToNobody(path);
+            }
+            ::chmod(folder.c_str(), 0555);
+        }
+        const std::vector<std::string> before = [&] {
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                names.push_back(entry.path().filename().string());
+            std::sort(names.begin(), names.end());
+            return names;
+        }();
+        struct TSeen {
+            bool ReaderOk, CheckedOk;
+            int ReaderFailure, ReaderError;
+            std::int64_t ReaderAnswers, CheckedAnswers;
+        };
+        TShared<TSeen> seen;
+        const auto read = [&] {
+            TJournalReader reader = OpenJournalForReading(path);
+            seen->ReaderOk = reader.Status.Ok;
+            seen->ReaderFailure = static_cast<int>(reader.Status.Failure);
+            seen->ReaderError = reader.Status.Error;
+            seen->ReaderAnswers = reader.Status.Ok ? ReadJournalTotals(*reader.Db)[ekDigits].Answers : -1;
+            reader.Db.reset();
+            seen->CheckedAnswers = DigitsAnswers(path);
+            seen->CheckedOk = seen->CheckedAnswers >= 0;
+            return 0;
+        };
+        // The writer's connection must not cross a fork: beside it, the reader reads here.
+        const int exit = c.LiveWriter ? read() : RunInChild([&] {
+            ::alarm(HangGuardSeconds);
+            return read();
+        }, c.ReadOnlyFolder);
+        if (exit == ChildCouldNotDropRights)
+            GTEST_SKIP() << "root could not switch to uid 65534 here, and root writes any folder";
+        ASSERT_EQ(exit, 0);
+        EXPECT_TRUE(seen->ReaderOk) << "failure " << seen->ReaderFailure << ": " << std::strerror(seen->ReaderError);
+        EXPECT_TRUE(seen->CheckedOk);
+        const std::int64_t expected = c.LiveWriter ? 9 : 5;
+        EXPECT_EQ(seen->ReaderAnswers, expected);
+        EXPECT_EQ(seen->CheckedAnswers, expected);
+        std::vector<std::string> after;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            after.push_back(entry.path().filename().string());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before) << "reading created nothing";
+    }
+}

@@ -1,0 +1,36 @@
+# cmake -DREADELF=readelf -DFILES="a;b" [-DNONE=ON] -P runpath_check.cmake
+# Fails when an executable's RUNPATH or RPATH holds an entry the dynamic loader
+# would look up from the current folder: an empty one or a relative one
+# ($ORIGIN, the executable's own folder, is not relative). With NONE, any entry
+# at all fails (the rule for a Debian package's programs).
+set(faults)
+foreach(file IN LISTS FILES)
+  execute_process(COMMAND ${READELF} -d ${file} OUTPUT_VARIABLE dynamic RESULT_VARIABLE code)
+  if(NOT code EQUAL 0)
+    list(APPEND faults "${file}: readelf failed")
+    continue()
+  endif()
+  string(REGEX MATCHALL "\\((RUNPATH|RPATH)\\)[^\n]*\\[[^]\n]*\\]" entries "${dynamic}")
+  foreach(entry IN LISTS entries)
+    string(REGEX REPLACE ".*\\[(.*)\\]" "\\1" path "${entry}")
+    if(NONE)
+      list(APPEND faults "${file}: ${entry}")
+      continue()
+    endif()
+    # Split at ':' by hand: a CMake list would drop the empty entries.
+    string(REPLACE ":" ";<>" parts "<>${path}")
+    foreach(part IN LISTS parts)
+      string(REGEX REPLACE "^<>" "" part "${part}")
+      if(NOT part MATCHES "^(/|\\$ORIGIN(/|$)|\\$\\{ORIGIN\\}(/|$))")
+        list(APPEND faults "${file}: entry '${part}' of ${entry}")
+        break()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+list(LENGTH FILES count)
+if(faults)
+  list(JOIN faults "\n" text)
+  message(FATAL_ERROR "Library search paths from the current folder:\n${text}")
+endif()
+message(STATUS "${count} executables: no library searched from the current folder")
