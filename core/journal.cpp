@@ -378,6 +378,15 @@ int SetAside(const std::string& path, TFileId inspected, std::string& newName)
     // Another user's file (or link) is theirs to mend, not ours to move.
     if (entry.st_uid != ::geteuid())
         return EPERM;
+    // The side files that belong with it are the ones beside it now, while it
+    // is still at the path: once it is moved, another copy may begin a new
+    // journal there, side files and all, and those are not to go with it.
+    const char* const suffixes[] = {"-wal", "-shm"};
+    std::optional<TFileId> sides[2];
+    if (!link)
+        for (int i = 0; i < 2; ++i)
+            if (struct stat side {}; ::lstat((path + suffixes[i]).c_str(), &side) == 0 && S_ISREG(side.st_mode))
+                sides[i] = IdOf(side);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = DamagedName(path, attempt);
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) != 0) {
@@ -392,10 +401,16 @@ int SetAside(const std::string& path, TFileId inspected, std::string& newName)
             ::renameat2(AT_FDCWD, candidate.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
             return 0;
         }
-        if (!link)
-            for (const char* suffix : {"-wal", "-shm"})
-                ::renameat2(AT_FDCWD, (path + suffix).c_str(), AT_FDCWD, (candidate + suffix).c_str(),
-                            RENAME_NOREPLACE);
+        for (int i = 0; i < 2; ++i) {
+            if (!sides[i])
+                continue;
+            const std::string from = path + suffixes[i], to = candidate + suffixes[i];
+            if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
+                continue;
+            struct stat side {};
+            if (::lstat(to.c_str(), &side) != 0 || IdOf(side) != *sides[i])
+                ::renameat2(AT_FDCWD, to.c_str(), AT_FDCWD, from.c_str(), RENAME_NOREPLACE);
+        }
         newName = candidate;
         return 0;
     }
