@@ -399,6 +399,9 @@ void JournalWindowTest::plotsAreNamedAndDescribedForScreenReaders()
     QVERIFY2(runs->text(QAccessible::Description).startsWith(QStringLiteral("Упражнений: 4, по порядку")),
              qPrintable(runs->text(QAccessible::Description)));
     QVERIFY(runs->text(QAccessible::Description).contains(QStringLiteral("Последнее: 0 верных из 2")));
+    // The band is rounded outwards: guessing stays inside it at least 95 % of the time.
+    QVERIFY2(runs->text(QAccessible::Description).contains(QStringLiteral("угадывание не меньше чем в 95 % случаев даёт от")),
+             qPrintable(runs->text(QAccessible::Description)));
     QCOMPARE(excess->text(QAccessible::Name), QStringLiteral("Верных сверх угадывания"));
     QVERIFY2(excess->text(QAccessible::Description).startsWith(QStringLiteral("Ответов: 16.")),
              qPrintable(excess->text(QAccessible::Description)));

@@ -423,8 +423,8 @@ This folder belongs to another user, or other users may write to it. The exercis
         <translation>No exercises.</translation>
     </message>
     <message>
-        <source>Упражнений: %1, по порядку, самое старое слева. Последнее: %2 верных из %3 (%4); угадывание в 95 % случаев даёт от %5 до %6 верных, в среднем %7. Процент по всем ответам до последнего упражнения включительно: %8.</source>
-        <translation>Exercises: %1, in order, the oldest on the left. The last: %2 right out of %3 (%4); in 95% of cases guessing gives from %5 to %6 right, %7 on average. The percentage over all answers up to and including the last exercise: %8.</translation>
+        <source>Упражнений: %1, по порядку, самое старое слева. Последнее: %2 верных из %3 (%4); угадывание не меньше чем в 95 % случаев даёт от %5 до %6 верных, в среднем %7. Процент по всем ответам до последнего упражнения включительно: %8.</source>
+        <translation>Exercises: %1, in order, the oldest on the left. The last: %2 right out of %3 (%4); at least 95% of the time guessing gives from %5 to %6 right, %7 on average. The percentage over all answers up to and including the last exercise: %8.</translation>
     </message>
     <message>
         <source>Ответов нет.</source>

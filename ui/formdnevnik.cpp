@@ -94,7 +94,7 @@ QString RunsDescription(const std::vector<velarin::TRunPoint>& runs)
     const velarin::TRunPoint& last = runs.back();
     const auto hits = [&](double percent) { return Count(std::llround(percent * last.Cards / 100)); };
     return TFormDnevnik::tr("Упражнений: %1, по порядку, самое старое слева. Последнее: %2 верных из %3 (%4); "
-                            "угадывание в 95 % случаев даёт от %5 до %6 верных, в среднем %7. "
+                            "угадывание не меньше чем в 95 % случаев даёт от %5 до %6 верных, в среднем %7. "
                             "Процент по всем ответам до последнего упражнения включительно: %8.")
         .arg(Count(static_cast<std::int64_t>(runs.size())), Count(last.Hits), Count(last.Cards),
              ShareText(last.Percent / 100), hits(last.Low), hits(last.High), ShareText(last.Chance / 100),
