@@ -33,19 +33,6 @@ void BM_JournalAnswer(benchmark::State& state)
 }
 BENCHMARK(BM_JournalAnswer)->Unit(benchmark::kMicrosecond);
 
-// The million answers, in the order the program writes them (key order),
-// made once.
-const std::string& MillionJournal()
-{
-    static TScratch dir;
-    static const std::string path = [] {
-        const std::string p = dir.File(JournalFileName);
-        FillWithAMillion(p);
-        return p;
-    }();
-    return path;
-}
-
 void BM_JournalTotalsOfAMillion(benchmark::State& state)
 {
     const std::string& path = MillionJournal();

@@ -9,6 +9,8 @@
 #include "journal.h"
 #include "kinds.h"
 
+#include "bench_support.h"
+
 // A million answers in runs of a hundred, in one transaction, laid out by the
 // writer's own first answer.
 inline void FillWithAMillion(const std::string& path)
@@ -50,4 +52,17 @@ inline void FillWithAMillion(const std::string& path)
     }
     t.commit();
     db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+// The million answers, in the order the program writes them (key order),
+// made once per benchmark program in a scratch folder of its own.
+inline const std::string& MillionJournal()
+{
+    static TScratch dir;
+    static const std::string path = [] {
+        const std::string p = dir.File(velarin::JournalFileName);
+        FillWithAMillion(p);
+        return p;
+    }();
+    return path;
 }

@@ -31,17 +31,6 @@ using namespace velarin;
 
 namespace {
 
-const std::string& MillionJournal()
-{
-    static TScratch dir;
-    static const std::string path = [] {
-        const std::string p = dir.File(JournalFileName);
-        FillWithAMillion(p);
-        return p;
-    }();
-    return path;
-}
-
 // A scratch folder made read-only, writable again before it is removed.
 struct TReadOnlyScratch {
     TScratch Dir;
