@@ -1,9 +1,9 @@
 // Start-up: the application, the frame, the title page, the card draw, the loop.
 
-#include "cards.h"
-#include "formreclama.h"
-#include "mainform.h"
-#include "velarinapp.h"
+#include "core/cards/cards.h"
+#include "ui/frame/formreclama.h"
+#include "ui/frame/mainform.h"
+#include "ui/frame/velarinapp.h"
 
 #include <QScreen>
 

@@ -13,11 +13,11 @@
 #include <memory>
 #include <vector>
 
-#include "cards.h"
-#include "exerciseform.h"
-#include "journalfile.h"
-#include "openers.h"
-#include "resultsfile.h"
+#include "core/cards/cards.h"
+#include "ui/exercises/exerciseform.h"
+#include "ui/files/journalfile.h"
+#include "ui/common/openers.h"
+#include "ui/files/resultsfile.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 
-#include "cards.h"
-#include "chance.h"
-#include "results.h"
-#include "statistics.h"
+#include "core/cards/cards.h"
+#include "core/chance/chance.h"
+#include "core/results/results.h"
+#include "core/chance/statistics.h"
 
 #include "bench_support.h"
 

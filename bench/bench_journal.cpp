@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "journal.h"
+#include "core/journal/journal.h"
 
 #include "bench_journal_fill.h"
 #include "bench_support.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "journal.h"
-#include "kinds.h"
+#include "core/journal/journal.h"
+#include "core/cards/kinds.h"
 
 #include "bench_support.h"
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "journal.h"
+#include "core/journal/journal.h"
 
 #include "bench_journal_fill.h"
 #include "bench_support.h"

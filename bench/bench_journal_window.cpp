@@ -15,11 +15,11 @@
 #include <random>
 #include <string>
 
-#include "formdnevnik.h"
-#include "journal.h"
-#include "journalfile.h"
-#include "journalhistory.h"
-#include "resultsfile.h"
+#include "ui/journal/formdnevnik.h"
+#include "core/journal/journal.h"
+#include "ui/files/journalfile.h"
+#include "core/journal/journalhistory.h"
+#include "ui/files/resultsfile.h"
 
 namespace {
 

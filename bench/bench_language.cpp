@@ -2,8 +2,8 @@
 // (the embedded English one, or Qt's Russian one from disk), and building the
 // frame with every text looked up in the catalogue.
 
-#include "language.h"
-#include "mainform.h"
+#include "ui/common/language.h"
+#include "ui/frame/mainform.h"
 
 #include <benchmark/benchmark.h>
 

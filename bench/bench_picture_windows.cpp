@@ -11,10 +11,10 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
-#include "cards.h"
-#include "exerciseform.h"
-#include "openers.h"
-#include "resultsfile.h"
+#include "core/cards/cards.h"
+#include "ui/exercises/exerciseform.h"
+#include "ui/common/openers.h"
+#include "ui/files/resultsfile.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include <fstream>
 
-#include "barchart.h"
-#include "formstatistica.h"
-#include "resultsfile.h"
+#include "ui/statistics/barchart.h"
+#include "ui/statistics/formstatistica.h"
+#include "ui/files/resultsfile.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // What the title page adds to start-up: decoding the photograph, and building
 // the whole page.
 
-#include "formreclama.h"
-#include "hidpi.h"
-#include "jpegimage.h"
+#include "ui/frame/formreclama.h"
+#include "ui/common/hidpi.h"
+#include "ui/frame/jpegimage.h"
 
 #include <QApplication>
 #include <QPixmap>

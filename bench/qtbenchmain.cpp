@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "resultsfile.h"
+#include "ui/files/resultsfile.h"
 
 int main(int argc, char** argv)
 {

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <vector>
 
-#include "cards.h"
+#include "core/cards/cards.h"
 
 using namespace velarin;
 

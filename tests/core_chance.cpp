@@ -13,8 +13,8 @@
 #include <cmath>
 #include <vector>
 
-#include "chance.h"
-#include "results.h"
+#include "core/chance/chance.h"
+#include "core/results/results.h"
 
 using namespace velarin;
 

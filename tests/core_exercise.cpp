@@ -4,9 +4,9 @@
 
 #include <climits>
 
-#include "cards.h"
+#include "core/cards/cards.h"
 #include "core_support.h"
-#include "exercise.h"
+#include "core/exercise/exercise.h"
 
 using namespace velarin;
 using namespace velarin::testing;

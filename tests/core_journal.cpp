@@ -12,11 +12,11 @@
 #include <unistd.h>
 
 #include "core_support.h"
-#include "journal.h"
+#include "core/journal/journal.h"
 #include "journal_fixture.h"
-#include "journalexport.h"
-#include "journalhistory.h"
-#include "results.h"
+#include "core/journal/journalexport.h"
+#include "core/journal/journalhistory.h"
+#include "core/results/results.h"
 
 using namespace velarin;
 using namespace velarin::testing;

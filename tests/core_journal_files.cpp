@@ -11,7 +11,7 @@
 #include <sys/resource.h>
 
 #include "core_support.h"
-#include "journal.h"
+#include "core/journal/journal.h"
 
 using namespace velarin;
 using namespace velarin::testing;

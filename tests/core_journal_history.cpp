@@ -11,9 +11,9 @@
 
 #include "core_support.h"
 #include "journal_fixture.h"
-#include "journalexport.h"
-#include "journalhistory.h"
-#include "journalseries.h"
+#include "core/journal/journalexport.h"
+#include "core/journal/journalhistory.h"
+#include "core/journal/journalseries.h"
 
 namespace velarin {
 namespace {

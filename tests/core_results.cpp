@@ -8,7 +8,7 @@
 #include <sys/resource.h>
 
 #include "core_support.h"
-#include "results.h"
+#include "core/results/results.h"
 
 using namespace velarin;
 using namespace velarin::testing;

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "core_support.h"
-#include "results.h"
-#include "resultslocation.h"
+#include "core/results/results.h"
+#include "core/results/resultslocation.h"
 
 using namespace velarin;
 using namespace velarin::testing;

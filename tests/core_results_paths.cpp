@@ -12,7 +12,7 @@
 #include <sys/un.h>
 
 #include "core_support.h"
-#include "results.h"
+#include "core/results/results.h"
 
 using namespace velarin;
 using namespace velarin::testing;

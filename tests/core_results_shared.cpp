@@ -8,7 +8,7 @@
 #include <sys/file.h>
 
 #include "core_support.h"
-#include "results.h"
+#include "core/results/results.h"
 
 using namespace velarin;
 using namespace velarin::testing;

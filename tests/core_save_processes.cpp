@@ -7,7 +7,7 @@
 #include <random>
 
 #include "core_support.h"
-#include "results.h"
+#include "core/results/results.h"
 
 using namespace velarin;
 using namespace velarin::testing;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core_support.h"
-#include "sqlitedb.h"
+#include "core/journal/sqlitedb.h"
 
 using namespace velarin;
 using velarin::testing::TScratchDir;

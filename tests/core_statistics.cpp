@@ -4,8 +4,8 @@
 #include <climits>
 #include <vector>
 
-#include "results.h"
-#include "statistics.h"
+#include "core/results/results.h"
+#include "core/chance/statistics.h"
 
 using namespace velarin;
 

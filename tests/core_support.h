@@ -23,7 +23,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "safereplace.h"
+#include "core/results/safereplace.h"
 
 namespace velarin::testing {
 

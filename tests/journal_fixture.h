@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "journal.h"
+#include "core/journal/journal.h"
 
 namespace velarin::testing {
 

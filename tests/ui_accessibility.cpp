@@ -15,16 +15,16 @@
 #include <QtTest>
 #include <memory>
 
-#include "announce.h"
-#include "barchart.h"
-#include "cards.h"
-#include "cgauge.h"
-#include "exercise.h"
-#include "exerciseform.h"
-#include "formstatistica.h"
-#include "mainform.h"
-#include "openers.h"
-#include "resultsfile.h"
+#include "ui/exercises/announce.h"
+#include "ui/statistics/barchart.h"
+#include "core/cards/cards.h"
+#include "ui/exercises/cgauge.h"
+#include "core/exercise/exercise.h"
+#include "ui/exercises/exerciseform.h"
+#include "ui/statistics/formstatistica.h"
+#include "ui/frame/mainform.h"
+#include "ui/common/openers.h"
+#include "ui/files/resultsfile.h"
 #include "ui_support.h"
 
 namespace {

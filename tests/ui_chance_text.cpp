@@ -3,8 +3,8 @@
 
 #include <QtTest>
 
-#include "chance.h"
-#include "chancetext.h"
+#include "core/chance/chance.h"
+#include "ui/common/chancetext.h"
 
 class ChanceTextTest : public QObject
 {

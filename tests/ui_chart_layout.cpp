@@ -8,8 +8,8 @@
 #include <cmath>
 #include <optional>
 
-#include "barchart.h"
-#include "barchartlayout.h"
+#include "ui/statistics/barchart.h"
+#include "ui/statistics/barchartlayout.h"
 
 namespace {
 

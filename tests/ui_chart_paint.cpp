@@ -7,7 +7,7 @@
 #include <optional>
 #include <set>
 
-#include "barchart.h"
+#include "ui/statistics/barchart.h"
 
 namespace {
 

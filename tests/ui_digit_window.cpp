@@ -10,13 +10,13 @@
 #include <QtTest>
 #include <memory>
 
-#include "captionpanel.h"
-#include "cards.h"
-#include "exercise.h"
-#include "formcifra.h"
-#include "mainform.h"
-#include "openers.h"
-#include "resultsfile.h"
+#include "ui/exercises/captionpanel.h"
+#include "core/cards/cards.h"
+#include "core/exercise/exercise.h"
+#include "ui/exercises/formcifra.h"
+#include "ui/frame/mainform.h"
+#include "ui/common/openers.h"
+#include "ui/files/resultsfile.h"
 #include "ui_support.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include <QtTest>
 #include <memory>
 
-#include "barchart.h"
-#include "exerciseform.h"
-#include "formreclama.h"
-#include "formstatistica.h"
-#include "language.h"
-#include "openers.h"
+#include "ui/statistics/barchart.h"
+#include "ui/exercises/exerciseform.h"
+#include "ui/frame/formreclama.h"
+#include "ui/statistics/formstatistica.h"
+#include "ui/common/language.h"
+#include "ui/common/openers.h"
 #include "ui_support.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The frame: its menu tree, how it hosts children, menu merging, close
 // requests and how it ends the program.
 
-#include "childform.h"
-#include "look.h"
-#include "mainform.h"
-#include "resultsfile.h"
+#include "ui/common/childform.h"
+#include "ui/common/look.h"
+#include "ui/frame/mainform.h"
+#include "ui/files/resultsfile.h"
 
 #include <QAction>
 #include <QCloseEvent>

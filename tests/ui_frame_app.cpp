@@ -1,6 +1,6 @@
 // The application object: the title rule and exceptions escaping handlers.
 
-#include "velarinapp.h"
+#include "ui/frame/velarinapp.h"
 
 #include <QMdiArea>
 #include <QMenuBar>
@@ -11,12 +11,12 @@
 #include <stdexcept>
 #include <sys/resource.h>
 
-#include "childform.h"
-#include "exercise.h"
-#include "exerciseform.h"
-#include "mainform.h"
-#include "openers.h"
-#include "resultsfile.h"
+#include "ui/common/childform.h"
+#include "core/exercise/exercise.h"
+#include "ui/exercises/exerciseform.h"
+#include "ui/frame/mainform.h"
+#include "ui/common/openers.h"
+#include "ui/files/resultsfile.h"
 
 namespace {
 

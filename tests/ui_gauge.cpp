@@ -3,7 +3,7 @@
 #include <QtMath>
 #include <QtTest>
 
-#include "cgauge.h"
+#include "ui/exercises/cgauge.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include <memory>
 
-#include "cards.h"
-#include "cgauge.h"
-#include "exercise.h"
-#include "exerciseform.h"
-#include "openers.h"
-#include "resultsfile.h"
+#include "core/cards/cards.h"
+#include "ui/exercises/cgauge.h"
+#include "core/exercise/exercise.h"
+#include "ui/exercises/exerciseform.h"
+#include "ui/common/openers.h"
+#include "ui/files/resultsfile.h"
 #include "ui_support.h"
 
 namespace {

@@ -10,15 +10,15 @@
 #include <QtTest>
 #include <memory>
 
-#include "cardform.h"
-#include "cardshape.h"
-#include "cgauge.h"
-#include "formreclama.h"
-#include "mainform.h"
-#include "openers.h"
-#include "pictureform.h"
-#include "picturebutton.h"
-#include "resultsfile.h"
+#include "ui/exercises/cardform.h"
+#include "ui/exercises/cardshape.h"
+#include "ui/exercises/cgauge.h"
+#include "ui/frame/formreclama.h"
+#include "ui/frame/mainform.h"
+#include "ui/common/openers.h"
+#include "ui/exercises/pictureform.h"
+#include "ui/exercises/picturebutton.h"
+#include "ui/files/resultsfile.h"
 
 namespace {
 

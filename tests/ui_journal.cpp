@@ -13,15 +13,15 @@
 #include <memory>
 #include <sys/stat.h>
 
-#include "barchart.h"
-#include "exercise.h"
-#include "exerciseform.h"
-#include "formstatistica.h"
-#include "journal.h"
-#include "journalfile.h"
-#include "openers.h"
-#include "results.h"
-#include "statistics.h"
+#include "ui/statistics/barchart.h"
+#include "core/exercise/exercise.h"
+#include "ui/exercises/exerciseform.h"
+#include "ui/statistics/formstatistica.h"
+#include "core/journal/journal.h"
+#include "ui/files/journalfile.h"
+#include "ui/common/openers.h"
+#include "core/results/results.h"
+#include "core/chance/statistics.h"
 #include "ui_support.h"
 
 using namespace velarin::uitesting;

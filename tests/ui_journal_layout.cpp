@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "journalplotlayout.h"
+#include "ui/journal/journalplotlayout.h"
 
 namespace {
 

@@ -20,17 +20,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "chance.h"
-#include "chancetext.h"
-#include "formdnevnik.h"
+#include "core/chance/chance.h"
+#include "ui/common/chancetext.h"
+#include "ui/journal/formdnevnik.h"
 #include "journal_fixture.h"
-#include "journalcsv.h"
-#include "journalplot.h"
-#include "journalrunsmodel.h"
-#include "look.h"
-#include "mainform.h"
-#include "openers.h"
-#include "resultsfile.h"
+#include "ui/journal/journalcsv.h"
+#include "ui/journal/journalplot.h"
+#include "ui/journal/journalrunsmodel.h"
+#include "ui/common/look.h"
+#include "ui/frame/mainform.h"
+#include "ui/common/openers.h"
+#include "ui/files/resultsfile.h"
 
 using velarin::testing::Answers;
 using velarin::testing::TFixtureJournal;

@@ -1,6 +1,6 @@
 // The title photograph as committed, and the decoder on damaged input.
 
-#include "jpegimage.h"
+#include "ui/frame/jpegimage.h"
 
 #include <QFile>
 #include <QtTest>

@@ -16,17 +16,17 @@
 #include <QtTest>
 #include <memory>
 
-#include "cardform.h"
-#include "cardshape.h"
-#include "cgauge.h"
-#include "exerciseform.h"
-#include "formcifra.h"
-#include "formcveta.h"
-#include "formstatistica.h"
-#include "look.h"
-#include "mainform.h"
-#include "openers.h"
-#include "pictureform.h"
+#include "ui/exercises/cardform.h"
+#include "ui/exercises/cardshape.h"
+#include "ui/exercises/cgauge.h"
+#include "ui/exercises/exerciseform.h"
+#include "ui/exercises/formcifra.h"
+#include "ui/exercises/formcveta.h"
+#include "ui/statistics/formstatistica.h"
+#include "ui/common/look.h"
+#include "ui/frame/mainform.h"
+#include "ui/common/openers.h"
+#include "ui/exercises/pictureform.h"
 #include "ui_support.h"
 
 namespace {

@@ -12,13 +12,13 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "chance.h"
-#include "chancetext.h"
-#include "exerciseform.h"
-#include "journalcsv.h"
-#include "journalfile.h"
-#include "language.h"
-#include "mainform.h"
+#include "core/chance/chance.h"
+#include "ui/common/chancetext.h"
+#include "ui/exercises/exerciseform.h"
+#include "ui/journal/journalcsv.h"
+#include "ui/files/journalfile.h"
+#include "ui/common/language.h"
+#include "ui/frame/mainform.h"
 
 namespace {
 const char* const PrintLanguage = "--print-language";

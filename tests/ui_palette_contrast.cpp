@@ -11,15 +11,15 @@
 #include <QtTest>
 #include <memory>
 
-#include "cards.h"
-#include "cardshape.h"
-#include "cgauge.h"
-#include "exercise.h"
-#include "exerciseform.h"
-#include "look.h"
-#include "mainform.h"
-#include "openers.h"
-#include "resultsfile.h"
+#include "core/cards/cards.h"
+#include "ui/exercises/cardshape.h"
+#include "ui/exercises/cgauge.h"
+#include "core/exercise/exercise.h"
+#include "ui/exercises/exerciseform.h"
+#include "ui/common/look.h"
+#include "ui/frame/mainform.h"
+#include "ui/common/openers.h"
+#include "ui/files/resultsfile.h"
 #include "ui_support.h"
 
 namespace {

@@ -7,14 +7,14 @@
 #include <QtTest>
 #include <memory>
 
-#include "cards.h"
-#include "exercise.h"
-#include "formfigura.h"
-#include "formimocii.h"
-#include "mainform.h"
-#include "picturebutton.h"
-#include "pictureform.h"
-#include "resultsfile.h"
+#include "core/cards/cards.h"
+#include "core/exercise/exercise.h"
+#include "ui/exercises/formfigura.h"
+#include "ui/exercises/formimocii.h"
+#include "ui/frame/mainform.h"
+#include "ui/exercises/picturebutton.h"
+#include "ui/exercises/pictureform.h"
+#include "ui/files/resultsfile.h"
 #include "ui_support.h"
 
 namespace {

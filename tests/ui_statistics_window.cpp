@@ -13,12 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "barchart.h"
-#include "formstatistica.h"
-#include "mainform.h"
-#include "openers.h"
-#include "results.h"
-#include "resultsfile.h"
+#include "ui/statistics/barchart.h"
+#include "ui/statistics/formstatistica.h"
+#include "ui/frame/mainform.h"
+#include "ui/common/openers.h"
+#include "core/results/results.h"
+#include "ui/files/resultsfile.h"
 
 using Values = QList<double>;
 

@@ -14,12 +14,12 @@
 
 #include <memory>
 
-#include "cards.h"
-#include "childform.h"
-#include "exercise.h"
-#include "look.h"
-#include "mainform.h"
-#include "resultsfile.h"
+#include "core/cards/cards.h"
+#include "ui/common/childform.h"
+#include "core/exercise/exercise.h"
+#include "ui/common/look.h"
+#include "ui/frame/mainform.h"
+#include "ui/files/resultsfile.h"
 
 namespace velarin::uitesting {
 

@@ -1,10 +1,10 @@
 // The title page: its layout, its picture, and when it goes.
 
-#include "childform.h"
-#include "formreclama.h"
-#include "jpegimage.h"
-#include "look.h"
-#include "mainform.h"
+#include "ui/common/childform.h"
+#include "ui/frame/formreclama.h"
+#include "ui/frame/jpegimage.h"
+#include "ui/common/look.h"
+#include "ui/frame/mainform.h"
 
 #include <QLabel>
 #include <QMdiArea>

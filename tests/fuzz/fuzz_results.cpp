@@ -12,9 +12,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "exercise.h"
-#include "results.h"
-#include "statistics.h"
+#include "core/exercise/exercise.h"
+#include "core/results/results.h"
+#include "core/chance/statistics.h"
 
 using namespace velarin;
 

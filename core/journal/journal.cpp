@@ -1,0 +1,1048 @@
+#include "core/journal/journal.h"
+
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <algorithm>
+#include <future>
+#include <map>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+#include <unistd.h>
+#include <vector>
+
+#include "core/results/results.h"
+#include "core/results/resultslocation.h"
+#include "core/results/safereplace.h"
+
+#ifndef VELARIN_VERSION
+#define VELARIN_VERSION ""
+#endif
+
+namespace velarin {
+
+namespace {
+
+TJournalStatus Fail(TJournalFailure failure, int error = 0, std::string detail = {})
+{
+    TJournalStatus s;
+    s.Ok = false;
+    s.Failure = failure;
+    s.Error = error;
+    s.Detail = std::move(detail);
+    return s;
+}
+
+// SQLite's result sorted into our reasons; the errno behind an I/O error is
+// SQLite's last one.
+TJournalStatus FromSqlite(sqlite3* db, int code, const char* what)
+{
+    const int primary = code & 0xff;
+    std::string detail = what ? what : ::sqlite3_errstr(code);
+    switch (primary) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return Fail(TJournalFailure::InUse, 0, detail);
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT: return Fail(TJournalFailure::Damaged, 0, detail);
+    default: break;
+    }
+    int error = db ? ::sqlite3_system_errno(db) : 0;
+    if (error == 0) {
+        if (primary == SQLITE_FULL)
+            error = ENOSPC;
+        else if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM)
+            error = EACCES;
+        else if (primary == SQLITE_NOMEM)
+            error = ENOMEM;
+        else if (primary == SQLITE_IOERR)
+            error = EIO;
+    }
+    return Fail(TJournalFailure::SystemError, error, detail);
+}
+
+// SQLite does not keep the errno of a failed write to its log file, so a
+// failed write is explained by looking at what limits writing there: the
+// process's file-size limit and the free space of the folder.
+int WriteFailureCause(const std::string& path, int fallback)
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        for (const char* suffix : {"", "-wal", "-journal"}) {
+            struct stat st {};
+            // The next write adds a page or two; 64 KiB covers any page size in use.
+            if (::stat((path + suffix).c_str(), &st) == 0
+                && static_cast<rlim_t>(st.st_size) + 65536 >= limit.rlim_cur)
+                return EFBIG;
+        }
+    }
+    const auto slash = path.rfind('/');
+    struct statvfs fs {};
+    if (::statvfs(slash == std::string::npos ? "." : path.substr(0, slash + 1).c_str(), &fs) == 0
+        && static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < 1024 * 1024)
+        return ENOSPC;
+    return fallback;
+}
+
+TJournalStatus FromException(sqlite3* db, const TSqliteError& e)
+{
+    return FromSqlite(db, e.Code(), e.what());
+}
+
+// SQLite names the database in whatever refuses a write, though it may be the
+// write-ahead log or its index beside it: the first of the journal's files
+// the user may not write, or the journal itself.
+std::string RefusingFile(const std::string& path)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string file = path + suffix;
+        if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+            return file;
+    }
+    return path;
+}
+
+// A failed open or write of the journal at `path` (after links) in the user's
+// words: the cause of a failed write (size limit, full disk) and the file that
+// refused. The same for the first open, which writes the tables, as for an answer.
+TJournalStatus WritingFailure(sqlite3* db, const TSqliteError& e, const std::string& path)
+{
+    TJournalStatus status = FromException(db, e);
+    status.Path = path;
+    if (status.Failure != TJournalFailure::SystemError)
+        return status;
+    const int primary = e.Primary();
+    if (primary == SQLITE_IOERR || primary == SQLITE_FULL)
+        status.Error = WriteFailureCause(path, status.Error);
+    if (status.Error == EACCES || status.Error == EPERM || status.Error == EROFS)
+        status.Path = RefusingFile(path);
+    return status;
+}
+
+struct TFileCheck {
+    TJournalStatus Status;
+    std::string Path;   // where the links led
+    bool Exists = false;
+    // Neither a write-ahead log nor a rollback journal beside it: no connection
+    // has the journal open, and the file alone holds every committed answer.
+    bool Quiet = false;
+};
+
+TJournalStatus FailAt(const std::string& path, TJournalFailure failure, int error = 0, std::string detail = {})
+{
+    TJournalStatus status = Fail(failure, error, std::move(detail));
+    status.Path = path;
+    return status;
+}
+
+// SQLite's own files beside the journal (-journal, -wal, -shm), where present,
+// must be regular files of the user's before SQLite opens them: it would wait
+// for good on a pipe, and would write the answers into another user's file.
+// They are looked at, not opened. A writer makes its own file that an earlier
+// read-only use left without write permission writable again: otherwise every
+// answer would fail on it for good.
+TJournalStatus CheckSideFiles(const std::string& path, bool writer, bool& quiet)
+{
+    quiet = true;
+    for (const std::string suffix : {"-journal", "-wal", "-shm"}) {
+        const std::string side = path + suffix;
+        struct stat st {};
+        if (::lstat(side.c_str(), &st) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return FailAt(side, TJournalFailure::SystemError, errno, "stat");
+        }
+        if (suffix != "-shm")
+            quiet = false;
+        if (!S_ISREG(st.st_mode))
+            return FailAt(side, TJournalFailure::NotRegularFile, S_ISDIR(st.st_mode) ? EISDIR : 0);
+        if (st.st_uid != ::geteuid())
+            return FailAt(side, TJournalFailure::NotOwnFile);
+        if (!writer || (st.st_mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR))
+            continue;
+        const int fd = ::open(side.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat opened {};
+        int error = fd < 0 ? errno : 0;
+        if (fd >= 0) {
+            // Still the file looked at; the user's own, so its mode is theirs to mend.
+            if (::fstat(fd, &opened) != 0)
+                error = errno;
+            else if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)
+                error = EAGAIN;
+            else if (::fchmod(fd, (opened.st_mode & 07777) | S_IRUSR | S_IWUSR) != 0)
+                error = errno;
+            ::close(fd);
+        }
+        if (error != 0)
+            return FailAt(side, TJournalFailure::SystemError, error == EAGAIN ? EACCES : error, "chmod");
+    }
+    return {};
+}
+
+// Where the journal really is, and whether it is a regular file, without
+// waiting on anything: a pipe or a device is opened non-blocking and never
+// read; SQLite's files beside it as CheckSideFiles wants them. With `create`
+// (the writer), a missing file is made, mode 0600; with `privateFolder`, the
+// folder must pass CheckPrivateFolder first.
+TFileCheck CheckFile(const std::string& path, bool create, bool privateFolder = false)
+{
+    TFileCheck check;
+    if (privateFolder) {
+        const auto slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        if (const int error = CheckPrivateFolder(folder); error != 0) {
+            check.Status = error == ResultsFolderShared ? FailAt(folder, TJournalFailure::SharedFolder)
+                                                        : FailAt(path, TJournalFailure::SystemError, error, "folder");
+            return check;
+        }
+    }
+    const TResolvedPath resolved = ResolveFilePath(path);
+    if (resolved.Error != 0) {
+        check.Status = Fail(TJournalFailure::SystemError, resolved.Error, resolved.Step);
+        check.Status.Path = path;
+        return check;
+    }
+    check.Path = resolved.Directory + "/" + resolved.Name;
+    check.Status.Path = check.Path;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fd = ::open(check.Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT && create) {
+            fd = ::open(check.Path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0 && errno == EEXIST)
+                continue;   // another copy made it just now
+        }
+        if (fd < 0) {
+            const int error = errno;
+            if (error == ENOENT) {
+                check.Status = Fail(TJournalFailure::Missing);
+            } else if (error == ELOOP) {
+                // A link put there since it was resolved: not followed now.
+                check.Status = Fail(TJournalFailure::NotRegularFile, 0, "link");
+            } else {
+                check.Status = Fail(TJournalFailure::SystemError, error, "open");
+            }
+            check.Status.Path = check.Path;
+            return check;
+        }
+        struct stat st {};
+        const int statResult = ::fstat(fd, &st);
+        const int statError = errno;
+        ::close(fd);
+        if (statResult != 0) {
+            check.Status = Fail(TJournalFailure::SystemError, statError, "stat");
+        } else if (!S_ISREG(st.st_mode)) {
+            check.Status = Fail(TJournalFailure::NotRegularFile, S_ISDIR(st.st_mode) ? EISDIR : 0);
+        } else {
+            check.Status = CheckSideFiles(check.Path, create, check.Quiet);
+            check.Exists = check.Status.Ok;
+            if (!check.Exists)
+                return check;   // Path names the side file
+        }
+        check.Status.Path = check.Path;
+        return check;
+    }
+    check.Status = Fail(TJournalFailure::SystemError, EEXIST, "create");
+    check.Status.Path = check.Path;
+    return check;
+}
+
+int UserVersion(TSqliteDb& db) { return static_cast<int>(db.QueryInt("PRAGMA user_version")); }
+
+bool QuickCheckPasses(TSqliteDb& db)
+{
+    TSqliteStatement check(db, "PRAGMA quick_check");
+    return check.Step() && check.Text(0) == "ok" && !check.Step();
+}
+
+// The checks every opening makes, reading or writing: a database, not newer
+// than ours, and, with `wholeFile`, sound. An empty (new) file passes with
+// version 0. The writer leaves out the scan of the whole file, which would
+// hold up the answer: SQLite reports the damage it meets while writing.
+TJournalStatus Inspect(TSqliteDb& db, int& version, bool wholeFile = true)
+{
+    try {
+        version = UserVersion(db);
+        if (version > JournalVersion)
+            return Fail(TJournalFailure::Newer, 0, "user_version " + std::to_string(version));
+        if (wholeFile && !QuickCheckPasses(db))
+            return Fail(TJournalFailure::Damaged, 0, "quick_check");
+    } catch (const TSqliteError& e) {
+        return FromException(db.Handle(), e);
+    }
+    return {};
+}
+
+// The columns each version's tables must have, with their place in the
+// table's primary key (0: not in it): a key missing would let a run or an
+// answer be there twice.
+struct TRequiredColumn {
+    const char* Table;
+    const char* Name;
+    int Key;
+    int Since;   // the version that added it
+};
+constexpr TRequiredColumn RequiredColumns[] = {
+    {"runs", "id", 1, 1},          {"runs", "kind", 0, 1},       {"runs", "started_ms", 0, 1},
+    {"runs", "ended_ms", 0, 1},    {"runs", "saved", 0, 1},      {"runs", "start_ms", 0, 2},
+    {"runs", "pid", 0, 2},         {"answers", "run", 1, 1},     {"answers", "number", 2, 1},
+    {"answers", "at_ms", 0, 1},    {"answers", "chosen", 0, 1},  {"answers", "drawn", 0, 1},
+    {"answers", "think_ms", 0, 1}, {"meta", "key", 1, 1},        {"meta", "value", 0, 1},
+};
+
+// What is wrong with the tables of a journal of `version` (1 and up), or
+// nothing. Throws TSqliteError on a failed read.
+std::string SchemaFault(TSqliteDb& db, int version)
+{
+    TSqliteStatement columns(db, "SELECT name, pk FROM pragma_table_info(?)");
+    for (const char* table : {"runs", "answers", "meta"}) {
+        std::map<std::string, int> found;
+        columns.Reset();
+        columns.Bind(1, std::string(table));
+        while (columns.Step())
+            found[columns.Text(0)] = columns.Int(1);
+        if (found.empty())
+            return std::string("no table ") + table;
+        int keys = 0;
+        for (const TRequiredColumn& c : RequiredColumns) {
+            if (c.Table != std::string_view(table) || c.Since > version)
+                continue;
+            const auto it = found.find(c.Name);
+            if (it == found.end())
+                return std::string("no column ") + table + "." + c.Name;
+            if (it->second != c.Key)
+                return std::string("the key of ") + table + " is not as made";
+            keys += c.Key != 0;
+        }
+        if (std::count_if(found.begin(), found.end(), [](const auto& f) { return f.second != 0; }) != keys)
+            return std::string("the key of ") + table + " is not as made";
+    }
+    return {};
+}
+
+// The steps from each version to the next, run in order in the transaction
+// that holds the write lock: step i takes version i + 1 to i + 2.
+constexpr const char* Migrations[] = {
+    // Which start of the program wrote a run; unknown (NULL) for the runs before.
+    "ALTER TABLE runs ADD COLUMN start_ms INTEGER; ALTER TABLE runs ADD COLUMN pid INTEGER;",
+};
+static_assert(std::size(Migrations) == JournalVersion - 1, "a step to every version");
+
+std::string DamagedName(const std::string& path, int attempt)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string name = path + ".damaged-" + stamp;
+    if (attempt > 0)
+        name += "-" + std::to_string(attempt + 1);
+    return name;
+}
+
+// Which file: the same (device, inode) is the same file for as long as
+// someone holds it open, as SQLite holds the journal it writes.
+struct TFileId {
+    dev_t Dev = 0;
+    ino_t Ino = 0;
+    bool operator==(const TFileId&) const = default;
+};
+
+TFileId IdOf(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+
+// Moves the damaged journal `inspected` out of the way, never over an earlier
+// one: the entry `path` itself is renamed in its own folder (a link as a link,
+// its target left where it is), and only while it still leads to that very
+// file and is the user's. Returns 0 with `newName` empty when the entry holds
+// something else by now (another copy has set it aside already, or replaced
+// it): there is nothing of ours to move. A regular file's write-ahead log and
+// index go with it: left behind they would be replayed into the new journal.
+int SetAside(const std::string& path, TFileId inspected, std::string& newName)
+{
+    newName.clear();
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0)
+        return errno == ENOENT ? 0 : errno;
+    const bool link = S_ISLNK(entry.st_mode);
+    struct stat file = entry;
+    if (link && ::stat(path.c_str(), &file) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (IdOf(file) != inspected)
+        return 0;
+    // Another user's file (or link) is theirs to mend, not ours to move.
+    if (entry.st_uid != ::geteuid())
+        return EPERM;
+    // The side files that belong with it are the ones beside it now, while it
+    // is still at the path: once it is moved, another copy may begin a new
+    // journal there, side files and all, and those are not to go with it.
+    const char* const suffixes[] = {"-wal", "-shm"};
+    std::optional<TFileId> sides[2];
+    if (!link)
+        for (int i = 0; i < 2; ++i)
+            if (struct stat side {}; ::lstat((path + suffixes[i]).c_str(), &side) == 0 && S_ISREG(side.st_mode))
+                sides[i] = IdOf(side);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = DamagedName(path, attempt);
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return errno == ENOENT ? 0 : errno;   // gone meanwhile: not ours to move
+        }
+        // Between the look and the rename another copy may have put its own
+        // journal there: that one goes back.
+        struct stat moved {};
+        if (::lstat(candidate.c_str(), &moved) != 0 || IdOf(moved) != IdOf(entry)) {
+            ::renameat2(AT_FDCWD, candidate.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+            return 0;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (!sides[i])
+                continue;
+            const std::string from = path + suffixes[i], to = candidate + suffixes[i];
+            if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
+                continue;
+            struct stat side {};
+            if (::lstat(to.c_str(), &side) != 0 || IdOf(side) != *sides[i])
+                ::renameat2(AT_FDCWD, to.c_str(), AT_FDCWD, from.c_str(), RENAME_NOREPLACE);
+        }
+        newName = candidate;
+        return 0;
+    }
+    return EEXIST;
+}
+
+} // namespace
+
+std::string JournalPathBeside(const std::string& resultsPath)
+{
+    const auto slash = resultsPath.rfind('/');
+    if (slash == std::string::npos)
+        return JournalFileName;
+    return resultsPath.substr(0, slash + 1) + JournalFileName;
+}
+
+std::int64_t JournalNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+namespace {
+
+// The journal's path as an SQLite file name URI with `query` added.
+std::string FileUri(const std::string& path, const char* query)
+{
+    std::string uri = "file:";
+    for (const unsigned char c : path) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '.'
+            || c == '-' || c == '_') {
+            uri += static_cast<char>(c);
+        } else {
+            static const char hex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?" + query;
+}
+
+// Read-only, a link at the last step not followed (CheckFile has resolved
+// them), nothing created. A journal in WAL mode is read through its log and
+// the log's index, which SQLite makes when they are missing (and a read-only
+// connection leaves behind), or fails to make in a folder the user may not
+// write to. A `quiet` journal, one without a log, has every committed answer
+// in the file itself: it is read as it stands, with no log, no index and no
+// lock. A writer that opens it meanwhile adds answers to a log of its own,
+// which this read does not need.
+TSqliteDb OpenReadOnly(const std::string& resolvedPath, bool quiet, int busyWaitMs, int moreFlags = 0)
+{
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | moreFlags;
+    TSqliteDb db = quiet ? TSqliteDb(FileUri(resolvedPath, "immutable=1"), flags | SQLITE_OPEN_URI, busyWaitMs)
+                         : TSqliteDb(resolvedPath, flags, busyWaitMs);
+    // Copied page by page, never mapped: a file cut short while it is read
+    // is then a read error, where a mapped page past its new end would kill
+    // the program (SIGBUS).
+    db.Exec("PRAGMA mmap_size = 0");
+    return db;
+}
+
+// Inspect's checks, and that the database is ours: an empty file passes, a
+// database of somebody else's does not.
+TJournalStatus CheckForReading(TSqliteDb& db)
+{
+    int version = 0;
+    TJournalStatus status = Inspect(db, version);
+    if (!status.Ok)
+        return status;
+    try {
+        if (version == 0 && db.QueryInt("SELECT count(*) FROM sqlite_master") != 0)
+            return Fail(TJournalFailure::Damaged, 0, "not a journal");
+        if (version > 0)
+            if (std::string fault = SchemaFault(db, version); !fault.empty())
+                return Fail(TJournalFailure::Damaged, 0, std::move(fault));
+    } catch (const TSqliteError& e) {
+        return FromException(db.Handle(), e);
+    }
+    return status;
+}
+
+// The checks on a connection of their own, which lives and dies here.
+TJournalStatus CheckOwnConnection(const std::string& resolvedPath, bool quiet, int busyWaitMs)
+{
+    TJournalStatus status;
+    try {
+        // Its only user is this thread: SQLite's lock around each call is not needed.
+        TSqliteDb db = OpenReadOnly(resolvedPath, quiet, busyWaitMs, SQLITE_OPEN_NOMUTEX);
+        status = CheckForReading(db);
+    } catch (const TSqliteError& e) {
+        status = FromException(nullptr, e);
+    }
+    status.Path = resolvedPath;
+    return status;
+}
+
+} // namespace
+
+TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs)
+{
+    TJournalReader reader;
+    const TFileCheck check = CheckFile(path, false);
+    if (!check.Exists) {
+        reader.Status = check.Status;
+        return reader;
+    }
+    try {
+        TSqliteDb db = OpenReadOnly(check.Path, check.Quiet, busyWaitMs);
+        TJournalStatus status = CheckForReading(db);
+        status.Path = check.Path;
+        reader.Status = status;
+        if (status.Ok)
+            reader.Db.emplace(std::move(db));
+    } catch (const TSqliteError& e) {
+        reader.Status = FromException(nullptr, e);
+        reader.Status.Path = check.Path;
+    }
+    return reader;
+}
+
+TJournalStatus ReadCheckedJournal(const std::string& path, const std::function<void(TSqliteDb&)>& read,
+                                  int busyWaitMs)
+{
+    const TFileCheck check = CheckFile(path, false);
+    if (!check.Exists)
+        return check.Status;
+    std::future<TJournalStatus> checking;
+    try {
+        checking = std::async(std::launch::async, CheckOwnConnection, check.Path, check.Quiet, busyWaitMs);
+    } catch (const std::system_error&) {
+        // No thread to be had: the check first, then the read, both here.
+        TJournalStatus status = CheckOwnConnection(check.Path, check.Quiet, busyWaitMs);
+        if (!status.Ok)
+            return status;
+    }
+    // The read's own fault, kept until the check has had its say.
+    std::optional<TJournalStatus> readFailure;
+    try {
+        // Its only user is this thread, as with the check's.
+        TSqliteDb db = OpenReadOnly(check.Path, check.Quiet, busyWaitMs, SQLITE_OPEN_NOMUTEX);
+        try {
+            read(db);
+        } catch (const TSqliteError& e) {
+            readFailure = Fail(e.Primary() == SQLITE_BUSY ? TJournalFailure::InUse : TJournalFailure::Damaged, 0,
+                               e.what());
+        }
+    } catch (const TSqliteError& e) {
+        readFailure = FromException(nullptr, e);
+    }
+    TJournalStatus status = checking.valid() ? checking.get() : TJournalStatus{};
+    if (status.Ok && readFailure)
+        status = *readFailure;
+    status.Path = check.Path;
+    return status;
+}
+
+const std::string& SoundRunSql()
+{
+    static const std::string sql = "typeof(kind) = 'integer' AND kind BETWEEN 0 AND "
+                                   + std::to_string(ExerciseKindCount - 1);
+    return sql;
+}
+
+bool SoundAnswer(const TSqliteStatement& q, int number, int chosen, int drawn, TExerciseKind kind)
+{
+    const auto option = [&](int column) {
+        return q.IsInteger(column) && q.Int64(column) >= 0 && q.Int64(column) < KindInfo(kind).Options;
+    };
+    return q.IsInteger(number) && q.Int64(number) > 0 && option(chosen) && option(drawn);
+}
+
+TJournalTotals ReadJournalTotals(TSqliteDb& db)
+{
+    TJournalTotals totals {};
+    // The kind of every sound run, then every answer once, in the order the
+    // file holds them (a join that seeks each run's answers costs twice as much).
+    std::unordered_map<std::int64_t, TExerciseKind> kinds;
+    static const std::string runs = "SELECT id, kind FROM runs WHERE " + SoundRunSql();
+    TSqliteStatement run(db, runs.c_str());
+    while (run.Step())
+        kinds.emplace(run.Int64(0), static_cast<TExerciseKind>(run.Int(1)));
+    TSqliteStatement answer(db, "SELECT run, number, chosen, drawn FROM answers");
+    std::int64_t lastRun = 0;
+    const TExerciseKind* kind = nullptr;
+    while (answer.Step()) {
+        if (!answer.IsInteger(0))
+            continue;
+        // Answers come run by run: one lookup a run.
+        if (const std::int64_t id = answer.Int64(0); !kind || id != lastRun) {
+            const auto found = kinds.find(id);
+            kind = found == kinds.end() ? nullptr : &found->second;
+            lastRun = id;
+            if (!kind)
+                continue;
+        }
+        if (!kind || !SoundAnswer(answer, 1, 2, 3, *kind))
+            continue;
+        TKindTotals& t = totals[static_cast<std::size_t>(*kind)];
+        ++t.Answers;
+        t.Hits += answer.Int64(2) == answer.Int64(3);
+    }
+    return totals;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct TAnswerRow {
+    std::int32_t Number;
+    std::int64_t AtMs;
+    std::int32_t Chosen;
+    std::int32_t Drawn;
+    std::int64_t ThinkMs;
+};
+
+struct TRunState {
+    TExerciseKind Kind;
+    std::int64_t DbId = 0;          // 0 until its row is written
+    std::int32_t Answers = 0;       // numbered so far
+    // Answers written into an earlier file than the one open: in this one the
+    // run is a row of its own, its answers numbered from 1 again.
+    std::int32_t Elsewhere = 0;
+    std::vector<TAnswerRow> Waiting;
+    bool EndWaiting = false;
+    std::int64_t EndedMs = 0;
+    bool Saved = false;
+    bool Ended = false;
+};
+
+} // namespace
+
+struct TJournal::TImpl {
+    std::string Path;
+    TJournalOptions Options;
+    std::optional<TSqliteDb> Db;
+    std::optional<TSqliteStatement> InsertRun, InsertAnswer, UpdateEnd;
+    std::optional<TSqliteTransaction::TPrepared> WriteTransaction;
+    std::map<TRunId, TRunState> Runs;
+    TRunId NextRun = 1;
+    bool NewerSeen = false;   // a newer journal is left alone for the rest of the process
+    // A failure opening the journal that the next click would only meet again
+    // (a damaged file that cannot be set aside, a folder not writable, …):
+    // kept until a run begins or the journal is flushed, and not retried before.
+    std::optional<TJournalStatus> Unusable;
+    TFileId Opened;     // the file Db is on
+    TFileId RunsFile;   // the file the runs' DbIds belong to
+    // This start of the program, on every run it writes: the program makes
+    // its one writer once, and a kind's counters live as long as the process.
+    const std::int64_t StartMs = JournalNowMs();
+    const std::int64_t Pid = ::getpid();
+
+    TJournalStatus Open(int waitMs);
+    TJournalStatus OpenOnce(int waitMs, bool& damaged, TFileId& inspected);
+    TJournalStatus OpenFile(int waitMs, bool& damaged, TFileId& inspected, bool& replaced);
+    TJournalStatus Replace(TJournalStatus why, TFileId damaged, int waitMs);
+    TJournalStatus Settle(TJournalStatus status);
+    TJournalStatus Write(int waitMs);
+    std::optional<TJournalStatus> WriteWaiting(int waitMs, const std::string& path);
+    bool StillAtPath() const
+    {
+        struct stat st {};
+        return ::stat(Path.c_str(), &st) == 0 && IdOf(st) == Opened;
+    }
+    std::size_t Pending() const
+    {
+        std::size_t n = 0;
+        for (const auto& [id, run] : Runs)
+            n += run.Waiting.size() + (run.EndWaiting ? 1 : 0);
+        return n;
+    }
+    std::size_t PendingAnswers() const
+    {
+        std::size_t n = 0;
+        for (const auto& [id, run] : Runs)
+            n += run.Waiting.size();
+        return n;
+    }
+    void Close()
+    {
+        WriteTransaction.reset();
+        InsertRun.reset();
+        InsertAnswer.reset();
+        UpdateEnd.reset();
+        Db.reset();
+    }
+};
+
+TJournalStatus TJournal::TImpl::OpenOnce(int waitMs, bool& damaged, TFileId& inspected)
+{
+    // Another copy may set aside or replace the file while it is opened: then
+    // what is at the path is opened again.
+    TJournalStatus status;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        bool replaced = false;
+        status = OpenFile(waitMs, damaged, inspected, replaced);
+        if (!replaced)
+            break;
+    }
+    return status;
+}
+
+TJournalStatus TJournal::TImpl::OpenFile(int waitMs, bool& damaged, TFileId& inspected, bool& replaced)
+{
+    damaged = false;
+    const TFileCheck check = CheckFile(Path, true, Options.PrivateFolder);
+    if (!check.Exists)
+        return check.Status;
+    TJournalStatus status;
+    status.Path = check.Path;
+    // The file SQLite opens is the one found at the path both before and after
+    // it is opened.
+    struct stat before {};
+    if (::lstat(check.Path.c_str(), &before) != 0) {
+        status = Fail(TJournalFailure::SystemError, errno, "stat");
+        status.Path = check.Path;
+        return status;
+    }
+    inspected = IdOf(before);
+    std::optional<TSqliteDb> opened;
+    try {
+        opened.emplace(check.Path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, waitMs);
+        TSqliteDb& db = *opened;
+        int version = 0;
+        status = Inspect(db, version, false);
+        status.Path = check.Path;
+        struct stat after {};
+        if (::lstat(check.Path.c_str(), &after) != 0 || IdOf(after) != inspected) {
+            replaced = true;
+            status = Fail(TJournalFailure::InUse, 0, "replaced while opened");
+            status.Path = check.Path;
+            return status;
+        }
+        if (!status.Ok) {
+            damaged = status.Failure == TJournalFailure::Damaged;
+            return status;
+        }
+        const auto damagedBy = [&](std::string why) {
+            damaged = true;
+            status = Fail(TJournalFailure::Damaged, 0, std::move(why));
+            status.Path = check.Path;
+            return status;
+        };
+        if (version > 0)
+            if (std::string fault = SchemaFault(db, version); !fault.empty())
+                return damagedBy(std::move(fault));
+        if (version < JournalVersion) {
+            // Two copies may meet here at their first answer: the write lock
+            // decides which one lays out the tables or brings them up to
+            // this version, all of it or nothing.
+            TSqliteTransaction transaction(db, "BEGIN IMMEDIATE");
+            version = UserVersion(db);
+            if (version > JournalVersion) {
+                status = Fail(TJournalFailure::Newer, 0, "user_version " + std::to_string(version));
+                status.Path = check.Path;
+                return status;
+            }
+            if (version > 0 && version < JournalVersion) {
+                if (std::string fault = SchemaFault(db, version); !fault.empty())
+                    return damagedBy(std::move(fault));
+                for (int step = version; step < JournalVersion; ++step) {
+                    try {
+                        db.Exec(Migrations[step - 1]);
+                    } catch (const TSqliteError& e) {
+                        // Tables that cannot take the new columns are not the journal's.
+                        if (e.Primary() == SQLITE_ERROR)
+                            return damagedBy(std::string("to version ") + std::to_string(step + 1) + ": " + e.what());
+                        throw;
+                    }
+                }
+                db.Exec("PRAGMA user_version = " + std::to_string(JournalVersion));
+            }
+            if (version == 0) {
+                if (db.QueryInt("SELECT count(*) FROM sqlite_master") != 0)
+                    return damagedBy("not a journal");
+                db.Exec(JournalSchema);
+                TSqliteStatement meta(db, "INSERT INTO meta(key, value) VALUES (?, ?)");
+                TResultsTable before {};
+                if (!Options.ResultsPath.empty())
+                    ReadResultsFile(Options.ResultsPath, before);
+                const std::string version_text =
+                    Options.ProgramVersion.empty() ? std::string(VELARIN_VERSION) : Options.ProgramVersion;
+                for (const auto& [key, value] :
+                     {std::pair<const char*, std::string>{"created_ms", std::to_string(JournalNowMs())},
+                      {"program_version", version_text},
+                      {"results_before", FormatResults(before)}}) {
+                    meta.Bind(1, std::string(key));
+                    meta.Bind(2, value);
+                    meta.Exec();
+                }
+                db.Exec("PRAGMA user_version = " + std::to_string(JournalVersion));
+            }
+            transaction.Commit();
+        }
+        // Persistent once set; on a journal already in WAL mode this changes
+        // nothing. Only now: a file that turned out not to be ours is left
+        // exactly as it was.
+        db.Exec("PRAGMA journal_mode = WAL");
+        db.Exec("PRAGMA synchronous = NORMAL");
+        Db.emplace(std::move(db));
+        InsertRun.emplace(*Db, "INSERT INTO runs(kind, started_ms, start_ms, pid) VALUES (?, ?, ?, ?)");
+        InsertAnswer.emplace(*Db, "INSERT INTO answers(run, number, at_ms, chosen, drawn, think_ms) "
+                                  "VALUES (?, ?, ?, ?, ?, ?)");
+        UpdateEnd.emplace(*Db, "UPDATE runs SET ended_ms = ?, saved = ? WHERE id = ?");
+        WriteTransaction.emplace(*Db, "BEGIN IMMEDIATE");
+        Opened = inspected;
+    } catch (const TSqliteError& e) {
+        Close();
+        status = WritingFailure(opened ? opened->Handle() : nullptr, e, check.Path);
+        damaged = status.Failure == TJournalFailure::Damaged;
+    }
+    return status;
+}
+
+TJournalStatus TJournal::TImpl::Open(int waitMs)
+{
+    if (Db)
+        return {};
+    if (NewerSeen)
+        return Fail(TJournalFailure::Newer);
+    if (Unusable)
+        return *Unusable;
+    bool damaged = false;
+    TFileId inspected;
+    TJournalStatus status = OpenOnce(waitMs, damaged, inspected);
+    if (status.Failure == TJournalFailure::Newer)
+        NewerSeen = true;
+    if (damaged)
+        status = Replace(status, inspected, waitMs);
+    return Settle(status);
+}
+
+// Never overwritten, never deleted: the damaged file is set aside, and a new
+// journal begun in its place.
+TJournalStatus TJournal::TImpl::Replace(TJournalStatus why, TFileId damaged, int waitMs)
+{
+    // Another copy may set aside the same file, and begin a new journal, at
+    // the same moment: the new file is looked at afresh, a few times at most.
+    for (int round = 0; round < 3; ++round) {
+        std::string aside;
+        if (const int error = SetAside(Path, damaged, aside)) {
+            TJournalStatus failed = Fail(TJournalFailure::Damaged, error, "rename: " + why.Detail);
+            failed.Path = Path;
+            return failed;
+        }
+        bool again = false;
+        TJournalStatus status = OpenOnce(waitMs, again, damaged);
+        if (!again) {
+            if (!aside.empty()) {
+                status.DamagedAs = aside;
+                status.Path = Path;   // the entry that was renamed, and begun anew
+            }
+            return status;
+        }
+        why = status;
+    }
+    return why;
+}
+
+// Remembers a failure not worth meeting at every click, and forgets the runs'
+// rows when the journal open now is another file than the one they are in.
+TJournalStatus TJournal::TImpl::Settle(TJournalStatus status)
+{
+    if (status.Ok) {
+        if (Opened != RunsFile) {
+            for (auto& [id, run] : Runs) {
+                run.DbId = 0;
+                run.Elsewhere = run.Answers - static_cast<std::int32_t>(run.Waiting.size());
+            }
+            RunsFile = Opened;
+        }
+    } else if (status.Failure != TJournalFailure::InUse) {
+        Unusable = status;
+        Unusable->DamagedAs.clear();   // told once, with the failure that set it aside
+    }
+    return status;
+}
+
+TJournalStatus TJournal::TImpl::Write(int waitMs)
+{
+    // A file moved aside or replaced (by another copy) since it was opened is
+    // no longer the journal: what waits goes into what is at the path now.
+    if (Db && !StillAtPath())
+        Close();
+    TJournalStatus opened = Open(waitMs);
+    if (!opened.Ok || Pending() == 0)
+        return opened;
+    std::optional<TJournalStatus> failed = WriteWaiting(waitMs, opened.Path.empty() ? Path : opened.Path);
+    if (!failed)
+        return opened;
+    if (failed->Failure != TJournalFailure::Damaged)
+        return *failed;
+    // SQLite met the damage while writing: that file is set aside, and what
+    // waits goes into a new journal.
+    const TFileId damaged = Opened;
+    Close();
+    TJournalStatus replaced = Settle(Replace(*failed, damaged, waitMs));
+    if (!replaced.Ok)
+        return replaced;
+    failed = WriteWaiting(waitMs, replaced.Path);
+    if (!failed)
+        return replaced;
+    if (failed->Failure == TJournalFailure::Damaged)
+        Close();
+    failed->DamagedAs = replaced.DamagedAs;
+    return *failed;
+}
+
+// One transaction of everything waiting; its failure, if any.
+std::optional<TJournalStatus> TJournal::TImpl::WriteWaiting(int waitMs, const std::string& path)
+{
+    sqlite3* handle = Db->Handle();
+    Db->SetBusyTimeout(waitMs);
+    std::map<TRunId, std::int64_t> inserted;
+    try {
+        TSqliteTransaction transaction(*WriteTransaction);
+        for (auto& [id, run] : Runs) {
+            std::int64_t dbId = run.DbId;
+            if (dbId == 0 && !run.Waiting.empty()) {
+                InsertRun->Bind(1, static_cast<std::int64_t>(run.Kind));
+                // Its first answer in this file.
+                InsertRun->Bind(2, run.Waiting.front().AtMs);
+                InsertRun->Bind(3, StartMs);
+                InsertRun->Bind(4, Pid);
+                InsertRun->Exec();
+                dbId = Db->LastInsertRowid();
+                inserted[id] = dbId;
+            }
+            for (const TAnswerRow& a : run.Waiting) {
+                InsertAnswer->Bind(1, dbId);
+                InsertAnswer->Bind(2, std::int64_t{a.Number - run.Elsewhere});
+                InsertAnswer->Bind(3, a.AtMs);
+                InsertAnswer->Bind(4, std::int64_t{a.Chosen});
+                InsertAnswer->Bind(5, std::int64_t{a.Drawn});
+                InsertAnswer->Bind(6, a.ThinkMs);
+                InsertAnswer->Exec();
+            }
+            if (run.EndWaiting && dbId != 0) {
+                UpdateEnd->Bind(1, run.EndedMs);
+                UpdateEnd->Bind(2, std::int64_t{run.Saved ? 1 : 0});
+                UpdateEnd->Bind(3, dbId);
+                UpdateEnd->Exec();
+            }
+        }
+        transaction.Commit();
+    } catch (const TSqliteError& e) {
+        TJournalStatus status = WritingFailure(handle, e, path);
+        return status;
+    }
+    // Written: what was waiting is gone from memory, and ended runs with it.
+    for (auto it = Runs.begin(); it != Runs.end();) {
+        TRunState& run = it->second;
+        if (const auto found = inserted.find(it->first); found != inserted.end())
+            run.DbId = found->second;
+        run.Waiting.clear();
+        run.EndWaiting = false;
+        it = run.Ended ? Runs.erase(it) : std::next(it);
+    }
+    return std::nullopt;
+}
+
+TJournal::TJournal(std::string path, TJournalOptions options) : Impl(std::make_unique<TImpl>())
+{
+    Impl->Path = std::move(path);
+    Impl->Options = std::move(options);
+}
+
+TJournal::~TJournal()
+{
+    if (Impl->Pending() != 0)
+        Flush(Impl->Options.EndWaitMs);
+}
+
+TJournal::TRunId TJournal::BeginRun(TExerciseKind kind)
+{
+    const TRunId id = Impl->NextRun++;
+    Impl->Runs[id].Kind = kind;
+    // A new window: a journal that could not be used is tried again.
+    Impl->Unusable.reset();
+    return id;
+}
+
+TJournalStatus TJournal::Answer(TRunId run, std::int32_t chosen, std::int32_t drawn, std::int64_t thinkMs,
+                                std::int64_t atMs)
+{
+    const auto found = Impl->Runs.find(run);
+    if (found == Impl->Runs.end() || found->second.Ended)
+        return Fail(TJournalFailure::SystemError, EINVAL, "run");
+    TRunState& state = found->second;
+    ++state.Answers;
+    state.Waiting.push_back({state.Answers, atMs, chosen, drawn, thinkMs});
+    return Impl->Write(Impl->Options.AnswerWaitMs);
+}
+
+TJournalStatus TJournal::EndRun(TRunId run, bool saved, std::int64_t endedMs)
+{
+    const auto found = Impl->Runs.find(run);
+    if (found == Impl->Runs.end() || found->second.Ended)
+        return Fail(TJournalFailure::SystemError, EINVAL, "run");
+    TRunState& state = found->second;
+    if (state.Answers == 0) {
+        Impl->Runs.erase(found);
+        return {};
+    }
+    state.Ended = true;
+    state.EndWaiting = true;
+    state.EndedMs = endedMs;
+    state.Saved = saved;
+    return Impl->Write(Impl->Options.EndWaitMs);
+}
+
+TJournalStatus TJournal::Flush(int waitMs)
+{
+    Impl->Unusable.reset();
+    return Impl->Write(waitMs);
+}
+
+TJournalClosing TJournal::Close(int waitMs)
+{
+    TJournalClosing closing;
+    if (Impl->Pending() != 0)
+        closing.Status = Flush(waitMs);
+    closing.LostAnswers = Impl->PendingAnswers();
+    Impl->Runs.clear();
+    Impl->Close();
+    return closing;
+}
+
+std::size_t TJournal::Pending() const { return Impl->Pending(); }
+
+const std::string& TJournal::Path() const { return Impl->Path; }
+
+} // namespace velarin

@@ -1,0 +1,182 @@
+#pragma once
+// The journal: every answer, as it is made, in an SQLite database
+// "journal.sqlite" beside "Rezult.rzt". The results file stays what it was;
+// the journal adds the story behind its numbers (which card, which choice,
+// when, how long the user thought), including runs never ended.
+//
+// Nothing here is touched at start-up: the writer opens the file at the first
+// answer, a reader when it is asked to.
+
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/cards/kinds.h"
+#include "core/journal/sqlitedb.h"
+
+namespace velarin {
+
+inline constexpr const char* JournalFileName = "journal.sqlite";
+// PRAGMA user_version of the schema below; a journal above it is neither read
+// nor written, one below it is read as it is and brought up to it at its
+// first write.
+inline constexpr int JournalVersion = 2;
+
+// Version 2, part of the program's interface (the README documents it).
+// Version 1 had no start_ms and pid: which start of the program wrote a run
+// was not known.
+inline constexpr const char* JournalSchema =
+    "CREATE TABLE runs(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, started_ms INTEGER NOT NULL, "
+    "ended_ms INTEGER, saved INTEGER NOT NULL DEFAULT 0, start_ms INTEGER, pid INTEGER);\n"
+    "CREATE TABLE answers(run INTEGER NOT NULL REFERENCES runs(id), number INTEGER NOT NULL, "
+    "at_ms INTEGER NOT NULL, chosen INTEGER NOT NULL, drawn INTEGER NOT NULL, think_ms INTEGER NOT NULL, "
+    "PRIMARY KEY (run, number)) WITHOUT ROWID;\n"
+    "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);\n"
+    // The hits of a run without reading its misses, the index alone answering
+    // (it holds what its condition needs): the totals stay quick at a million answers.
+    "CREATE INDEX answers_hits ON answers(run, chosen, drawn) WHERE chosen = drawn;\n";
+
+// The journal in the folder of `resultsPath`.
+std::string JournalPathBeside(const std::string& resultsPath);
+
+// Milliseconds since the Unix epoch, UTC: the journal's clock.
+std::int64_t JournalNowMs();
+
+enum class TJournalFailure {
+    None,
+    Missing,          // reading: there is no journal yet
+    SystemError,      // Error holds the errno (read-only folder, full disk, size limit, …)
+    NotRegularFile,   // a folder, pipe, device or socket at the path (Path names it); left alone
+    NotOwnFile,       // a file of another user's at the path or beside it (Path names it); left alone
+    SharedFolder,     // the folder (Path) is another user's, or others may write to it: nothing written
+    InUse,            // another copy of the program held it past the wait
+    Damaged,          // not a database, failed quick_check (readers), SQLite met damage writing, or its tables are not the journal's (Detail says which)
+    Newer,            // written by a newer version of the program
+};
+
+struct TJournalStatus {
+    bool Ok = true;
+    TJournalFailure Failure = TJournalFailure::None;
+    int Error = 0;             // errno for SystemError (EISDIR for a folder at the path)
+    std::string Detail;        // SQLite's own words, for tests and logs
+    std::string Path;          // the file that refused (the journal after links, or one of
+                               // SQLite's files beside it), or the folder for SharedFolder
+    // Set when a damaged journal was renamed aside to this name and a new one
+    // started; Ok may still be true.
+    std::string DamagedAs;
+};
+
+// A journal opened for reading (the journal window): only a regular file, a
+// link followed as the results file's links are, never waiting on a pipe or a
+// device, no newer version, and quick_check passed; SQLite's files beside it
+// (-journal, -wal, -shm), where present, regular files of the user's. Nothing
+// is created, renamed or written, so a journal in a folder the user may not
+// write to reads as well. Db is empty unless Status.Ok.
+struct TJournalReader {
+    std::optional<TSqliteDb> Db;
+    TJournalStatus Status;
+};
+TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs = 200);
+
+// Opens the journal as OpenJournalForReading does and lends the connection to
+// `read`, while the same checks run at once on a second connection in a
+// thread of their own: on a large journal the check takes as long as a whole
+// read, so the two side by side take the time of one. The status is the
+// check's first: when it is not Ok, whatever `read` gathered must be thrown
+// away. A TSqliteError from `read` makes the status InUse (the database was
+// busy) or Damaged. Nothing is thrown, created or written.
+TJournalStatus ReadCheckedJournal(const std::string& path, const std::function<void(TSqliteDb&)>& read,
+                                  int busyWaitMs = 200);
+
+// The rules of the schema a reader holds each row to: a run's kind is an
+// integer naming an exercise; an answer's run is an integer naming a run that
+// keeps the rules, its number a positive integer, and its chosen and drawn
+// integers among the options of its run's kind. A row that breaks them is not
+// counted, nor is an answer of a missing or broken run. The writer never
+// writes such a row.
+// The run's rules as an SQL condition on its columns.
+const std::string& SoundRunSql();
+// The answer's own rules, on the row `q` stands at: the columns that hold
+// its number, chosen and drawn, and its run's kind. Checked here rather than
+// in SQL, whose functions on every one of a million rows cost several times
+// as much.
+bool SoundAnswer(const TSqliteStatement& q, int number, int chosen, int drawn, TExerciseKind kind);
+
+// All answers of each exercise in the journal, ended runs or not, counted
+// row by row; a row that breaks the schema's rules (SoundRunSql, SoundAnswer) is not
+// counted.
+struct TKindTotals {
+    std::int64_t Answers = 0;
+    std::int64_t Hits = 0;
+};
+using TJournalTotals = std::array<TKindTotals, ExerciseKindCount>;
+// Throws TSqliteError on a failed read.
+TJournalTotals ReadJournalTotals(TSqliteDb& db);
+
+struct TJournalOptions {
+    // How long one answer waits for another copy that holds the database;
+    // past it the answer stays in memory and goes with the next write.
+    int AnswerWaitMs = 30;
+    // The end of a run (and the last write at exit) may wait longer.
+    int EndWaitMs = 1000;
+    // "Rezult.rzt", whose numbers a new journal records as results_before.
+    std::string ResultsPath;
+    std::string ProgramVersion;
+    // The journal's folder must be the user's own, writable by no one else
+    // (the user's data folder; a shared one is not written to at all).
+    bool PrivateFolder = false;
+};
+
+// What closing the writer left unwritten.
+struct TJournalClosing {
+    TJournalStatus Status;        // of the last write tried
+    std::size_t LostAnswers = 0;  // answers that could not be written, now dropped
+};
+
+// The writer. Answers and ends are kept in memory until written, so a
+// journal that cannot be reached loses nothing while the program runs; every
+// call tries to write all that is waiting. The file is opened at the first
+// answer without a scan of its whole contents; damage that SQLite meets while
+// writing sets it aside (renamed beside it, never deleted) and a new journal
+// is begun. A journal that cannot be used is tried again when a run begins
+// (or on Flush), not at every answer. Before each write the writer makes sure
+// the file it has open is still the one at the path (another copy may have
+// set it aside or replaced it); when the file it writes to changes, a run
+// still open goes on as a new row there, its answers numbered from 1.
+class TJournal {
+public:
+    using TRunId = int;
+
+    explicit TJournal(std::string path, TJournalOptions options = {});
+    ~TJournal();   // one last write of whatever waits
+    TJournal(const TJournal&) = delete;
+    TJournal& operator=(const TJournal&) = delete;
+
+    // A window's run. Nothing is written until its first answer.
+    TRunId BeginRun(TExerciseKind kind);
+    // One answer, written before this returns unless the journal cannot be.
+    TJournalStatus Answer(TRunId run, std::int32_t chosen, std::int32_t drawn, std::int64_t thinkMs,
+                          std::int64_t atMs = JournalNowMs());
+    // "Завершение упражнения" on the run's window; `saved` when it wrote "Rezult.rzt".
+    // A run without answers leaves no row.
+    TJournalStatus EndRun(TRunId run, bool saved, std::int64_t endedMs = JournalNowMs());
+    // Writes what waits, waiting up to `waitMs` for another copy.
+    TJournalStatus Flush(int waitMs);
+    // At exit: writes what waits as Flush does, then drops what could not be
+    // written; the writer is not used afterwards.
+    TJournalClosing Close(int waitMs);
+
+    // Answers and ends not yet written.
+    std::size_t Pending() const;
+    const std::string& Path() const;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> Impl;
+};
+
+} // namespace velarin

@@ -1,0 +1,108 @@
+#include "core/journal/journalexport.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "core/journal/sqlitedb.h"
+
+namespace velarin {
+
+std::string CsvHeader() { return "run,kind,number,time,chosen,drawn,hit,think_ms\r\n"; }
+
+std::string CsvField(std::string_view text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string IsoUtc(std::int64_t unixMs)
+{
+    // Floor division, so that times before 1970 keep a positive millisecond part.
+    std::int64_t seconds = unixMs / 1000, ms = unixMs % 1000;
+    if (ms < 0) {
+        ms += 1000;
+        --seconds;
+    }
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    if (!::gmtime_r(&t, &utc))
+        return {};
+    char buffer[80];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(ms));
+    return buffer;
+}
+
+void AppendCsvRow(std::string& out, const TAnswerRecord& a)
+{
+    const auto number = [&](std::int64_t v) {
+        out += std::to_string(v);
+        out += ',';
+    };
+    number(a.Run);
+    number(a.Kind);
+    number(a.Number);
+    out += CsvField(IsoUtc(a.AtMs));
+    out += ',';
+    number(a.Chosen);
+    number(a.Drawn);
+    number(a.Chosen == a.Drawn ? 1 : 0);
+    out += std::to_string(a.ThinkMs);
+    out += "\r\n";
+}
+
+TJournalStatus ForEachAnswer(const std::string& path, TJournalChoice choice,
+                             const std::function<bool(const TAnswerRecord&)>& sink)
+{
+    TJournalReader reader = OpenJournalForReading(path);
+    if (!reader.Db)
+        return reader.Status;
+    TSqliteDb& db = *reader.Db;
+    try {
+        if (db.QueryInt("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('runs', 'answers')") < 2)
+            return reader.Status;   // made, but no tables yet: no answers
+        // The choice goes in as a bound value, never into the statement's text.
+        // All exercises are the ones this program knows, as the window shows
+        // them: a run of a kind from a newer version is left out of both.
+        // Only the rows the window counts: sound answers of sound runs.
+        static const std::string query =
+            "SELECT a.run, r.kind, a.number, a.at_ms, a.chosen, a.drawn, a.think_ms "
+            "FROM answers a JOIN runs r ON r.id = a.run "
+            "WHERE (?1 < 0 OR r.kind = ?1) AND " + SoundRunSql() + " "
+            "ORDER BY a.at_ms, r.started_ms, a.run, a.number";
+        TSqliteStatement q(db, query.c_str());
+        q.Bind(1, std::int64_t{choice ? static_cast<int>(*choice) : -1});
+        while (q.Step()) {
+            const auto kind = static_cast<TExerciseKind>(q.Int(1));
+            if (!SoundAnswer(q, 2, 4, 5, kind))
+                continue;
+            TAnswerRecord a;
+            a.Run = q.Int64(0);
+            a.Kind = kind;
+            a.Number = q.Int64(2);
+            a.AtMs = q.Int64(3);
+            a.Chosen = q.Int(4);
+            a.Drawn = q.Int(5);
+            a.ThinkMs = q.Int64(6);
+            if (!sink(a))
+                break;
+        }
+    } catch (const TSqliteError& e) {
+        TJournalStatus failed = reader.Status;
+        failed.Ok = false;
+        failed.Failure = e.Primary() == SQLITE_BUSY ? TJournalFailure::InUse : TJournalFailure::Damaged;
+        failed.Detail = e.what();
+        return failed;
+    }
+    return reader.Status;
+}
+
+} // namespace velarin

@@ -1,0 +1,39 @@
+#pragma once
+// The journal's answers as CSV (RFC 4180, UTF-8), for people who analyse
+// their own data: one row an answer, in the order they were given.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/journal/journalhistory.h"
+#include "core/journal/journalseries.h"
+
+namespace velarin {
+
+struct TAnswerRecord {
+    std::int64_t Run = 0;
+    std::int32_t Kind = 0;
+    std::int64_t Number = 0;
+    std::int64_t AtMs = 0;
+    std::int32_t Chosen = 0, Drawn = 0;
+    std::int64_t ThinkMs = 0;
+};
+
+// The header row, CRLF-terminated: run,kind,number,time,chosen,drawn,hit,think_ms.
+std::string CsvHeader();
+// A field quoted when it holds a comma, a quote or a line break (quotes doubled).
+std::string CsvField(std::string_view text);
+// ISO 8601 in UTC with milliseconds: 2026-06-01T09:05:03.042Z.
+std::string IsoUtc(std::int64_t unixMs);
+// One row, CRLF-terminated, appended to `out`.
+void AppendCsvRow(std::string& out, const TAnswerRecord& answer);
+
+// Hands the answers of `choice` in the journal at `path` to `sink` in time
+// order; stops early when `sink` returns false. The journal is opened as
+// ReadJournal opens it; a journal not there yet gives no answers.
+TJournalStatus ForEachAnswer(const std::string& path, TJournalChoice choice,
+                             const std::function<bool(const TAnswerRecord&)>& sink);
+
+} // namespace velarin

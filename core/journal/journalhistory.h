@@ -1,0 +1,71 @@
+#pragma once
+// The journal of every answer, read back for viewing: every run and every
+// answer as plain values, in time order. Reading never writes: the file is
+// opened read-only, and only when it is a regular file.
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/journal/journal.h"
+#include "core/cards/kinds.h"
+
+namespace velarin {
+
+// How a run ended, as far as the results file is concerned.
+enum class TRunEnd : std::uint8_t {
+    Saved,      // ended, and the end wrote "Rezult.rzt"
+    NotSaved,   // ended without writing it (no hit, or the save failed)
+    Open,       // never ended: still open, or the program closed first
+};
+
+// The start of the program that wrote a run: when its writer was made, and
+// its process. A kind's counters live as long as one start.
+struct TRunStart {
+    std::int64_t Ms = 0, Pid = 0;
+    auto operator<=>(const TRunStart&) const = default;
+};
+
+struct TJournalRun {
+    std::int64_t Id = 0;
+    TExerciseKind Kind = ekBlackWhite;
+    std::int64_t StartedMs = 0;           // Unix time, UTC
+    std::optional<std::int64_t> EndedMs;
+    bool Saved = false;
+    std::int32_t Cards = 0, Hits = 0;     // its answers in the journal
+    // Empty for runs written before the journal kept it (version 1).
+    std::optional<TRunStart> Start;
+
+    TRunEnd End() const { return Saved ? TRunEnd::Saved : EndedMs ? TRunEnd::NotSaved : TRunEnd::Open; }
+};
+
+// One answer, kept small: a million of them are held at once.
+struct TJournalAnswer {
+    std::int64_t AtMs = 0;
+    std::uint32_t Run = 0;   // index into TJournalHistory::Runs
+    bool Hit = false;
+};
+
+struct TJournalHistory {
+    std::vector<TJournalRun> Runs;        // oldest first; every run has an answer
+    std::vector<TJournalAnswer> Answers;  // in the order they were given
+    // Rows that break the schema's rules (SoundRunSql, SoundAnswer), runs
+    // and answers, not counted; an answer of such a run or of none with them.
+    std::int64_t LeftOut = 0;
+};
+
+struct TJournalRead {
+    // Ok, or why the journal could not be read; a journal not there yet is
+    // Missing with an empty history, which the window shows as empty.
+    TJournalStatus Status;
+    TJournalHistory History;
+};
+
+// Reads the whole journal at `path`, opened as OpenJournalForReading opens
+// it. Every fault is reported in the result; nothing is thrown, and the file
+// is never changed.
+TJournalRead ReadJournal(const std::string& path);
+
+} // namespace velarin

@@ -1,0 +1,98 @@
+#pragma once
+// What the journal window shows, computed from the journal's history for one
+// choice (one exercise, or all of them): the runs against what guessing gives,
+// the running sum of hits above chance with its envelope, and the totals.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/chance/chance.h"
+#include "core/journal/journalhistory.h"
+#include "core/cards/kinds.h"
+
+namespace velarin {
+
+// One exercise, or every one (empty).
+using TJournalChoice = std::optional<TExerciseKind>;
+
+bool InChoice(const TJournalRun& run, TJournalChoice choice);
+
+// The range of hits a pure guesser lands in at least 95 % of the time,
+// rounded outwards to whole hits: Low is the least count with P(X ≤ Low) ≥
+// 2.5 % and High the least with P(X > High) < 2.5 % (one exercise never puts
+// exactly 2.5 % on a side; a pool may, and the range then takes it in). So a
+// count below Low is one guessing gets or falls under less than 2.5 % of the
+// time, and a count above High one it gets or passes less than 2.5 % of the
+// time: the same as its probability of as many hits or more below 2.5 %.
+struct TGuessRange {
+    std::int64_t Low = 0, High = 0;
+};
+// One exercise: the binomial quantiles.
+TGuessRange GuessRange(std::int64_t cards, std::int32_t options);
+// Several exercises pooled (each part's Cards and Options; its Hits are not
+// used): from the exact distribution up to ExactPoolLimit cards, as the
+// probabilities are, and from the saddlepoint approximation beyond.
+TGuessRange PooledGuessRange(std::span<const TGuessScore> parts);
+
+struct TRunPoint {
+    std::uint32_t Run = 0;          // index into the history's runs
+    std::int64_t StartedMs = 0;
+    std::int32_t Cards = 0, Hits = 0, Options = 0;
+    double Percent = 0;             // the run's hits
+    double Low = 0, High = 0;       // the guess range, in percent of the run's cards
+    double Chance = 0;              // 100 / Options
+    double Running = 0;             // all hits of the choice so far, in percent
+    TRunEnd End = TRunEnd::Open;
+};
+// The runs of the choice, oldest first.
+std::vector<TRunPoint> RunSeries(const TJournalHistory& history, TJournalChoice choice);
+
+// The cumulative sum of (hit − 1/N) over the answers of the choice in the
+// order they were given (element i is after i + 1 answers), and the exercise
+// of each answer, from which the envelope is worked out where it is drawn.
+struct TExcessSeries {
+    std::vector<double> Sum;
+    std::vector<std::uint8_t> Kinds;
+    std::int64_t Hits = 0;          // over every answer
+    double Expected = 0;            // the hits guessing gives on average, over every answer
+    TGuessRange Range;              // the guess range of the hits after the last answer
+    double Low = 0, High = 0;       // the extent of the sum and of the last envelope, 0 included
+};
+TExcessSeries ExcessSeries(const TJournalHistory& history, TJournalChoice choice);
+
+// One pixel column of the sum: the answers First … Last (0-based, inclusive)
+// with the true least and greatest sum among them, in the order they came,
+// and the envelope after the last of them: the guess range of the hits less
+// the hits guessing gives on average, so that the sum lies above Upper
+// exactly when guessing does as well at most 2.5 % of the time.
+struct TExcessColumn {
+    std::int64_t First = 0, Last = 0;
+    double Min = 0, Max = 0;
+    bool MinFirst = true;           // the least came before the greatest
+    double Lower = 0, Upper = 0;
+};
+// At most `columns` columns, each answer in exactly one; one column an answer
+// when there are no more answers than columns.
+std::vector<TExcessColumn> DecimateExcess(const TExcessSeries& series, int columns);
+
+struct TChoiceTotals {
+    std::int64_t Answers = 0, Hits = 0;
+    TChance Chance;                 // pooled over the kinds; its Expected is the hits guessing gives
+    std::int64_t InResults = 0;     // answers that "Rezult.rzt" holds
+    std::int64_t NeverEnded = 0;    // answers of runs never ended
+    std::int64_t NotCarried = 0;    // answers of runs ended unsaved whose cards no later save took
+    // Answers of runs ended unsaved before the journal kept the program's
+    // starts: whether a later save took their cards is not known.
+    std::int64_t Unplaced = 0;
+    std::int64_t Runs = 0;
+};
+// A run ended without a save keeps its cards in the kind's counters, and the
+// next save of that kind in the same start of the program takes them in; the
+// counters die with the program, so a run never ended (the program closed
+// or died while it was open) is not in the file, nor are the cards the
+// counters still held then.
+TChoiceTotals ChoiceTotals(const TJournalHistory& history, TJournalChoice choice);
+
+} // namespace velarin

@@ -1,0 +1,626 @@
+#include "core/results/safereplace.h"
+
+#include <cerrno>
+#include <chrono>
+#include <atomic>
+#include <climits>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace velarin {
+
+namespace {
+
+// The kernel's own limit on links followed in one path.
+constexpr int MaxLinkHops = 40;
+constexpr std::size_t ReadChunk = 16384;
+constexpr long LockPollNs = 5'000'000;
+
+class TFd {
+public:
+    explicit TFd(int fd = -1) : Fd(fd) {}
+    ~TFd() { Reset(); }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    int Get() const { return Fd; }
+    bool Valid() const { return Fd >= 0; }
+    int Release()
+    {
+        const int fd = Fd;
+        Fd = -1;
+        return fd;
+    }
+    void Reset(int fd = -1)
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+        Fd = fd;
+    }
+
+private:
+    int Fd;
+};
+
+// Reading stops as soon as the sink has what it wants, so a huge file costs no
+// more than its first few bytes.
+int FeedAll(int fd, const TChunkSink& sink)
+{
+    char buffer[ReadChunk];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            if (!sink(std::string_view(buffer, static_cast<std::size_t>(n))))
+                return 0;
+        } else if (n == 0) {
+            return 0;
+        } else if (errno != EINTR) {
+            return errno;
+        }
+    }
+}
+
+int WriteAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+struct TPathParts {
+    std::string Directory;
+    std::string Name;
+};
+
+TPathParts SplitPath(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Only a regular file is opened: it is looked at first, so a pipe, a device or
+// a socket is never opened at all (opening one can block, take a terminal or
+// wake a writer); the flags guard the moment between the look and the open,
+// and the file opened must be the one looked at.
+int OpenRegular(int dirfd, const char* name, struct stat& looked, bool& notRegular)
+{
+    notRegular = false;
+    if (::fstatat(dirfd, name, &looked, AT_SYMLINK_NOFOLLOW) != 0)
+        return -1;
+    if (!S_ISREG(looked.st_mode)) {
+        notRegular = true;
+        errno = S_ISDIR(looked.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    const int fd = ::openat(dirfd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_dev != looked.st_dev || st.st_ino != looked.st_ino) {
+        ::close(fd);
+        errno = EBUSY;   // replaced in between: someone else is at work on it
+        return -1;
+    }
+    return fd;
+}
+
+TSaveStatus Failed(int error, const char* step)
+{
+    return {false, error, step, TSaveFailure::SystemError, {}, {}};
+}
+
+// Used only where no thread can be started: it can lose the lock again and
+// again to savers that block in the kernel, but it cannot wait past the deadline.
+int PollLock(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return errno;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return EWOULDBLOCK;
+        const timespec pause{0, LockPollNs};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+// Interrupts a waiter's flock; nothing else in the program uses it.
+const int WakeSignal = SIGURG;
+extern "C" void WakeLockWaiter(int) {}
+
+void InstallWakeHandler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action {};
+        action.sa_handler = WakeLockWaiter;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;   // no SA_RESTART: the flock returns EINTR
+        ::sigaction(WakeSignal, &action, nullptr);
+    });
+}
+
+// A blocking flock waits in the kernel, which wakes waiters in turn: polling
+// could lose the lock again and again to a saver that takes it back at once.
+// It runs in a thread so that the caller can stop at the deadline; then the
+// thread is woken by a signal until it gives up, and joined, so a save given
+// up on leaves neither a thread nor a descriptor behind.
+int WaitForLock(int fd, int waitMs)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return 0;
+    if (errno != EWOULDBLOCK && errno != EINTR)
+        return errno;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    InstallWakeHandler();
+
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    int result = EWOULDBLOCK;
+    std::atomic<bool> giveUp{false};
+    std::thread waiter;
+    try {
+        waiter = std::thread([&] {
+            int r = EWOULDBLOCK;
+            while (!giveUp.load()) {
+                if (::flock(fd, LOCK_EX) == 0) {
+                    r = 0;
+                    break;
+                }
+                if (errno != EINTR) {
+                    r = errno;
+                    break;
+                }
+            }
+            const std::lock_guard<std::mutex> guard(mutex);
+            result = r;
+            finished = true;
+            done.notify_one();
+        });
+    } catch (const std::system_error&) {
+        return PollLock(fd, deadline);
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!done.wait_until(lock, deadline, [&] { return finished; })) {
+        giveUp = true;
+        // Again and again: a signal that lands just before the flock is lost.
+        do
+            ::pthread_kill(waiter.native_handle(), WakeSignal);
+        while (!done.wait_for(lock, std::chrono::milliseconds(10), [&] { return finished; }));
+    }
+    lock.unlock();
+    waiter.join();
+    return result;   // 0 when the lock came just as the wait ended: it is held
+}
+
+bool Private(const struct stat& st)
+{
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+// A folder no other user can enter: the session's runtime folder, or one of
+// our own under /tmp. One that someone else made first is not used.
+std::string PrivateLockFolder()
+{
+    struct stat st {};
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        runtime && runtime[0] == '/' && ::lstat(runtime, &st) == 0 && Private(st))
+        return runtime;
+    const std::string own = "/tmp/velarin-" + std::to_string(::geteuid());
+    ::mkdir(own.c_str(), 0700);
+    if (::lstat(own.c_str(), &st) == 0 && Private(st))
+        return own;
+    return {};
+}
+
+std::string LockPathOf(const struct stat& folder)
+{
+    const std::string place = PrivateLockFolder();
+    if (place.empty())
+        return {};
+    return place + "/velarin-" + std::to_string(folder.st_dev) + "-" + std::to_string(folder.st_ino) + ".lock";
+}
+
+// 0 when locked (held in `held`), EWOULDBLOCK when another copy kept it past
+// the wait, any other errno when there is no lock to take (the save then goes
+// ahead unlocked, as it must where this user has no private folder).
+int LockFolder(int dirfd, int waitMs, TFd& held)
+{
+    struct stat folder {};
+    if (::fstat(dirfd, &folder) != 0)
+        return errno;
+    const std::string path = LockPathOf(folder);
+    if (path.empty())
+        return ENOLCK;
+    TFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
+    if (!fd.Valid())
+        return errno;
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        return ENOLCK;
+    if (const int error = WaitForLock(fd.Get(), waitMs))
+        return error;
+    held.Reset(fd.Release());
+    return 0;
+}
+
+// Where the save really goes: the folder (opened) and the name in it after
+// every symbolic link on the last component is followed. A link whose target
+// does not exist yet resolves to that target, which the save then creates.
+struct TTarget {
+    TFd Dir;
+    std::string Directory;
+    std::string Name;
+};
+
+TSaveStatus Resolve(const std::string& path, TTarget& target)
+{
+    std::string current = path;
+    for (int hops = 0;; ++hops) {
+        TPathParts parts = SplitPath(current);
+        if (parts.Name.empty())
+            return Failed(EISDIR, "read");
+        target.Dir.Reset(::open(parts.Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!target.Dir.Valid())
+            return Failed(errno, "open directory");
+        char link[PATH_MAX];
+        const ssize_t n = ::readlinkat(target.Dir.Get(), parts.Name.c_str(), link, sizeof link);
+        if (n < 0) {
+            if (errno != EINVAL && errno != ENOENT)
+                return Failed(errno, "resolve");
+            target.Directory = std::move(parts.Directory);
+            target.Name = std::move(parts.Name);
+            return {};
+        }
+        if (static_cast<std::size_t>(n) == sizeof link)
+            return Failed(ENAMETOOLONG, "resolve");
+        if (const int error = CheckLinkAt(target.Dir.Get(), parts.Name.c_str()))
+            return error == EACCES ? TSaveStatus{false, EACCES, "resolve", TSaveFailure::UnsafeLink, {}, {}}
+                                   : Failed(error, "resolve");
+        if (hops == MaxLinkHops)
+            return Failed(ELOOP, "resolve");
+        std::string next(link, static_cast<std::size_t>(n));
+        // A relative target is relative to the folder of the link.
+        current = next.front() == '/' ? std::move(next) : parts.Directory + "/" + next;
+    }
+}
+
+// The new contents go to a file that has no name until it is complete and synced,
+// so a kill at any moment leaves either the old file or the new one. Only a kill
+// between naming it and the rename (the naming can wait on the journal) leaves the
+// temporary name behind; under the lock that name is fixed and the next save
+// clears it, so at most one such file ever lingers. Where an unnamed file cannot
+// be made or linked (no O_TMPFILE, no /proc) a named one is used, removed on
+// every failure.
+class TReplacement {
+public:
+    TReplacement(int dirfd, std::string name, bool locked) : Dir(dirfd), Name(std::move(name)), Locked(locked) {}
+    ~TReplacement()
+    {
+        if (!TempName.empty())
+            ::unlinkat(Dir, TempName.c_str(), 0);
+    }
+    TReplacement(const TReplacement&) = delete;
+    TReplacement& operator=(const TReplacement&) = delete;
+
+    TSaveStatus Write(std::string_view contents, const struct stat* old, const TSaveOptions& options)
+    {
+        if (!options.NamedTemporary) {
+            Fd.Reset(::openat(Dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+            if (Fd.Valid()) {
+                if (TSaveStatus s = Fill(contents, old, options.Sync); !s.Ok)
+                    return s;
+                if (LinkAnonymous() == 0)
+                    return Rename();
+                // Linking an unnamed file needs /proc (or a privilege): start
+                // again with a named one. A real fault shows up there too.
+                Fd.Reset();
+            } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+                return Failed(errno, "create");
+            }
+        }
+        if (const int error = CreateNamed())
+            return Failed(error, "create");
+        if (TSaveStatus s = Fill(contents, old, options.Sync); !s.Ok)
+            return s;
+        return Rename();
+    }
+
+private:
+    TSaveStatus Fill(std::string_view contents, const struct stat* old, bool sync)
+    {
+        if (old) {
+            // The replacement keeps the old file's owner and mode, as rewriting it in
+            // place did; what cannot be copied is no reason to lose the run.
+            if (old->st_uid != ::geteuid() || old->st_gid != ::getegid())
+                (void)!::fchown(Fd.Get(), old->st_uid, old->st_gid);
+            ::fchmod(Fd.Get(), old->st_mode & 07777);
+        }
+        if (const int error = WriteAll(Fd.Get(), contents))
+            return Failed(error, "write");
+        if (sync && ::fsync(Fd.Get()) != 0)
+            return Failed(errno, "sync");
+        return {};
+    }
+
+    TSaveStatus Rename()
+    {
+        if (::close(Fd.Release()) != 0)
+            return Failed(errno, "write");   // delayed write errors surface here
+        if (::renameat(Dir, TempName.c_str(), Dir, Name.c_str()) != 0)
+            return Failed(errno, "rename");
+        TempName.clear();
+        return {};
+    }
+
+    std::string MakeTempName(unsigned attempt) const
+    {
+        if (Locked && attempt == 0)
+            return "." + Name + ".tmp";   // no other saver can be using it now
+        return "." + Name + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
+    }
+
+    void ClearStale() const
+    {
+        if (Locked)
+            ::unlinkat(Dir, MakeTempName(0).c_str(), 0);
+    }
+
+    int CreateNamed()
+    {
+        ClearStale();
+        for (unsigned attempt = 0; attempt < 100; ++attempt) {
+            std::string candidate = MakeTempName(attempt);
+            const int fd = ::openat(Dir, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                Fd.Reset(fd);
+                TempName = std::move(candidate);
+                return 0;
+            }
+            if (errno != EEXIST)
+                return errno;
+        }
+        return EEXIST;
+    }
+
+    int LinkAnonymous()
+    {
+        ClearStale();
+        const std::string self = "/proc/self/fd/" + std::to_string(Fd.Get());
+        for (unsigned attempt = 0; attempt < 100; ++attempt) {
+            std::string candidate = MakeTempName(attempt);
+            if (::linkat(AT_FDCWD, self.c_str(), Dir, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0
+                || ::linkat(Fd.Get(), "", Dir, candidate.c_str(), AT_EMPTY_PATH) == 0) {
+                TempName = std::move(candidate);
+                return 0;
+            }
+            if (errno != EEXIST)
+                return errno;
+        }
+        return EEXIST;
+    }
+
+    int Dir;
+    std::string Name;
+    bool Locked;
+    std::string TempName;
+    TFd Fd;
+};
+
+// The old file under a dated name beside it, before a save replaces it: a hard
+// link to the very file read costs nothing and keeps its owner and mode; where
+// the file system has no hard links, a copy with the same owner and mode.
+// Returns the name, or empty with errno set.
+std::string KeepOld(int dirfd, const std::string& name, int fd, const struct stat& old)
+{
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    ::localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = name + ".bad-" + stamp;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (unsigned attempt = 1; attempt <= 100; ++attempt) {
+        const std::string candidate = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        if (::linkat(AT_FDCWD, self.c_str(), dirfd, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return candidate;
+        if (errno == EEXIST)
+            continue;   // an earlier one from the same second is kept too
+        // No hard links here (or no /proc): copy, never over an existing name.
+        TFd copy(::openat(dirfd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!copy.Valid()) {
+            if (errno == EEXIST)
+                continue;
+            return {};
+        }
+        int error = 0;
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+            (void)!::fchown(copy.Get(), old.st_uid, old.st_gid);
+        ::fchmod(copy.Get(), old.st_mode & 07777);
+        char buffer[ReadChunk];
+        for (off_t at = 0;;) {
+            const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                error = n < 0 ? errno : 0;
+                break;
+            }
+            if ((error = WriteAll(copy.Get(), std::string_view(buffer, static_cast<std::size_t>(n)))) != 0)
+                break;
+            at += n;
+        }
+        if (error == 0 && ::fsync(copy.Get()) != 0)
+            error = errno;
+        if (error == 0 && ::close(copy.Release()) != 0)
+            error = errno;
+        if (error == 0)
+            return candidate;
+        ::unlinkat(dirfd, candidate.c_str(), 0);
+        errno = error;
+        return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
+int FolderSyncErrorForTests = 0;
+
+// A folder that cannot be synced at all (EINVAL: the file system has no such
+// thing) keeps the rename anyway; any other failure means it may be lost.
+int SyncFolder(int dirfd)
+{
+    int error = FolderSyncErrorForTests;
+    if (error == 0 && ::fsync(dirfd) != 0)
+        error = errno;
+    return error == EINVAL || error == EROFS ? 0 : error;
+}
+
+} // namespace
+
+void SetFolderSyncErrorForTests(int error) { FolderSyncErrorForTests = error; }
+
+bool MayFollowLink(const struct stat& folder, const struct stat& link)
+{
+    constexpr mode_t Shared = S_ISVTX | S_IWOTH;
+    if ((folder.st_mode & Shared) != Shared)
+        return true;
+    return link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+int CheckLinkAt(int dirfd, const char* name)
+{
+    struct stat link {}, folder {};
+    if (::fstatat(dirfd, name, &link, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (!S_ISLNK(link.st_mode))
+        return 0;
+    if (::fstat(dirfd, &folder) != 0)
+        return errno;
+    return MayFollowLink(folder, link) ? 0 : EACCES;
+}
+
+std::string SaveLockPath(const std::string& folder)
+{
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return {};
+    return LockPathOf(st);
+}
+
+TReadStatus ReadRegularFile(const std::string& path, const TChunkSink& sink)
+{
+    TReadStatus status;
+    TTarget target;
+    if (const TSaveStatus s = Resolve(path, target); !s.Ok) {
+        // A missing folder is no file; a refused link is one not read.
+        status.Exists = s.Error != ENOENT;
+        status.Error = s.Error == ENOENT ? 0 : s.Error;
+        return status;
+    }
+    bool notRegular = false;
+    struct stat looked {};
+    TFd fd(OpenRegular(target.Dir.Get(), target.Name.c_str(), looked, notRegular));
+    if (!fd.Valid()) {
+        status.Exists = errno != ENOENT;
+        status.NotRegular = notRegular;
+        status.Error = errno == ENOENT ? 0 : errno;
+        return status;
+    }
+    status.Exists = true;
+    status.Error = FeedAll(fd.Get(), sink);
+    return status;
+}
+
+TResolvedPath ResolveFilePath(const std::string& path)
+{
+    TTarget target;
+    if (TSaveStatus s = Resolve(path, target); !s.Ok)
+        return {s.Error, s.Step, {}, {}};
+    return {0, {}, std::move(target.Directory), std::move(target.Name)};
+}
+
+TSaveStatus ReplaceRegularFile(const std::string& path, const TChunkSink& sink,
+                               const std::function<std::string()>& contents, const TSaveOptions& options,
+                               const std::function<bool()>& keepOld)
+{
+    TTarget target;
+    if (TSaveStatus s = Resolve(path, target); !s.Ok)
+        return s;
+    const int dir = target.Dir.Get();
+    const char* name = target.Name.c_str();
+
+    // The lock lives in a folder of this user's own, one per folder saved to:
+    // no second file is left beside the results, and no other user can block a save.
+    TFd lockHolder;
+    const int lock = LockFolder(dir, options.LockWaitMs, lockHolder);
+    if (lock == EWOULDBLOCK)
+        return {false, lock, "lock", TSaveFailure::InUse, {}, {}};
+    const bool locked = lock == 0;
+
+    struct stat old {};
+    bool notRegular = false;
+    TFd fd(OpenRegular(dir, name, old, notRegular));
+    const bool exists = fd.Valid();
+    if (!exists && errno != ENOENT) {
+        // A link that appeared since it was resolved is no regular file either.
+        if (notRegular)
+            return {false, errno == EISDIR ? EISDIR : 0, "read", TSaveFailure::NotRegularFile, {}, {}};
+        return Failed(errno, "read");
+    }
+    std::string keptAs;
+    if (exists) {
+        // Never replace totals that could not be seen.
+        if (const int error = FeedAll(fd.Get(), sink))
+            return Failed(error, "read");
+        // Replacing goes by the folder's permission; the file's own must still
+        // hold, as it would for a rewrite in place: a file the user may not
+        // write (write-protected, or someone else's) is left as it is.
+        if (::faccessat(dir, name, W_OK, AT_EACCESS) != 0)
+            return Failed(errno, "write");
+        if (keepOld && keepOld()) {
+            const std::string keptName = KeepOld(dir, target.Name, fd.Get(), old);
+            if (keptName.empty())
+                return Failed(errno, "keep");   // the old contents are not lost on any account
+            keptAs = (target.Directory == "/" ? "" : target.Directory) + "/" + keptName;
+        }
+    }
+
+    TReplacement replacement(dir, target.Name, locked);
+    TSaveStatus status = replacement.Write(contents(), exists ? &old : nullptr, options);
+    if (status.Ok && options.Sync)
+        if (const int error = SyncFolder(dir)) {
+            // The new file is in place and will be read by the next save: a
+            // failed save here would have the same run merged twice.
+            status.Error = error;
+            status.Step = "sync folder";
+            status.UnsyncedFolder = target.Directory;
+        }
+    status.KeptAs = std::move(keptAs);   // kept whatever became of the save
+    return status;
+}
+
+} // namespace velarin

@@ -1,0 +1,442 @@
+#include "ui/exercises/exerciseform.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QShortcut>
+#include <QTimer>
+#include <cerrno>
+
+#include "ui/exercises/announce.h"
+#include "ui/exercises/captionpanel.h"
+#include "ui/exercises/cardshape.h"
+#include "ui/exercises/cgauge.h"
+#include "core/chance/chance.h"
+#include "ui/common/chancetext.h"
+#include "ui/common/hidpi.h"
+#include "ui/files/journalfile.h"
+#include "ui/exercises/optionkeys.h"
+#include "ui/common/look.h"
+#include "ui/exercises/picturebutton.h"
+#include "ui/files/resultsfile.h"
+#include "core/results/resultslocation.h"
+
+namespace {
+const char* const OptionProperty = "option";
+
+// The gauge's tooltip: the run in progress against guessing.
+QString GaugeTip(const velarin::TChance& chance)
+{
+    return ChanceTip(TExerciseForm::tr("Текущее упражнение"), chance, TExerciseForm::tr("Ответов пока нет."));
+}
+const char* const ResourceProperty = "resource";   // of a hidden picture
+}
+
+TExerciseForm::TExerciseForm(velarin::TExerciseKind kind, const QString& caption,
+                             std::span<const TElement> layout, QWidget* parent)
+    : TChildForm(caption, QSize(792, 554), parent), FKind(kind)
+{
+    QPalette pal = palette();
+    look::SetTextColours(pal, style());
+    setPalette(pal);
+
+    Build(layout);
+    Label3 = Element<QLabel>("Label3");
+    Label6 = Element<QLabel>("Label6");
+    Label4 = Element<QLabel>("Label4");
+    CGauge1 = Element<TCGauge>("CGauge1");
+    Q_ASSERT(Label3 && Label6 && Label4 && CGauge1);
+    // Picture buttons take no focus from a click; the keys reach them.
+    QList<QAbstractButton*> pictureButtons;
+    for (QAbstractButton* b : FOptionButtons)
+        if (qobject_cast<TPictureButton*>(b))
+            pictureButtons.append(b);
+    if (!pictureButtons.isEmpty())
+        new TOptionKeys(this, pictureButtons);
+    // Like the score fields, it starts empty whatever the counters hold.
+    CGauge1->setToolTip(GaugeTip({}));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    // A coarse timer may end a 500 ms reveal up to 25 ms early or late.
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1->setInterval(velarin::KindInfo(kind).RevealMs);
+    connect(Timer1, &QTimer::timeout, this, &TExerciseForm::Timer1Timer);
+
+    // F2 speaks the score in full at any time.
+    auto* scoreKey = new QShortcut(QKeySequence(Qt::Key_F2), this, this, &TExerciseForm::SpeakScore,
+                                   Qt::WidgetWithChildrenShortcut);
+    scoreKey->setObjectName(QStringLiteral("ScoreKey"));
+
+    N1 = SetMenuItem(tr("Завершение упражнения"));
+    connect(N1, &QAction::triggered, this, &TExerciseForm::N1Click);
+    FSinceLast.start();   // until it is shown
+}
+
+void TExerciseForm::showEvent(QShowEvent* event)
+{
+    if (!FShown) {
+        FShown = true;
+        FSinceLast.start();
+    }
+    TChildForm::showEvent(event);
+}
+
+void TExerciseForm::changeEvent(QEvent* event)
+{
+    // The desktop's palette changed (say, to a dark one), or the window moved
+    // under another parent: the texts take their colours anew for the new
+    // face. Setting the palette sends one more change, which finds nothing to do.
+    if (event->type() == QEvent::PaletteChange) {
+        QPalette pal = palette();
+        if (look::SetTextColours(pal, style()))
+            setPalette(pal);
+    }
+    TChildForm::changeEvent(event);
+}
+
+QString TExerciseForm::AnswerText(const velarin::TAnswerResult& r) const
+{
+    return (r.Hit ? tr("%1, верно. %2 из %3") : tr("%1, неверно. %2 из %3"))
+        .arg(OptionName(r.Drawn), QString::number(r.Hits), QString::number(r.Cards));
+}
+
+QString TExerciseForm::ScoreText() const
+{
+    // The gauge's tooltip without its heading, read as sentences.
+    QStringList lines = CGauge1->toolTip().split(QLatin1Char('\n'));
+    lines.removeFirst();
+    if (lines.size() > 1 && !lines.first().endsWith(QLatin1Char('.')))
+        lines.first() += QLatin1Char('.');
+    return lines.join(QLatin1Char(' '));
+}
+
+void TExerciseForm::SpeakScore() { Announce(this, ScoreText()); }
+
+QString TExerciseForm::FaceDownName() { return tr("карта рубашкой вверх"); }
+
+QString TExerciseForm::OptionName(int option) const
+{
+    for (const QAbstractButton* b : FOptionButtons)
+        if (OptionOf(b) == option)
+            return b->accessibleName().isEmpty() ? b->text() : b->accessibleName();
+    return {};
+}
+
+QString TExerciseForm::FaceUpName(int card) const
+{
+    const QString option = OptionName(card);
+    return option.isEmpty() ? QString() : tr("карта: %1").arg(option);
+}
+
+bool TExerciseForm::event(QEvent* event)
+{
+    // Sent when the window moves to a screen of another device pixel ratio.
+    if (event->type() == QEvent::ScreenChangeInternal)
+        ReloadPictures();
+    return TChildForm::event(event);
+}
+
+void TExerciseForm::ReloadPictures()
+{
+    for (QLabel* l : findChildren<QLabel*>()) {
+        const QString resource = l->property(ResourceProperty).toString();
+        if (!resource.isEmpty() && l->pixmap().devicePixelRatio() != l->devicePixelRatioF())
+            l->setPixmap(PictureForRatio(resource, l->devicePixelRatioF()));
+    }
+}
+
+QFont TExerciseForm::LabelFont() { return look::Sans(16, true, true); }
+
+void TExerciseForm::Build(std::span<const TElement> layout)
+{
+    for (const TElement& e : layout) {
+        QWidget* parent = e.Parent ? Element(e.Parent) : this;
+        Q_ASSERT(parent);
+        // The table's texts are marked for translation in this class's
+        // context; resource paths and digits have no translation and pass unchanged.
+        const QString text = e.Kind == TElementKind::Picture || e.Kind == TElementKind::PictureButton
+                                 ? QString::fromUtf8(e.Text ? e.Text : "")
+                                 : tr(e.Text ? e.Text : "");
+        QWidget* w = nullptr;
+        switch (e.Kind) {
+        case TElementKind::Label:
+        case TElementKind::Value:
+            w = new QLabel(e.Kind == TElementKind::Label ? text : QString(), parent);
+            break;
+        case TElementKind::Gauge:
+            w = new TCGauge(parent);
+            break;
+        case TElementKind::Panel: {
+            auto* f = new QFrame(parent);
+            f->setFrameStyle(QFrame::Panel | QFrame::Raised);
+            f->setLineWidth(1);
+            w = f;
+            break;
+        }
+        case TElementKind::CaptionPanel: {
+            auto* c = new TCaptionPanel(parent);
+            c->SetCaption(text);
+            w = c;
+            break;
+        }
+        case TElementKind::Shape:
+            w = new TCardShape(parent);
+            break;
+        case TElementKind::Picture: {
+            auto* l = new QLabel(parent);
+            l->setProperty(ResourceProperty, text);
+            l->setPixmap(PictureForRatio(text, l->devicePixelRatioF()));
+            l->hide();
+            w = l;
+            break;
+        }
+        case TElementKind::PictureButton:
+            w = new TPictureButton(text, parent);
+            break;
+        case TElementKind::TextButton:
+            w = new QPushButton(text, parent);
+            break;
+        }
+        w->setObjectName(QString::fromLatin1(e.Name));
+        w->setFont(e.Font ? e.Font() : LabelFont());
+        if (e.Width > 0 && e.Height > 0) {
+            w->setGeometry(e.Left, e.Top, e.Width, e.Height);
+        } else { // sized by its content
+            w->move(e.Left, e.Top);
+            w->adjustSize();
+        }
+        if (e.Spoken)
+            w->setAccessibleName(tr(e.Spoken));
+        if (e.Option >= 0) {
+            w->setProperty(OptionProperty, e.Option);
+            if (auto* b = qobject_cast<QAbstractButton*>(w))
+                FOptionButtons.append(b);
+        }
+    }
+}
+
+int TExerciseForm::OptionOf(const QObject* button)
+{
+    const QVariant v = button ? button->property(OptionProperty) : QVariant();
+    return v.isValid() ? v.toInt() : -1;
+}
+
+void TExerciseForm::ShowValue(QLabel* label, int value)
+{
+    // The left edge stays; the width follows the text.
+    label->setText(QString::number(value));
+    label->adjustSize();
+}
+
+void TExerciseForm::Answer(int option)
+{
+    const std::int64_t thinkMs = FSinceLast.restart();
+    const velarin::TAnswerResult r = velarin::AnswerCard(FKind, option);
+    ShowFaceUp(r.Drawn);
+    // Renaming sends the screen reader a name-change event: it announces the card.
+    CardView()->setAccessibleName(FaceUpName(r.Drawn));
+    ShowValue(Label3, r.Cards);
+    ShowValue(Label4, r.Hits);
+    ShowValue(Label6, r.Cards - r.Hits);
+    if (r.Hits > 0)
+        CGauge1->SetProgress(r.Percent);
+    CGauge1->setToolTip(GaugeTip(velarin::ScoreChance({r.Hits, r.Cards, velarin::KindInfo(FKind).Options})));
+    // An earlier card still face up keeps its countdown; the new card goes
+    // face down with it.
+    if (!Timer1->isActive())
+        Timer1->start();
+    Announce(this, AnswerText(r));
+
+    // Written before the click is done; the card and the score above do not
+    // depend on it.
+    if (FJournalRun == 0)
+        FJournalRun = Journal().BeginRun(FKind);
+    TellJournal(Journal().Answer(FJournalRun, option, r.Drawn, thinkMs), false);
+}
+
+void TExerciseForm::TellJournal(const velarin::TJournalStatus& status, bool runEnded)
+{
+    if (FJournalTold || !JournalNeedsTelling(status, runEnded))
+        return;
+    FJournalTold = true;
+    if (status.Failure == velarin::TJournalFailure::SharedFolder) {
+        if (FFolderTold)
+            return;   // the end's save has said it
+        FFolderTold = true;
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                                JournalMessage(status), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("JournalErrorBox"));
+    if (runEnded) {
+        // The window goes next; the frame may go with it while the box is up.
+        QPointer<QMessageBox> guard(box);
+        box->exec();
+        delete guard;
+        return;
+    }
+    // The exercise goes on: the box waits beside it instead of stopping the click.
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
+void TExerciseForm::Timer1Timer()
+{
+    Timer1->stop();
+    velarin::EndReveal(FKind);
+    ShowFaceDown();
+    CardView()->setAccessibleName(FaceDownName());
+}
+
+void TExerciseForm::N1Click()
+{
+    if (Releasing())
+        return;
+    const std::string path = ResultsFilePath();
+    // Only a run that will be saved makes the user's data folder.
+    const int folderError = velarin::Counters(FKind).Hits != 0 ? PrepareResultsFolder() : 0;
+    // A folder of another user's, or one others may write to, is not written
+    // to: the run stays in the counters, as after any failed save.
+    const bool sharedFolder = folderError == velarin::ResultsFolderShared;
+    velarin::TEndResult r;
+    if (sharedFolder) {
+        r.SaveAttempted = true;
+        r.Save.Ok = false;
+    } else {
+        r = velarin::EndExercise(FKind, path);
+    }
+    // The run's end goes into the journal at once, whatever the boxes below
+    // meet (the frame may be closed while one is up).
+    velarin::TJournalStatus journal;
+    if (FJournalRun != 0)
+        journal = Journal().EndRun(FJournalRun, r.SaveAttempted && r.Save.Ok);
+    if (r.SaveAttempted && !r.Save.Ok && folderError != 0)
+        r.Save.Error = folderError;   // why the folder is missing, not that it is
+    // A save that replaced the file is a save, its run counted and gone from
+    // the counters, even when the system did not confirm it reached the disk;
+    // that doubt is told in the box that tells of failures.
+    const bool unconfirmed = r.SaveAttempted && r.Save.Ok && !r.Save.UnsyncedFolder.empty();
+    if (sharedFolder) {
+        if (!FFolderTold) {
+            FFolderTold = true;
+            QPointer<TExerciseForm> self(this);
+            QPointer<QMessageBox> box = new QMessageBox(
+                QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                SharedFolderText(path.substr(0, path.rfind('/'))), QMessageBox::Ok, this);
+            box->setObjectName(QStringLiteral("FolderErrorBox"));
+            box->exec();
+            delete box;
+            if (!self)
+                return;
+        }
+    } else if ((r.SaveAttempted && !r.Save.Ok) || unconfirmed) {
+        // The box is modal; the frame may be closed (and this window with it)
+        // while it is up, so neither the box nor this window is assumed to
+        // survive exec().
+        QPointer<TExerciseForm> self(this);
+        QPointer<QMessageBox> box = new QMessageBox(
+            QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+            unconfirmed ? UnconfirmedSaveText(path, r.Save)
+                        : tr("Результаты упражнения не сохранены в файле\n%1\n\n%2.")
+                              .arg(QString::fromStdString(path), SaveFailureText(r.Save)),
+            QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("SaveErrorBox"));
+        box->exec();
+        delete box;
+        if (!self)
+            return;
+    }
+    if (r.SaveAttempted && !r.Save.KeptAs.empty()) {
+        // Told once: the save just made leaves a file that reads whole again.
+        QPointer<TExerciseForm> self(this);
+        QPointer<QMessageBox> box = new QMessageBox(
+            QMessageBox::Information, QGuiApplication::applicationDisplayName(), KeptFileText(r.Save.KeptAs),
+            QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("KeptFileBox"));
+        box->exec();
+        delete box;
+        if (!self)
+            return;
+    }
+    if (FJournalRun != 0) {
+        QPointer<TExerciseForm> self(this);
+        TellJournal(journal, true);
+        if (!self)
+            return;
+    }
+    Release();
+}
+
+QString SaveErrorText(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM: return TExerciseForm::tr("Нет прав доступа к этому файлу или папке");
+    case EROFS: return TExerciseForm::tr("Диск доступен только для чтения");
+    case ENOSPC: return TExerciseForm::tr("На диске нет свободного места");
+    case EDQUOT: return TExerciseForm::tr("Превышена дисковая квота");
+    case EISDIR: return TExerciseForm::tr("На месте файла находится папка");
+    case ENOENT:
+    case ENOTDIR: return TExerciseForm::tr("Папка файла не существует");
+    case EIO: return TExerciseForm::tr("Ошибка ввода-вывода при работе с диском");
+    case ENAMETOOLONG: return TExerciseForm::tr("Слишком длинное имя файла");
+    case EMFILE:
+    case ENFILE: return TExerciseForm::tr("Открыто слишком много файлов");
+    case EFBIG: return TExerciseForm::tr("Файл слишком велик");
+    case ELOOP: return TExerciseForm::tr("Символические ссылки на файл замкнуты в круг или их слишком много");
+    case ENOMEM: return TExerciseForm::tr("Недостаточно памяти");
+    case EBUSY:
+    case ETXTBSY: return TExerciseForm::tr("Файл занят другой программой");
+    case ESTALE: return TExerciseForm::tr("Файл на сетевом диске стал недоступен");
+    case 0: return TExerciseForm::tr("Причина неизвестна");
+    // The system's own text would be English on most systems.
+    default: return TExerciseForm::tr("Системная ошибка номер %1").arg(error);
+    }
+}
+
+QString SharedFolderText(const std::string& folder)
+{
+    return TExerciseForm::tr("Ни результаты, ни дневник ответов не записываются в папку\n%1\n\n"
+                             "Эта папка принадлежит другому пользователю, или в неё могут записывать другие "
+                             "пользователи. Упражнение продолжается; результаты и ответы хранятся в памяти программы "
+                             "и будут записаны, когда папка станет вашей и закрытой для записи другим.")
+        .arg(QString::fromStdString(folder));
+}
+
+QString KeptFileText(const std::string& keptAs)
+{
+    return TExerciseForm::tr("В файле результатов было записано что-то кроме чисел, и итоги после этого места "
+                             "прочитать не удалось. Прежнее содержимое файла сохранено в файле\n%1")
+        .arg(QString::fromStdString(keptAs));
+}
+
+QString UnconfirmedSaveText(const std::string& path, const velarin::TSaveStatus& status)
+{
+    return TExerciseForm::tr("Результаты упражнения записаны в файл\n%1\n\nНо система не подтвердила, что они "
+                             "дошли до диска: папку\n%2\nне удалось записать на диск.\n\n%3.")
+        .arg(QString::fromStdString(path), QString::fromStdString(status.UnsyncedFolder),
+             SaveErrorText(status.Error));
+}
+
+QString SaveFailureText(const velarin::TSaveStatus& status)
+{
+    switch (status.Failure) {
+    case velarin::TSaveFailure::NotRegularFile:
+        return status.Error == EISDIR ? TExerciseForm::tr("Это не обычный файл, а папка")
+                                      : TExerciseForm::tr("Это не обычный файл");
+    case velarin::TSaveFailure::InUse:
+        // The counters were kept: ending this exercise again saves the run.
+        return TExerciseForm::tr("Файлом сейчас пользуется другая копия программы. "
+                                 "Результаты будут сохранены при следующем завершении этого упражнения");
+    case velarin::TSaveFailure::UnsafeLink:
+        return TExerciseForm::tr("На месте файла находится символическая ссылка, которую создал другой пользователь "
+                                 "в общей папке. По такой ссылке файл не записывается: удалите её");
+    case velarin::TSaveFailure::SystemError: break;
+    }
+    return SaveErrorText(status.Error);
+}

@@ -1,0 +1,169 @@
+#pragma once
+// What the six exercise windows share: the score display (Label2/Label3 card
+// number, Label5/Label6 wrong answers, Label1/Label4 correct answers, the gauge
+// CGauge1), the one-shot reveal timer Timer1, the single menu item N1
+// "Завершение упражнения", and the answer / reveal / end cycle of the core.
+//
+// How a window plugs in:
+//  1. Derive from TExerciseForm and pass the kind, the caption and the layout:
+//     a table of TElement rows (kind of element, object name, parent's object
+//     name, position, size, text, option index). Rows are built in order, so a
+//     parent comes before its children and a later sibling lies on top of an
+//     earlier one. The table must contain the score elements: Label3, Label6,
+//     Label4 as TElementKind::Value and CGauge1 as TElementKind::Gauge (their
+//     captions Label2, Label5, Label1 are ordinary TElementKind::Label rows).
+//  2. Rows with Option >= 0 are option buttons. Wire them to the window's own
+//     handler (named as the window's design names it) with
+//         WireOptions(&TFormX::Handler);
+//     where `void Handler()` is a slot that calls Answer(OptionOf(sender())).
+//     Picture buttons get their keys from TOptionKeys (optionkeys.h): one
+//     stop of the Tab chain, arrows by place, Space and Enter answer.
+//  3. Override ShowFaceUp(card) and ShowFaceDown(). The window is built face
+//     down (Shape face down, Picture rows hidden, CaptionPanel with its text),
+//     so the first ShowFaceDown comes from the first reveal's end.
+//  4. Reach built elements with Element<T>("Name"); add anything the table
+//     cannot express in the derived constructor.
+//  5. Override CardView() with the widget that is the card: a screen reader
+//     finds it named "карта рубашкой вверх" face down and "карта: <option>"
+//     face up, <option> being the name of the option's button.
+// The base runs the rest: Answer() → velarin::AnswerCard → ShowFaceUp, the
+// labels, the gauge, Timer1 (started, never restarted while running);
+// Timer1Timer → velarin::EndReveal → ShowFaceDown; N1Click →
+// velarin::EndExercise → a message box when the save failed (or was not
+// confirmed on the disk) → Release().
+
+#include <string>
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QFont>
+#include <span>
+
+#include "ui/common/childform.h"
+#include "core/exercise/exercise.h"
+#include "core/journal/journal.h"
+
+class QLabel;
+class QTimer;
+class TCGauge;
+
+enum class TElementKind {
+    Label,          // fixed text in the label style (16-pixel bold italic navy), fixed size
+    Value,          // a score value: empty until the first answer, sizes to its text from its left edge
+    Gauge,          // TCGauge, the percentage gauge
+    Panel,          // raised panel without text (QFrame)
+    CaptionPanel,   // TCaptionPanel: its centred caption (Text) is the card
+    Shape,          // TCardShape, the card of the card windows, built face down
+    Picture,        // hidden QLabel showing the picture at resource Text (size 0 × 0: the picture's)
+    PictureButton,  // TPictureButton showing the picture at resource Text; focus by keyboard only
+    TextButton,     // focusable QPushButton with the caption Text
+};
+
+struct TElement {
+    TElementKind Kind;
+    const char* Name;              // object name
+    const char* Parent = nullptr;  // object name of an earlier row; null for the window
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    const char* Text = nullptr;    // UTF-8 text, caption or resource path
+    int Option = -1;               // option index (the card DrawCard returns) of an option button
+    QFont (*Font)() = nullptr;     // text font; null for the label style
+    const char* Spoken = nullptr;  // UTF-8 accessible name of a button that shows a picture
+};
+
+class TExerciseForm : public TChildForm
+{
+    Q_OBJECT
+public:
+    TExerciseForm(velarin::TExerciseKind kind, const QString& caption, std::span<const TElement> layout,
+                  QWidget* parent = nullptr);
+
+    velarin::TExerciseKind Kind() const { return FKind; }
+    QTimer* Timer() const { return Timer1; }
+    TCGauge* Gauge() const { return CGauge1; }
+    // The option buttons in table order.
+    const QList<QAbstractButton*>& OptionButtons() const { return FOptionButtons; }
+
+    template <class T = QWidget>
+    T* Element(const char* name) const { return findChild<T*>(QString::fromLatin1(name)); }
+
+    // The look every window's texts share.
+    static QFont LabelFont();
+
+public Q_SLOTS:
+    // One answer: the option index of the button the user chose.
+    void Answer(int option);
+    void Timer1Timer();
+    void N1Click();
+
+    // The card's accessible name face down, and face up showing option `card`.
+    static QString FaceDownName();
+    // What a screen reader says after an answer: the card, right or wrong, the score.
+    QString AnswerText(const velarin::TAnswerResult& r) const;
+    // The score in full, against guessing: what F2 has a screen reader say.
+    QString ScoreText() const;
+    void SpeakScore();
+    QString FaceUpName(int card) const;
+    // The name of option `option`'s button, as a screen reader gives it.
+    QString OptionName(int option) const;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+    virtual void ShowFaceUp(int card) = 0;
+    virtual void ShowFaceDown() = 0;
+    virtual QWidget* CardView() const = 0;
+
+    bool event(QEvent* event) override;
+
+    // The option index of an option button (from the sender of a click).
+    static int OptionOf(const QObject* button);
+
+    template <class Form>
+    void WireOptions(void (Form::*handler)())
+    {
+        for (QAbstractButton* b : FOptionButtons)
+            connect(b, &QAbstractButton::clicked, static_cast<Form*>(this), handler);
+    }
+
+private:
+    void Build(std::span<const TElement> layout);
+    void ShowValue(QLabel* label, int value);
+    // The hidden pictures again, for the screen's current device pixel ratio.
+    void ReloadPictures();
+    // One word per window about the journal at most; `runEnded` when the
+    // window is about to go, so the box must be answered first.
+    void TellJournal(const velarin::TJournalStatus& status, bool runEnded);
+
+    velarin::TExerciseKind FKind;
+    QLabel* Label3 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label4 = nullptr;
+    TCGauge* CGauge1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QAction* N1 = nullptr;
+    QList<QAbstractButton*> FOptionButtons;
+    // This window's run in the journal; none until its first answer.
+    velarin::TJournal::TRunId FJournalRun = 0;
+    bool FJournalTold = false;
+    // Told that the results' folder is not the user's own (SharedFolderText).
+    bool FFolderTold = false;
+    // Since the window was shown or the last answer: the user's thinking time.
+    QElapsedTimer FSinceLast;
+    bool FShown = false;
+};
+
+// The user's words for why a file could not be written: one sentence per
+// error number met in practice, the number itself for the rest.
+QString SaveErrorText(int error);
+// The same for a whole failed save, including the refusals that have no error
+// number (not a regular file, in use by another copy of the program).
+QString SaveFailureText(const velarin::TSaveStatus& status);
+// After a save that replaced the file at `path` but whose folder's sync then
+// failed: written, yet not confirmed on the disk, naming the folder and why.
+QString UnconfirmedSaveText(const std::string& path, const velarin::TSaveStatus& status);
+// After a save that kept a damaged file's old contents: where they are now.
+QString KeptFileText(const std::string& keptAs);
+// Why nothing is written into `folder`, the results' and the journal's: it is
+// another user's, or others may write to it. Said once per window, whichever
+// of the two meets it first.
+QString SharedFolderText(const std::string& folder);

@@ -1,0 +1,304 @@
+#include "ui/frame/mainform.h"
+
+#include "ui/common/childform.h"
+#include "ui/common/frameaccessible.h"
+#include "ui/files/journalfile.h"
+#include "ui/common/look.h"
+#include "ui/common/openers.h"
+#include "ui/frame/velarinapp.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QShortcut>
+#include <QShowEvent>
+#include <new>
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+// The holder of one child: no frame, no buttons, no system menu, and deaf to
+// close requests; it goes only when its child is released.
+class TChildHolder : public QMdiSubWindow
+{
+public:
+    explicit TChildHolder(QWidget* parent)
+        : QMdiSubWindow(parent, Qt::FramelessWindowHint)
+    {
+        setSystemMenu(nullptr);
+        // The child takes the keys; the holder is never a stop of the Tab chain.
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+// Also deaf to close requests sent to the child itself, so a child never
+// hides inside a holder that stays.
+class TCloseBlocker : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+enum class TItemKind { Submenu, Command, Separator };
+
+struct TMenuRow {
+    const char* Name;
+    const char* Caption;
+    const char* Parent;          // nullptr: the menu bar
+    TItemKind Kind;
+    void (TMainForm::*Command)();
+};
+
+// The frame's menu, in display order.
+const TMenuRow MenuRows[] = {
+    {"N1", QT_TRANSLATE_NOOP("TMainForm", "Работа"), nullptr, TItemKind::Submenu, nullptr},
+    {"N2", QT_TRANSLATE_NOOP("TMainForm", "- с картами"), "N1", TItemKind::Submenu, nullptr},
+    {"N6", QT_TRANSLATE_NOOP("TMainForm", "с чёрно - белыми"), "N2", TItemKind::Command, &TMainForm::N6Click},
+    {"N7", QT_TRANSLATE_NOOP("TMainForm", "с серо - чёрно - белыми"), "N2", TItemKind::Command, &TMainForm::N7Click},
+    {"N8", QT_TRANSLATE_NOOP("TMainForm", "с цветными"), "N2", TItemKind::Command, &TMainForm::N8Click},
+    {"N3", QT_TRANSLATE_NOOP("TMainForm", "- с цифрами"), "N1", TItemKind::Command, &TMainForm::N3Click},
+    {"N14", QT_TRANSLATE_NOOP("TMainForm", "- с фигурами"), "N1", TItemKind::Command, &TMainForm::N14Click},
+    {"N15", QT_TRANSLATE_NOOP("TMainForm", "- с эмоциями"), "N1", TItemKind::Command, &TMainForm::N15Click},
+    {"N4", "-", "N1", TItemKind::Separator, nullptr},
+    {"N5", QT_TRANSLATE_NOOP("TMainForm", "выход из программы"), "N1", TItemKind::Command, &TMainForm::N5Click},
+    {"N9", QT_TRANSLATE_NOOP("TMainForm", "Статистика"), nullptr, TItemKind::Command, &TMainForm::N9Click},
+    {"N11", QT_TRANSLATE_NOOP("TMainForm", "Дневник"), nullptr, TItemKind::Command, &TMainForm::N11Click},
+    {"N10", QT_TRANSLATE_NOOP("TMainForm", "Выход из программы"), nullptr, TItemKind::Command, &TMainForm::N5Click},
+};
+
+// A caption as it is best heard: without the leading "- " of the
+// exercises' items, and "чёрно - белыми" as one word, as it is meant.
+QString SpokenCaption(const QString& caption)
+{
+    QString spoken = caption;
+    if (spoken.startsWith(QLatin1String("- ")))
+        spoken.remove(0, 2);
+    spoken.replace(QLatin1String(" - "), QLatin1String("-"));
+    return spoken;
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
+{
+    MainForm = this;
+    frameaccessible::Install();
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(tr("Веларин"));
+    setWindowIcon(QIcon(QStringLiteral(":/icon_frame.png")));
+    // A maximised child draws no title bar and hands nothing to the menu bar
+    // or to the frame's caption.
+    setAttribute(Qt::WA_CanHostQMdiSubWindowTitleBar);
+
+    FClient = new QMdiArea(this);
+    FClient->setObjectName(QStringLiteral("ClientArea"));
+    FClient->setBackground(look::BtnFace());
+    FClient->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FClient->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FClient->setFixedSize(ClientSize);
+    setCentralWidget(FClient);
+    connect(FClient, &QMdiArea::subWindowActivated, this, &TMainForm::SubWindowActivated);
+
+    BuildMenu();
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    f10->setObjectName(QStringLiteral("MenuBarKey"));
+    connect(f10, &QShortcut::activated, this, &TMainForm::OpenMenuBarFromKeyboard);
+    setFixedSize(ClientSize.width(), ClientSize.height() + menuBar()->sizeHint().height());
+}
+
+void TMainForm::changeEvent(QEvent* event)
+{
+    // The client area's background is a brush of its own, not the palette's.
+    if (event->type() == QEvent::PaletteChange && FClient)
+        FClient->setBackground(look::BtnFace());
+    QMainWindow::changeEvent(event);
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Centred once, when the window system has told us its frame.
+    if (FCentred)
+        return;
+    FCentred = true;
+    if (const QScreen* screen = this->screen()) {
+        QRect outer = frameGeometry();
+        outer.moveCenter(screen->availableGeometry().center());
+        move(outer.topLeft());
+    }
+}
+
+TMainForm::~TMainForm()
+{
+    // The children die after this object's members: they must not call back.
+    for (const TMerge& merge : FMerged)
+        disconnect(merge.Child, nullptr, this, nullptr);
+    disconnect(FClient, nullptr, this, nullptr);
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::BuildMenu()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    QHash<QString, QMenu*> menus;
+    for (const TMenuRow& row : MenuRows) {
+        const QString name = QString::fromLatin1(row.Name);
+        const QString caption = row.Kind == TItemKind::Separator ? QString() : tr(row.Caption);
+        QMenu* parentMenu = row.Parent ? menus.value(QString::fromLatin1(row.Parent)) : nullptr;
+        QAction* action = nullptr;
+        switch (row.Kind) {
+        case TItemKind::Submenu: {
+            QMenu* menu = new QMenu(caption, this);
+            menu->setObjectName(name);
+            menus.insert(name, menu);
+            action = menu->menuAction();
+            break;
+        }
+        case TItemKind::Separator:
+            action = new QAction(this);
+            action->setSeparator(true);
+            break;
+        case TItemKind::Command:
+            action = new QAction(caption, this);
+            connect(action, &QAction::triggered, this, row.Command);
+            break;
+        }
+        action->setObjectName(name);
+        if (const QString spoken = SpokenCaption(caption); spoken != caption)
+            action->setProperty(frameaccessible::SpokenName, spoken);
+        if (parentMenu)
+            parentMenu->addAction(action);
+        else
+            FFrameItems.append(action);
+    }
+    bar->addActions(FFrameItems);
+}
+
+void TMainForm::OpenMenuBarFromKeyboard()
+{
+    // The bar offers its keyboard mode only to a lone Alt keystroke, which it
+    // watches for on this window; F10 hands it one.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(this, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &release);
+}
+
+void TMainForm::ShowChild(TChildForm* child)
+{
+    auto* holder = new TChildHolder(FClient);
+    holder->setWidget(child);
+    child->installEventFilter(new TCloseBlocker(child));
+    if (child->MenuItem()) {
+        FMerged.push_back({child, child->MenuItem()});
+        connect(child, &QObject::destroyed, this, &TMainForm::ChildDestroyed);
+        ShowMenuOf(child->MenuItem());
+    }
+    holder->showMaximized();
+    FClient->setActiveSubWindow(holder);
+    child->setFocus(Qt::OtherFocusReason);
+}
+
+void TMainForm::ShowMenuOf(QAction* item)
+{
+    QMenuBar* bar = menuBar();
+    for (QAction* action : bar->actions())
+        bar->removeAction(action);
+    if (item)
+        bar->addAction(item);
+    else
+        bar->addActions(FFrameItems);
+}
+
+void TMainForm::ChildDestroyed(QObject* child)
+{
+    std::erase_if(FMerged, [child](const TMerge& merge) { return merge.Child == child || !merge.Item; });
+    ShowMenuOf(FMerged.empty() ? nullptr : FMerged.back().Item.data());
+    // The keyboard's focus would stay on a widget that is going; with no
+    // window of a menu left (the title page has gone before any) it comes
+    // back to the frame, whose caption a screen reader then speaks. The
+    // holders are not asked: the child's own is half destroyed by now.
+    if (FMerged.empty())
+        setFocus(Qt::OtherFocusReason);
+}
+
+void TMainForm::SubWindowActivated(QMdiSubWindow* window)
+{
+    // Null means the frame itself lost the focus (another program): not a
+    // change of child.
+    if (!window)
+        return;
+    for (QMdiSubWindow* holder : FClient->subWindowList()) {
+        if (holder == window)
+            continue;
+        if (auto* other = qobject_cast<TChildForm*>(holder->widget()))
+            other->AnotherChildActivated();
+    }
+}
+
+void TMainForm::Open(TChildForm* (*opener)())
+{
+    TChildForm* child = nullptr;
+    QString failure;
+    try {
+        child = opener();
+    } catch (const std::bad_alloc&) {
+        failure = tr("Окно не открыто: недостаточно памяти.");
+    } catch (...) {
+        // The exception's own text is English, and meant for the developer.
+        failure = tr("Окно не открыто из-за внутренней ошибки программы.");
+    }
+    if (!failure.isEmpty()) {
+        if (auto* app = qobject_cast<TVelarinApp*>(QCoreApplication::instance()))
+            app->ShowError(failure);
+        else
+            QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), failure);
+        return;
+    }
+    if (child)
+        ShowChild(child);
+}
+
+void TMainForm::N6Click() { Open(OpenFormTemplate); }
+void TMainForm::N7Click() { Open(OpenFormSerajaCarta); }
+void TMainForm::N8Click() { Open(OpenFormCveta); }
+void TMainForm::N3Click() { Open(OpenFormCifra); }
+void TMainForm::N14Click() { Open(OpenFormFigura); }
+void TMainForm::N15Click() { Open(OpenFormImocii); }
+void TMainForm::N9Click() { Open(OpenFormStatistica); }
+void TMainForm::N11Click() { Open(OpenFormDnevnik); }
+void TMainForm::N5Click() { close(); }
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    // The program ends here: the children are destroyed with the frame, never
+    // closed, so no exercise run is saved. Answers another copy kept from the
+    // journal get a last wait, and a word if they are lost.
+    event->accept();
+    CloseJournalAtExit(this);
+    QCoreApplication::exit(0);
+}

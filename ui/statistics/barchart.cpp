@@ -1,0 +1,337 @@
+#include "ui/statistics/barchart.h"
+
+#include <algorithm>
+
+#include <QAccessible>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include "ui/statistics/chartaccessible.h"
+#include "ui/common/look.h"
+
+namespace {
+
+constexpr QColor GradientTop{255, 128, 255};
+constexpr QColor GradientBottom{228, 202, 255};
+constexpr QColor LeftWallColour{64, 0, 128};
+constexpr QColor FloorColour{255, 128, 255};
+constexpr QColor TitleColour{128, 0, 128};
+constexpr int MaxBands = 256;
+
+QFont LabelFont() { return look::Sans(11); }             // Arial 8
+QFont TitleFont() { return look::Sans(16, true, true); }
+
+int Mix(int a, int b, int i, int n) { return n > 1 ? a + (b - a) * i / (n - 1) : a; }
+
+void DrawGradient(QPainter& p, const QRect& r)
+{
+    const int bands = std::clamp(r.height(), 1, MaxBands);
+    for (int i = 0; i < bands; ++i) {
+        const int y0 = r.top() + r.height() * i / bands, y1 = r.top() + r.height() * (i + 1) / bands;
+        const QColor c(Mix(GradientTop.red(), GradientBottom.red(), i, bands),
+                       Mix(GradientTop.green(), GradientBottom.green(), i, bands),
+                       Mix(GradientTop.blue(), GradientBottom.blue(), i, bands));
+        p.fillRect(QRect(r.left(), y0, r.width(), y1 - y0), c);
+    }
+}
+
+void DrawRaisedBevel(QPainter& p, const QRect& r)
+{
+    p.setPen(Qt::white);
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(QColor(128, 128, 128));
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+}
+
+// A filled rectangle whose 1-pixel frame lies on its outer pixels.
+void DrawFramed(QPainter& p, const QRect& r, const QColor& fill)
+{
+    p.fillRect(r, fill);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+}
+
+void DrawTexts(QPainter& p, const std::vector<TPlacedText>& texts, int flags)
+{
+    for (const TPlacedText& t : texts)
+        p.drawText(t.Box, flags | Qt::TextDontClip, t.Text);
+}
+
+} // namespace
+
+TBarChart::TBarChart(QWidget* parent) : QWidget(parent)
+{
+    TChartAccessible::Install();
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void TBarChart::SetSpokenCategories(std::vector<TSpokenCategory> categories)
+{
+    FSpoken = std::move(categories);
+    FCurrent = std::clamp(FCurrent, 0, std::max(0, CategoryCount() - 1));
+}
+
+int TBarChart::CategoryCount() const { return static_cast<int>(FSpoken.size()); }
+
+void TBarChart::SetCurrent(int category)
+{
+    if (category < 0 || category >= CategoryCount() || category == FCurrent)
+        return;
+    FCurrent = category;
+    update();
+    AnnounceCurrent();
+}
+
+void TBarChart::AnnounceCurrent()
+{
+    if (!hasFocus() || CategoryCount() == 0)
+        return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(FCurrent);
+    QAccessible::updateAccessibility(&event);
+}
+
+QRect TBarChart::CategoryRect(int category) const
+{
+    QRect r;
+    for (const TBarGeometry& bar : Geometry().Bars) {
+        if (bar.Index != category)
+            continue;
+        r |= bar.Cap.Shape.boundingRect().toAlignedRect();
+        for (const TFacet& side : bar.Sides)
+            r |= side.Shape.boundingRect().toAlignedRect();
+        r |= bar.Mark.Box;
+    }
+    return r.adjusted(-3, -3, 3, 3);
+}
+
+void TBarChart::keyPressEvent(QKeyEvent* event)
+{
+    const int n = CategoryCount();
+    if (n == 0 || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    int next = FCurrent;
+    switch (event->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Down: next = (FCurrent + 1) % n; break;
+    case Qt::Key_Left:
+    case Qt::Key_Up: next = (FCurrent + n - 1) % n; break;
+    case Qt::Key_Home: next = 0; break;
+    case Qt::Key_End: next = n - 1; break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    if (!FMark) {
+        FMark = true;
+        update();
+    }
+    if (next == FCurrent)
+        AnnounceCurrent();
+    SetCurrent(next);
+}
+
+void TBarChart::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
+        FMark = true;
+        update();
+    }
+    // After the chart's own focus: the category is where the keys are.
+    AnnounceCurrent();
+}
+
+void TBarChart::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (FMark) {
+        FMark = false;
+        update();
+    }
+}
+
+void TBarChart::SetTitle(const QStringList& lines)
+{
+    FData.Title = lines;
+    Changed();
+}
+
+int TBarChart::AddSeries(const QString& title, const QColor& colour, bool shaded)
+{
+    FData.Series.push_back({title, colour, shaded, {}});
+    Changed();
+    return static_cast<int>(FData.Series.size()) - 1;
+}
+
+void TBarChart::AddPoint(int series, double value, const QString& label, const QColor& colour,
+                         std::optional<double> chance, const QString& tip)
+{
+    FData.Series.at(series).Points.push_back({label, value, colour, chance, tip});
+    Changed();
+}
+
+void TBarChart::SetChanceTitle(const QString& title)
+{
+    FData.ChanceTitle = title;
+    Changed();
+}
+
+QString TBarChart::TipAt(QPoint pos) const
+{
+    const TChartGeometry& g = Geometry();
+    const int i = BarAt(g, QPointF(pos) + QPointF(0.5, 0.5)); // the pixel's centre
+    if (i < 0)
+        return {};
+    const TBarGeometry& bar = g.Bars[static_cast<std::size_t>(i)];
+    return FData.Series.at(static_cast<std::size_t>(bar.Series)).Points.at(static_cast<std::size_t>(bar.Index)).Tip;
+}
+
+bool TBarChart::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = TipAt(help->pos());
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+TChartMetrics TBarChart::Metrics()
+{
+    const QFontMetrics label(LabelFont()), title(TitleFont());
+    TChartMetrics m;
+    m.LabelHeight = label.height();
+    m.TitleHeight = title.height();
+    m.LabelWidth = [label](const QString& s) { return label.horizontalAdvance(s); };
+    m.TitleWidth = [title](const QString& s) { return title.horizontalAdvance(s); };
+    return m;
+}
+
+const TChartGeometry& TBarChart::Geometry() const
+{
+    if (!FGeometryValid) {
+        FGeometry = LayoutChart(FData, FSettings, Metrics(), size());
+        FGeometryValid = true;
+    }
+    return FGeometry;
+}
+
+void TBarChart::Changed()
+{
+    FGeometryValid = false;
+    update();
+}
+
+void TBarChart::resizeEvent(QResizeEvent* event)
+{
+    FGeometryValid = false;
+    QWidget::resizeEvent(event);
+}
+
+void TBarChart::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    Render(p);
+    if (MarkShown() && CategoryCount() > 0) {
+        QPen pen(Qt::black);
+        pen.setDashPattern({1.0, 1.0});
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(CategoryRect(FCurrent).adjusted(0, 0, -1, -1));
+    }
+}
+
+void TBarChart::Render(QPainter& p) const
+{
+    const TChartGeometry& g = Geometry();
+    const int d = g.Depth;
+    p.save();
+
+    DrawGradient(p, g.Chart.adjusted(1, 1, -1, -1)); // the bevel covers the outermost pixels
+    DrawRaisedBevel(p, g.Chart);
+
+    // Walls: the back one only outlined, so the gradient shows through it.
+    p.setBrush(Qt::NoBrush);
+    p.setPen(Qt::black);
+    p.drawRect(g.Back.adjusted(0, 0, -1, -1));
+    p.setPen(QPen(QColor(128, 128, 128), 1, Qt::DotLine));
+    for (const TAxisMark& mark : g.LeftAxis)
+        p.drawLine(g.Back.left() + 1, mark.Y - d, g.Back.right() - 1, mark.Y - d);
+    p.setPen(Qt::black);
+    p.setBrush(LeftWallColour);
+    p.drawPolygon(g.LeftWall);
+    p.setBrush(FloorColour);
+    p.drawPolygon(g.Floor);
+
+    // Left axis: line, ticks, labels.
+    const TChartSettings& s = FSettings;
+    const int axisLeft = g.Front.left() - s.AxisLineWidth;
+    p.fillRect(QRect(axisLeft, g.Front.top(), s.AxisLineWidth, g.Front.height()), Qt::black);
+    p.setPen(QColor(128, 128, 128));
+    for (const TAxisMark& mark : g.LeftAxis)
+        p.drawLine(axisLeft - s.TickLength, mark.Y, axisLeft - 1, mark.Y);
+    p.setFont(LabelFont());
+    p.setPen(Qt::black);
+    std::vector<TPlacedText> left;
+    for (const TAxisMark& mark : g.LeftAxis)
+        left.push_back(mark.Label);
+    DrawTexts(p, left, Qt::AlignRight | Qt::AlignVCenter);
+    DrawTexts(p, g.BottomLabels, Qt::AlignCenter);
+    DrawTexts(p, g.TopLabels, Qt::AlignCenter);
+
+    // Bars, left to right so that each covers the hidden part of the one before.
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1));
+    for (const TBarGeometry& bar : g.Bars) {
+        for (const TFacet& side : bar.Sides) {
+            p.setBrush(side.Colour);
+            p.drawPolygon(side.Shape);
+        }
+        p.setBrush(bar.Cap.Colour);
+        p.drawPolygon(bar.Cap.Shape);
+    }
+    p.setRenderHint(QPainter::Antialiasing, false);
+
+    // Chance marks on the bars, under the value marks.
+    for (const TBarGeometry& bar : g.Bars)
+        for (const QRect& dash : bar.ChanceDashes)
+            p.fillRect(dash, s.ChanceColour);
+
+    // Marks over everything in the plot, unclipped.
+    for (const TBarGeometry& bar : g.Bars) {
+        p.setPen(Qt::white);
+        p.drawLine(bar.MarkFrom, bar.MarkTo);
+        DrawFramed(p, bar.Mark.Box, Qt::white);
+        p.drawText(bar.Mark.Box, Qt::AlignCenter | Qt::TextDontClip, bar.Mark.Text);
+    }
+
+    // Legend with its shadow.
+    p.fillRect(g.LegendShadow, Qt::black);
+    DrawFramed(p, g.Legend, Qt::white);
+    for (const TLegendRow& row : g.LegendRows) {
+        if (row.Dashes.empty())
+            DrawFramed(p, row.ColourBox, row.Colour);
+        for (const QRect& dash : row.Dashes)
+            p.fillRect(dash, row.Colour);
+        p.drawText(row.Text.Box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, row.Text.Text);
+    }
+
+    p.setFont(TitleFont());
+    p.setPen(TitleColour);
+    DrawTexts(p, g.Title, Qt::AlignCenter);
+    p.restore();
+}
