@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <future>
 #include <map>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unistd.h>
 #include <vector>
@@ -363,9 +365,53 @@ TFileId IdOf(const struct stat& st) { return {st.st_dev, st.st_ino}; }
 // something else by now (another copy has set it aside already, or replaced
 // it): there is nothing of ours to move. A regular file's write-ahead log and
 // index go with it: left behind they would be replayed into the new journal.
-int SetAside(const std::string& path, TFileId inspected, std::string& newName)
+// Copies setting aside in one folder take turns, holding a lock on the folder
+// itself: between one copy's look at the entry and its rename, another's
+// rename and its new journal could slip in, and that new journal would be
+// moved aside instead of the damaged file. The turn is held for two renames;
+// it is waited for at most `waitMs`. Where the folder cannot be locked at all
+// the copies go on without turns, as the checks after the rename still keep
+// a moved journal from staying aside for good.
+class TFolderTurn {
+public:
+    TFolderTurn(const std::string& path, int waitMs)
+    {
+        const auto slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : path.substr(0, std::max<std::size_t>(slash, 1));
+        Fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (Fd < 0)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (::flock(Fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                TimedOut = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ~TFolderTurn()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    TFolderTurn(const TFolderTurn&) = delete;
+    TFolderTurn& operator=(const TFolderTurn&) = delete;
+
+    bool TimedOut = false;
+
+private:
+    int Fd = -1;
+};
+
+int SetAside(const std::string& path, TFileId inspected, int waitMs, std::string& newName)
 {
     newName.clear();
+    const TFolderTurn turn(path, waitMs);
+    if (turn.TimedOut)
+        return EWOULDBLOCK;
     struct stat entry {};
     if (::lstat(path.c_str(), &entry) != 0)
         return errno == ENOENT ? 0 : errno;
@@ -718,6 +764,13 @@ TJournalStatus TJournal::TImpl::OpenOnce(int waitMs, bool& damaged, TFileId& ins
 TJournalStatus TJournal::TImpl::OpenFile(int waitMs, bool& damaged, TFileId& inspected, bool& replaced)
 {
     damaged = false;
+    // Opening and laying out take the folder's turn too. SQLite finds a
+    // journal's rollback file by name: a copy still looking at a damaged file
+    // that another copy has just set aside would take the new journal's
+    // rollback file for its own, play it into the damaged file and delete it.
+    const TFolderTurn turn(Path, waitMs);
+    if (turn.TimedOut)
+        return Fail(TJournalFailure::InUse, 0, "another copy is opening it");
     const TFileCheck check = CheckFile(Path, true, Options.PrivateFolder);
     if (!check.Exists)
         return check.Status;
@@ -853,7 +906,9 @@ TJournalStatus TJournal::TImpl::Replace(TJournalStatus why, TFileId damaged, int
     // the same moment: the new file is looked at afresh, a few times at most.
     for (int round = 0; round < 3; ++round) {
         std::string aside;
-        if (const int error = SetAside(Path, damaged, aside)) {
+        if (const int error = SetAside(Path, damaged, waitMs, aside)) {
+            if (error == EWOULDBLOCK)
+                return Fail(TJournalFailure::InUse, 0, "another copy is setting it aside");
             TJournalStatus failed = Fail(TJournalFailure::Damaged, error, "rename: " + why.Detail);
             failed.Path = Path;
             return failed;
