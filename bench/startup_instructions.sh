@@ -14,13 +14,16 @@
 # STARTUP_PROFILES=DIR keeps the parts (velarin-N.map.callgrind up to the map,
 # velarin-N.paint.callgrind from there to the painted frame; floor-N.* the
 # same) for callgrind_annotate or bench/startup_features.py.
+# STARTUP_BEFORE=FILE (an earlier build's velarin) is counted in the same runs
+# and printed too, as in startup.sh.
 # Needs: valgrind; cmake --build BUILD_DIR --target velarin velarin_startup_floor velarin_startup_wait
 set -euo pipefail
 build=$(realpath "${1:-build}")
 runs=${2:-3}
+before=${STARTUP_BEFORE:+$(realpath "$STARTUP_BEFORE")}
 
 if [ -z "${STARTUP_UNDER_X:-}" ]; then
-    STARTUP_UNDER_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$runs"
+    STARTUP_UNDER_X=1 STARTUP_BEFORE=$before exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$runs"
 fi
 
 source "$(dirname "$0")/startup_env.sh"
@@ -57,18 +60,20 @@ count() {
     echo "$(awk '/^totals:/ { print $2 }' "$out.map.callgrind") $(awk '/^totals:/ { print $2 }' "$out.paint.callgrind")"
 }
 
-ours=() floor=()
+ours=() floor=() earlier=()
 for ((i = 1; i <= runs; i++)); do
     ours+=("$(count "velarin-$i" "$build/velarin")")
     floor+=("$(count "floor-$i" "$build/velarin_startup_floor")")
+    [ -z "$before" ] || earlier+=("$(count "before-$i" "$before")")
 done
 
-python3 - "${#ours[@]}" "${ours[@]}" "${floor[@]}" <<'PY'
+python3 - "${#ours[@]}" "${ours[@]}" "${floor[@]}" "${earlier[@]}" <<'PY'
 import statistics, sys
 n = int(sys.argv[1])
 parse = lambda v: tuple(int(x) for x in v.split())
 ours = [parse(v) for v in sys.argv[2:2 + n]]
-floor = [parse(v) for v in sys.argv[2 + n:]]
+floor = [parse(v) for v in sys.argv[2 + n:2 + 2 * n]]
+earlier = [parse(v) for v in sys.argv[2 + 2 * n:]]
 med = statistics.median
 print(f"runs: {n} alternating pairs under callgrind")
 for what, count in (("instructions to window shown", lambda r: r[0]),
@@ -80,4 +85,8 @@ for what, count in (("instructions to window shown", lambda r: r[0]),
     print(f"{what:<30} velarin {med(a) / 1e6:7.2f} M   minimal {med(b) / 1e6:7.2f} M   "
           f"ratio median {med(pairs):.3f} (min {min(pairs):.3f}, max {max(pairs):.3f}; "
           f"runs differ by up to {spread:.2f} %)")
+    if earlier:
+        b = [count(r) for r in earlier]
+        print(f"before: {what:<22} velarin {med(b) / 1e6:7.2f} M   ratio to minimal median "
+              f"{med([x / y for x, y in zip(b, [count(r) for r in floor])]):.3f}")
 PY
