@@ -20,8 +20,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from velarin_driver import (BUTTONS, CLIENT_H, CLIENT_W, FIXED_SECOND, OPTIONS, CardDraw, Velarin,  # noqa: E402
-                            button_at, format_results)
+from velarin_driver import (BUTTONS, CLIENT_H, CLIENT_W, FIELDS_PER_KIND, FIXED_SECOND, KIND_COUNT,  # noqa: E402
+                            OPTIONS, RESULT_SLOTS, CardDraw, Velarin, button_at, format_results)
 
 STATISTICS = "statistics"
 
