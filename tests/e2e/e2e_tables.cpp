@@ -8,8 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
-#include <QFile>
+#include <QEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +17,7 @@
 #include <QSaveFile>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "core/cards/cards.h"
