@@ -4,8 +4,21 @@ find_package(Python3 COMPONENTS Interpreter)
 if(X11_FOUND AND Python3_FOUND)
   add_executable(velarin-xclose e2e/xclose.cpp)
   target_link_libraries(velarin-xclose PRIVATE X11::X11)
+  # The driver's tables (each exercise's options, reveal time, menu path and
+  # option buttons; the card draw), read off the built program offscreen, so
+  # the scripts hold no copy of them.
+  add_executable(velarin-e2e-tables e2e/e2e_tables.cpp)
+  target_link_libraries(velarin-e2e-tables PRIVATE velarin_ui)
+  set(VELARIN_E2E_TABLES ${CMAKE_CURRENT_BINARY_DIR}/e2e_tables.json)
+  add_custom_command(OUTPUT ${VELARIN_E2E_TABLES}
+                     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
+                             $<TARGET_FILE:velarin-e2e-tables> ${VELARIN_E2E_TABLES}
+                     DEPENDS velarin-e2e-tables
+                     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                     COMMENT "Reading the end-to-end tables off the program")
+  add_custom_target(velarin_e2e_tables ALL DEPENDS ${VELARIN_E2E_TABLES})
   # The C locale: the program speaks Russian whatever the machine's language.
-  set(VELARIN_E2E_ENV "VELARIN=$<TARGET_FILE:velarin>;VELARIN_XCLOSE=$<TARGET_FILE:velarin-xclose>;PYTHONDONTWRITEBYTECODE=1;LC_ALL=C.UTF-8")
+  set(VELARIN_E2E_ENV "VELARIN=$<TARGET_FILE:velarin>;VELARIN_XCLOSE=$<TARGET_FILE:velarin-xclose>;VELARIN_E2E_TABLES=${VELARIN_E2E_TABLES};PYTHONDONTWRITEBYTECODE=1;LC_ALL=C.UTF-8")
   # -ac: the read-only case runs the program as another user.
   set(VELARIN_XVFB xvfb-run -a -s "-ac -screen 0 1024x768x24")
 

@@ -12,7 +12,8 @@ import stat
 import tempfile
 import unittest
 
-from velarin_driver import COLOURS, FIXED_SECOND, OPTIONS, CardDraw, Velarin, format_results, visible_point
+from velarin_driver import (COLOURS, FIELDS_PER_KIND, FIXED_SECOND, OPTIONS, RESULT_SLOTS, CardDraw, Velarin,
+                            format_results, visible_point)
 
 
 class JournalOfAUser(unittest.TestCase):
@@ -53,8 +54,9 @@ class JournalOfAUser(unittest.TestCase):
         self.app.kill()   # SIGKILL: no chance to tidy up
 
         hits = sum(c == d for c, d in first)
-        table = [0] * 24
-        table[8:12] = [hits, len(first), hits, len(first)]
+        table = [0] * RESULT_SLOTS
+        base = FIELDS_PER_KIND * COLOURS
+        table[base:base + 4] = [hits, len(first), hits, len(first)]
         self.assertEqual(self.app.read_results(), format_results(table), "the results file as before")
 
         self.assertEqual(stat.S_IMODE(os.stat(journal).st_mode), 0o600)
@@ -76,7 +78,7 @@ class JournalOfAUser(unittest.TestCase):
                               (run,)).fetchall()
             self.assertEqual(rows, [(n + 1, c, d, at) for n, (c, d) in enumerate(answers)])
         self.assertEqual(db.execute("SELECT value FROM meta WHERE key = 'results_before'").fetchone(),
-                         (format_results([0] * 24).decode(),))
+                         (format_results([0] * RESULT_SLOTS).decode(),))
         db.close()
 
 

@@ -12,7 +12,7 @@ import sys
 import tempfile
 import time
 
-from velarin_driver import OPTIONS, Velarin
+from velarin_driver import COLOURS, KIND_COUNT, OPTIONS, Velarin
 
 DARK_DESKTOP = {"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark"}
 
@@ -36,7 +36,7 @@ def write_journal(path):
     day0 = 1_764_576_000_000   # 2025-12-01 08:00 UTC
     for day in range(35):
         for slot in range(rng.choice([1, 2, 3])):
-            kind = rng.choice([0, 1, 2, 2, 3, 4, 5])
+            kind = rng.choice(sorted([*range(KIND_COUNT), COLOURS]))   # colours twice as often
             n = OPTIONS[kind]
             cards = rng.randint(12, 60)
             start = day0 + day * 86_400_000 + slot * 3_600_000

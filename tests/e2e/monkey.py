@@ -20,8 +20,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from velarin_driver import (BUTTONS, CLIENT_H, CLIENT_W, FIXED_SECOND, OPTIONS, CardDraw, Velarin,  # noqa: E402
-                            button_at, format_results)
+from velarin_driver import (BUTTONS, CLIENT_H, CLIENT_W, FIELDS_PER_KIND, FIXED_SECOND, KIND_COUNT,  # noqa: E402
+                            OPTIONS, RESULT_SLOTS, CardDraw, Velarin, button_at, format_results)
 
 STATISTICS = "statistics"
 
@@ -35,8 +35,8 @@ HARMLESS_KEYS = ["Tab", "shift+Tab", "Left", "Right", "Up", "Down", "Escape", "F
 class Model:
     def __init__(self):
         self.draw = CardDraw(FIXED_SECOND)
-        self.counters = [[0, 0] for _ in range(6)]
-        self.table = [0] * 24
+        self.counters = [[0, 0] for _ in range(KIND_COUNT)]
+        self.table = [0] * RESULT_SLOTS
         self.open = None
 
     def answer(self, kind, chosen):
@@ -51,9 +51,10 @@ class Model:
             return
         hits, cards = self.counters[kind]
         if hits:
-            self.table[4 * kind:4 * kind + 2] = [hits, cards]
-            self.table[4 * kind + 2] += hits
-            self.table[4 * kind + 3] += cards
+            base = FIELDS_PER_KIND * kind
+            self.table[base:base + 2] = [hits, cards]
+            self.table[base + 2] += hits
+            self.table[base + 3] += cards
             self.counters[kind] = [0, 0]
 
 
@@ -80,7 +81,7 @@ def run(events, seed, executable, workdir):
         roll = rng.random()
         if model.open is None:
             if roll < 0.45:
-                kind = rng.randrange(6)
+                kind = rng.randrange(KIND_COUNT)
                 app.open_exercise(kind)
                 model.open = kind
                 event = "open"
@@ -120,7 +121,7 @@ def run(events, seed, executable, workdir):
     problems = [line for line in report.splitlines()
                 if "Sanitizer" in line or "runtime error" in line or "LeakSanitizer" in line]
     expected = format_results(model.table)
-    actual = app.read_results() if os.path.exists(app.results) else format_results([0] * 24)
+    actual = app.read_results() if os.path.exists(app.results) else format_results([0] * RESULT_SLOTS)
     print(f"{events} events in {time.time() - started:.0f} s: {counts}")
     print(f"results file: {actual.decode()}")
     if problems:

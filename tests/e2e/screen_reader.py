@@ -12,7 +12,8 @@ import unittest
 import pyatspi
 from gi.repository import GLib
 
-from velarin_driver import COLOURS, FIXED_SECOND, OPTIONS, CardDraw, Velarin, format_results, visible_point, xdo
+from velarin_driver import (COLOURS, FIELDS_PER_KIND, FIXED_SECOND, OPTIONS, RESULT_SLOTS, CardDraw, Velarin,
+                            format_results, visible_point, xdo)
 
 COLOUR_NAMES = ["белый", "чёрный", "серый", "зелёный", "жёлтый", "красный", "фиолетовый", "синий"]
 FACE_DOWN = "карта рубашкой вверх"
@@ -162,7 +163,9 @@ class ScreenReader(unittest.TestCase):
         # F10 lights "Завершение упражнения"; Enter ends the run, which is saved.
         self.app.key("F10", "Return")
         wait_for(lambda: os.path.exists(self.app.results) and self.app.read_results(), timeout=5)
-        self.assertEqual(self.app.read_results(), format_results([0] * 8 + [1, 1, 1, 1] + [0] * 12))
+        table = [0] * RESULT_SLOTS
+        table[FIELDS_PER_KIND * COLOURS:FIELDS_PER_KIND * (COLOURS + 1)] = [1, 1, 1, 1]
+        self.assertEqual(self.app.read_results(), format_results(table))
         wait_for(lambda: self.colour_window() is None, timeout=5)
         self.assertTrue(self.app.proc.poll() is None)
 

@@ -11,16 +11,20 @@ import tempfile
 import time
 import unittest
 
-from velarin_driver import (BLACK_WHITE, CARD, COLOURS, DIGITS, EMOTIONS, FIGURES, FIXED_SECOND,
-                            GREY_BLACK_WHITE, OPTIONS, REVEAL_MS, TEXTS, CardDraw, Velarin, contrast,
-                            format_results, luminance, make_read_only, visible_point)
+from velarin_driver import (BLACK_WHITE, CARD, COLOURS, DIGITS, EMOTIONS, EXERCISES, FIELDS_PER_KIND, FIGURES,
+                            FIXED_SECOND, GREY_BLACK_WHITE, KIND_COUNT, OPTIONS, RESULT_SLOTS, REVEAL_MS, TEXTS,
+                            CardDraw, Velarin, contrast, format_results, luminance, make_read_only,
+                            visible_point)
 
 TITLE_BACKGROUND = (244, 248, 208)
 SHOTS = os.environ.get("VELARIN_SHOTS")
 # GNOME's dark Adwaita through Qt's GTK platform theme.
 DARK_DESKTOP = {"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark"}
 GTK_THEME_PLUGIN = "/usr/lib/*/qt6/plugins/platformthemes/libqgtk3.so"
-KIND_NAMES = ["cards-bw", "cards-grey", "cards-colour", "digits", "figures", "emotions"]
+# The names of the dark screenshots in docs/screenshots; another exercise's
+# is its window's object name.
+SHOT_NAMES = {BLACK_WHITE: "cards-bw", GREY_BLACK_WHITE: "cards-grey", COLOURS: "cards-colour",
+              DIGITS: "digits", FIGURES: "figures", EMOTIONS: "emotions"}
 
 
 class Player:
@@ -30,8 +34,8 @@ class Player:
     def __init__(self, app):
         self.app = app
         self.draw = CardDraw(FIXED_SECOND)
-        self.counters = [[0, 0] for _ in range(6)]   # hits, cards per kind
-        self.table = [0] * 24
+        self.counters = [[0, 0] for _ in range(KIND_COUNT)]   # hits, cards per kind
+        self.table = [0] * RESULT_SLOTS
         self.digit_focus = 0
 
     def answer(self, kind, plan, by_keyboard=False, double=False):
@@ -64,7 +68,7 @@ class Player:
         self.app.child_menu_item()
         hits, cards = self.counters[kind]
         if hits:
-            base = 4 * kind
+            base = FIELDS_PER_KIND * kind
             self.table[base:base + 2] = [hits, cards]
             self.table[base + 2] += hits
             self.table[base + 3] += cards
@@ -189,19 +193,20 @@ class UserSessions(unittest.TestCase):
         s = app.shot("dark-title")
         self.assertEqual(app.client_pixel(s, 10, 10), TITLE_BACKGROUND, "the title page keeps its own ground")
 
-        for kind in range(6):
+        for kind in range(KIND_COUNT):
             app.open_exercise(kind)
             player.answer(kind, "RW")
             time.sleep(REVEAL_MS[kind] / 1000 + 0.3)
-            s = app.shot(f"dark-{KIND_NAMES[kind]}")
+            name = SHOT_NAMES.get(kind, EXERCISES[kind]["window"])
+            s = app.shot(f"dark-{name}")
             if SHOTS:
-                app.crop(s, os.path.join(self.shots, f"dark-{KIND_NAMES[kind]}.png"))
+                app.crop(s, os.path.join(self.shots, f"dark-{name}.png"))
             face = app.client_pixel(s, 2, 2)
             self.assertLess(luminance(face), 0.2, f"the desktop is not dark: {face}")
             for rect in TEXTS[kind]:
                 core, ground, ratio = app.text_contrast(s, rect)
                 self.assertGreaterEqual(ratio, 4.5, f"text at {rect}: {core} on {ground} in {s.path}")
-            if kind <= COLOURS:   # the card windows: the face-down card's outline
+            if EXERCISES[kind]["card_window"]:   # the face-down card's outline
                 left, top, w, _ = CARD[kind]
                 outline = app.client_pixel(s, left + w // 2, top)
                 self.assertGreaterEqual(contrast(outline, face), 3, f"card outline {outline} on {face}")
@@ -214,7 +219,7 @@ class UserSessions(unittest.TestCase):
         self.assertEqual(app.read_results(), format_results(player.table))
 
     def test_closing_the_frame_mid_run_leaves_the_file_untouched(self):
-        before = format_results([1, 2, 1, 2] + [0] * 20)
+        before = format_results([1, 2, 1, 2] + [0] * (RESULT_SLOTS - 4))
         with open(os.path.join(self.dir, "Rezult.rzt"), "wb") as f:
             f.write(before)
         app = self.start()
@@ -226,14 +231,14 @@ class UserSessions(unittest.TestCase):
         self.assertEqual(app.read_results(), before)
 
     def test_hand_edited_file_is_merged_and_rewritten_on_one_line(self):
-        numbers = list(range(100, 130))          # 30 numbers: the first 24 count
+        numbers = list(range(100, 100 + RESULT_SLOTS + 6))   # six numbers more than count
         text = "\r\n".join(("+" if i % 5 == 0 else "") + str(n) + ("\t" if i % 3 else "")
                            for i, n in enumerate(numbers)) + "\n"
         with open(os.path.join(self.dir, "Rezult.rzt"), "w") as f:
             f.write(text)
         app = self.start()
         player = Player(app)
-        player.table = numbers[:24]
+        player.table = numbers[:RESULT_SLOTS]
         app.open_exercise(FIGURES)
         player.answer(FIGURES, "RWW")
         time.sleep(1.2)

@@ -1,10 +1,16 @@
 """Drives a real velarin process under an X server, only through the mouse and
 the keyboard (xdotool), and reads the screen back (ImageMagick's import).
 
-The program's layout is repeated here as plain data on purpose: the tests check
-the running program against the numbers of the design, not against its code.
+What to play comes from the program itself: each exercise's number, options,
+reveal time, menu path and option buttons, the menu bar and the card draw's
+constants are read off the built program into a JSON file at build time
+(tests/e2e/e2e_tables.cpp; VELARIN_E2E_TABLES names it, by default
+tests/e2e_tables.json in the build folder beside VELARIN). What the screen must
+show (the client size, where the card and the texts lie) stays here as plain
+data: the tests check the running program against the numbers of the design.
 """
 
+import json
 import os
 import shutil
 import stat
@@ -19,61 +25,54 @@ FRAME_CAPTION = "Веларин"
 FIXED_TIME = "2026-01-01 00:00:00"
 FIXED_SECOND = 1767225600
 
-# Exercise kinds in results-file order.
-BLACK_WHITE, GREY_BLACK_WHITE, COLOURS, DIGITS, FIGURES, EMOTIONS = range(6)
-OPTIONS = [2, 3, 8, 10, 6, 12]
-REVEAL_MS = [500, 500, 500, 500, 1000, 1000]
+
+def _load_tables():
+    path = os.environ.get("VELARIN_E2E_TABLES")
+    if not path and os.environ.get("VELARIN"):
+        path = os.path.join(os.path.dirname(os.environ["VELARIN"]), "tests", "e2e_tables.json")
+    if not path or not os.path.exists(path):
+        raise SystemExit(f"no end-to-end tables at {path!r}: build the target velarin_e2e_tables "
+                         "and set VELARIN_E2E_TABLES")
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
+
+
+TABLES = _load_tables()
+EXERCISES = TABLES["exercises"]          # in results-file order: EXERCISES[kind]["kind"] == kind
+KIND_COUNT = TABLES["kind_count"]
+FIELDS_PER_KIND = TABLES["fields_per_kind"]
+RESULT_SLOTS = KIND_COUNT * FIELDS_PER_KIND
+assert [e["kind"] for e in EXERCISES] == list(range(KIND_COUNT))
+
+# The exercises the tests play by name, by their window classes.
+_KIND_OF = {e["class"]: e["kind"] for e in EXERCISES}
+BLACK_WHITE = _KIND_OF["TFormTemplate"]
+GREY_BLACK_WHITE = _KIND_OF["TFormSerajaCarta"]
+COLOURS = _KIND_OF["TFormCveta"]
+DIGITS = _KIND_OF["TFormCifra"]
+FIGURES = _KIND_OF["TFormFigura"]
+EMOTIONS = _KIND_OF["TFormImocii"]
+OPTIONS = [e["options"] for e in EXERCISES]
+REVEAL_MS = [e["reveal_ms"] for e in EXERCISES]
 
 
 class CardDraw:
-    """An independent model of the program's card draw, seeded as it is."""
+    """A model of the program's card draw, seeded as it is, with its constants."""
+    SEED = TABLES["card_draw"]
 
     def __init__(self, second):
-        self.state = (second * 22695477 + 1) & 0xFFFFFFFF
+        self.state = (second * self.SEED["seed_multiplier"] + self.SEED["seed_increment"]) & 0xFFFFFFFF
 
     def draw(self, n):
         if n == 0:
             return 0
-        self.state = (self.state * 0x0000015A00004E35 + 1) & 0xFFFFFFFFFFFFFFFF
+        self.state = (self.state * self.SEED["multiplier"] + self.SEED["increment"]) & 0xFFFFFFFFFFFFFFFF
         return ((self.state >> 32) & 0x7FFFFFFF) % n
 
 
-def _inside(panel, pos):
-    return panel[0] + pos[0], panel[1] + pos[1]
-
-
 # Option buttons in client coordinates, (left, top, width, height), in stacking
-# order from the bottom; the index in each list is the option index.
-def _buttons():
-    tiles = (89, 65)
-    bw_panel = (384, 128)
-    grey_panel = (400, 64)
-    colour_panel = (368, 32)
-    digit_panel = (304, 248)
-    figure_panel = (408, 48)
-    face_panel = (352, 32)
-    colour_heap = [  # option index, position in the panel, bottom of the heap first
-        (5, (56, 24)), (0, (48, 120)), (6, (192, 96)), (4, (72, 80)),
-        (7, (136, 56)), (1, (88, 208)), (2, (160, 176)), (3, (112, 152)),
-    ]
-    digit_ring = [(176, 16), (272, 48), (336, 104), (296, 160), (224, 208),
-                  (128, 208), (64, 160), (24, 104), (80, 48), (180, 112)]
-    figure_grid = [(32, 32), (216, 32), (32, 168), (216, 168), (32, 304), (216, 304)]
-    face_cells = {1: (16, 25), 9: (125, 25), 3: (235, 25), 6: (344, 25),
-                  4: (16, 124), 10: (125, 124), 12: (235, 124), 11: (344, 124),
-                  2: (16, 223), 5: (125, 223), 7: (235, 223), 8: (344, 223)}
-    return {
-        BLACK_WHITE: [(i, _inside(bw_panel, p) + tiles) for i, p in enumerate([(24, 32), (136, 32)])],
-        GREY_BLACK_WHITE: [(i, _inside(grey_panel, p) + tiles)
-                           for i, p in enumerate([(16, 24), (160, 24), (88, 96)])],
-        COLOURS: [(i, _inside(colour_panel, p) + tiles) for i, p in colour_heap],
-        DIGITS: [(i, _inside(digit_panel, p) + (75, 40)) for i, p in enumerate(digit_ring)],
-        FIGURES: [(i, _inside(figure_panel, p) + (120, 120)) for i, p in enumerate(figure_grid)],
-        EMOTIONS: [(n - 1, _inside(face_panel, face_cells[n]) + (54, 54)) for n in range(1, 13)],
-    }
-
-
-BUTTONS = _buttons()
+# order from the bottom, each with its option index.
+BUTTONS = {e["kind"]: [(b["option"], tuple(b["rect"])) for b in e["buttons"]] for e in EXERCISES}
 
 # Where each window shows its card, in client coordinates.
 CARD = {
@@ -277,28 +276,38 @@ class Velarin:
 
     # The frame's bar: "Работа", "Статистика", "Дневник", "Выход из программы";
     # a merged child shows its single item at the left.
+    def click_bar_item(self, index):
+        left, _, width, _ = TABLES["menu_bar"][index]["rect"]
+        self.click_menu_bar(left + width // 2)
+
+    def choose(self, path):
+        """A command by its menu path: the bar's item clicked (its menu opens
+        with no item current), then Down to the item at each level, Right into
+        a submenu (which opens at its first item), Enter."""
+        self.click_bar_item(path[0])
+        if len(path) > 1:
+            keys = ["Down"] * (path[1] + 1)
+            for step in path[2:]:
+                keys += ["Right"] + ["Down"] * step
+            self.key(*keys, "Return")
+
     def open_exercise(self, kind):
-        self.click_menu_bar(30)
-        if kind <= COLOURS:
-            self.key("Down", "Right", *["Down"] * kind, "Return")
-        else:
-            self.key(*["Down"] * (kind - 1), "Return")
+        self.choose(EXERCISES[kind]["menu"])
         time.sleep(0.6)
 
     def open_statistics(self):
-        self.click_menu_bar(120)
+        self.choose(TABLES["menu_commands"]["N9"])
         time.sleep(0.8)
 
     def open_journal(self):
-        self.click_menu_bar(180)
+        self.choose(TABLES["menu_commands"]["N11"])
         time.sleep(0.8)
 
     def exit_by_bar(self):
-        self.click_menu_bar(240)
+        self.choose(TABLES["menu_commands"]["N10"])
 
     def exit_by_work_menu(self):
-        self.click_menu_bar(30)
-        self.key("Down", "Down", "Down", "Down", "Down", "Return")
+        self.choose(TABLES["menu_commands"]["N5"])
 
     def child_menu_item(self):
         """"Завершение упражнения" or "Завершить просмотр"."""
