@@ -114,92 +114,6 @@
         <translation>card: %1</translation>
     </message>
     <message>
-        <source>Результаты упражнения не сохранены в файле
-%1
-
-%2.</source>
-        <translation>The results of the exercise were not saved in the file
-%1
-
-%2.</translation>
-    </message>
-    <message>
-        <source>Нет прав доступа к этому файлу или папке</source>
-        <translation>No permission to access this file or folder</translation>
-    </message>
-    <message>
-        <source>Диск доступен только для чтения</source>
-        <translation>The disk is read-only</translation>
-    </message>
-    <message>
-        <source>На диске нет свободного места</source>
-        <translation>There is no free space on the disk</translation>
-    </message>
-    <message>
-        <source>Превышена дисковая квота</source>
-        <translation>The disk quota is exceeded</translation>
-    </message>
-    <message>
-        <source>На месте файла находится папка</source>
-        <translation>There is a folder where the file should be</translation>
-    </message>
-    <message>
-        <source>Папка файла не существует</source>
-        <translation>The file&apos;s folder does not exist</translation>
-    </message>
-    <message>
-        <source>Ошибка ввода-вывода при работе с диском</source>
-        <translation>Input/output error on the disk</translation>
-    </message>
-    <message>
-        <source>Слишком длинное имя файла</source>
-        <translation>The file name is too long</translation>
-    </message>
-    <message>
-        <source>Открыто слишком много файлов</source>
-        <translation>Too many files are open</translation>
-    </message>
-    <message>
-        <source>Файл слишком велик</source>
-        <translation>The file is too large</translation>
-    </message>
-    <message>
-        <source>Символические ссылки на файл замкнуты в круг или их слишком много</source>
-        <translation>The symbolic links to the file form a loop or there are too many of them</translation>
-    </message>
-    <message>
-        <source>Недостаточно памяти</source>
-        <translation>Not enough memory</translation>
-    </message>
-    <message>
-        <source>Файл занят другой программой</source>
-        <translation>The file is in use by another program</translation>
-    </message>
-    <message>
-        <source>Файл на сетевом диске стал недоступен</source>
-        <translation>The file on the network drive has become unavailable</translation>
-    </message>
-    <message>
-        <source>Причина неизвестна</source>
-        <translation>The reason is unknown</translation>
-    </message>
-    <message>
-        <source>Системная ошибка номер %1</source>
-        <translation>System error number %1</translation>
-    </message>
-    <message>
-        <source>Это не обычный файл, а папка</source>
-        <translation>This is not a regular file but a folder</translation>
-    </message>
-    <message>
-        <source>Это не обычный файл</source>
-        <translation>This is not a regular file</translation>
-    </message>
-    <message>
-        <source>Файлом сейчас пользуется другая копия программы. Результаты будут сохранены при следующем завершении этого упражнения</source>
-        <translation>Another copy of the program is using the file right now. The results will be saved the next time this exercise is ended</translation>
-    </message>
-    <message>
         <source>белый</source>
         <translation>white</translation>
     </message>
@@ -320,50 +234,12 @@
         <translation>Sadness</translation>
     </message>
     <message>
-        <source>В файле результатов было записано что-то кроме чисел, и итоги после этого места прочитать не удалось. Прежнее содержимое файла сохранено в файле
-%1</source>
-        <translation>The results file held something other than numbers, and the totals after that point could not be read. The earlier contents of the file were kept in the file
-%1</translation>
-    </message>
-    <message>
-        <source>На месте файла находится символическая ссылка, которую создал другой пользователь в общей папке. По такой ссылке файл не записывается: удалите её</source>
-        <translation>In place of the file there is a symbolic link that another user made in a shared folder. The file is not written through such a link: delete it</translation>
-    </message>
-    <message>
-        <source>Результаты упражнения записаны в файл
-%1
-
-Но система не подтвердила, что они дошли до диска: папку
-%2
-не удалось записать на диск.
-
-%3.</source>
-        <translation>The results of the exercise were written to the file
-%1
-
-But the system did not confirm that they reached the disk: the folder
-%2
-could not be written to the disk.
-
-%3.</translation>
-    </message>
-    <message>
         <source>%1, верно. %2 из %3</source>
         <translation>%1, right. %2 of %3</translation>
     </message>
     <message>
         <source>%1, неверно. %2 из %3</source>
         <translation>%1, wrong. %2 of %3</translation>
-    </message>
-    <message>
-        <source>Ни результаты, ни дневник ответов не записываются в папку
-%1
-
-Эта папка принадлежит другому пользователю, или в неё могут записывать другие пользователи. Упражнение продолжается; результаты и ответы хранятся в памяти программы и будут записаны, когда папка станет вашей и закрытой для записи другим.</source>
-        <translation>Neither the results nor the journal of answers are written to the folder
-%1
-
-This folder belongs to another user, or other users may write to it. The exercise goes on; the results and answers are kept in the program&apos;s memory and will be written once the folder is yours and closed to writing by others.</translation>
     </message>
 </context>
 <context>
@@ -646,61 +522,6 @@ This folder belongs to another user, or other users may write to it. The exercis
     </message>
 </context>
 <context>
-    <name>TJournalCsvText</name>
-    <message>
-        <source>нет права на запись в эту папку</source>
-        <translation>no permission to write to this folder</translation>
-    </message>
-    <message>
-        <source>файл не открывается для записи</source>
-        <translation>the file cannot be opened for writing</translation>
-    </message>
-    <message>
-        <source>ошибка записи (возможно, диск заполнен)</source>
-        <translation>write error (the disk may be full)</translation>
-    </message>
-    <message>
-        <source>готовый файл не удалось поставить на место</source>
-        <translation>the finished file could not be put in place</translation>
-    </message>
-    <message>
-        <source>Ответы не сохранены в файл «%1»: %2.</source>
-        <translation>The answers were not saved to the file &quot;%1&quot;: %2.</translation>
-    </message>
-    <message>
-        <source>это не обычный файл</source>
-        <translation>it is not a regular file</translation>
-    </message>
-    <message>
-        <source>им сейчас пользуется другая копия программы; откройте дневник чуть позже</source>
-        <translation>another copy of the program is using it right now; open the journal a little later</translation>
-    </message>
-    <message>
-        <source>файл повреждён или не является дневником программы</source>
-        <translation>the file is damaged or is not the program&apos;s journal</translation>
-    </message>
-    <message>
-        <source>он записан более новой версией программы, эта версия его не читает</source>
-        <translation>it was written by a newer version of the program, which this version does not read</translation>
-    </message>
-    <message>
-        <source>Дневник «%1» не прочитан: %2.</source>
-        <translation>The journal &quot;%1&quot; was not read: %2.</translation>
-    </message>
-    <message>
-        <source>это файл другого пользователя</source>
-        <translation>it is another user&apos;s file</translation>
-    </message>
-    <message>
-        <source>папка принадлежит другому пользователю или в неё могут записывать другие</source>
-        <translation>its folder belongs to another user, or others may write to it</translation>
-    </message>
-    <message>
-        <source>%1 («%2»)</source>
-        <translation>%1 (&quot;%2&quot;)</translation>
-    </message>
-</context>
-<context>
     <name>TJournalRunsModel</name>
     <message>
         <source>Дата и время</source>
@@ -753,78 +574,6 @@ This folder belongs to another user, or other users may write to it. The exercis
     <message>
         <source>dd.MM.yyyy HH:mm</source>
         <translation>yyyy-MM-dd HH:mm</translation>
-    </message>
-</context>
-<context>
-    <name>TJournalText</name>
-    <message>
-        <source>Это не обычный файл, а папка</source>
-        <translation>This is not a regular file but a folder</translation>
-    </message>
-    <message>
-        <source>Это не обычный файл</source>
-        <translation>This is not a regular file</translation>
-    </message>
-    <message>
-        <source>Дневником сейчас пользуется другая копия программы. Ответы будут записаны в него, как только он освободится</source>
-        <translation>Another copy of the program is using the journal right now. The answers will be written to it as soon as it is free</translation>
-    </message>
-    <message>
-        <source>Файл повреждён или не является дневником программы, а переименовать его не удалось: %1</source>
-        <translation>The file is damaged or is not the program&apos;s journal, and it could not be renamed: %1</translation>
-    </message>
-    <message>
-        <source>Дневник записан более новой версией программы; эта версия его не читает и не изменяет</source>
-        <translation>The journal was written by a newer version of the program; this version neither reads nor changes it</translation>
-    </message>
-    <message>
-        <source>Файл дневника
-%1
-повреждён или не является дневником программы. Он переименован в
-%2
-и сохранён без изменений; начат новый дневник.</source>
-        <translation>The journal file
-%1
-is damaged or is not the program&apos;s journal. It was renamed to
-%2
-and kept unchanged; a new journal was started.</translation>
-    </message>
-    <message>
-        <source>Ответы не записываются в дневник
-%1
-
-%2.
-
-Упражнение продолжается, результаты сохраняются в файле результатов как обычно.</source>
-        <translation>The answers are not being written to the journal
-%1
-
-%2.
-
-The exercise goes on, and the results are saved in the results file as usual.</translation>
-    </message>
-    <message>
-        <source>Дневником всё это время пользовалась другая копия программы</source>
-        <translation>Another copy of the program held the journal all along</translation>
-    </message>
-    <message>
-        <source>Программа закрывается, а в дневник
-%1
-не записано ответов: %2.
-
-%3.
-
-Эти ответы потеряны. Файл результатов не затронут.</source>
-        <translation>The program is closing, and %2 answer(s) could not be written to the journal
-%1
-
-%3.
-
-These answers are lost. The results file is not affected.</translation>
-    </message>
-    <message>
-        <source>Этот файл принадлежит другому пользователю; программа его не трогает</source>
-        <translation>This file belongs to another user; the program leaves it alone</translation>
     </message>
 </context>
 <context>
@@ -888,6 +637,246 @@ These answers are lost. The results file is not affected.</translation>
     <message>
         <source>Дневник</source>
         <translation>Journal</translation>
+    </message>
+</context>
+<context>
+    <name>TMessages</name>
+    <message>
+        <source>Это не обычный файл, а папка</source>
+        <translation>This is not a regular file but a folder</translation>
+    </message>
+    <message>
+        <source>Это не обычный файл</source>
+        <translation>This is not a regular file</translation>
+    </message>
+    <message>
+        <source>Этот файл принадлежит другому пользователю; программа его не трогает</source>
+        <translation>This file belongs to another user; the program leaves it alone</translation>
+    </message>
+    <message>
+        <source>Дневником сейчас пользуется другая копия программы. Ответы будут записаны в него, как только он освободится</source>
+        <translation>Another copy of the program is using the journal right now. The answers will be written to it as soon as it is free</translation>
+    </message>
+    <message>
+        <source>Файл повреждён или не является дневником программы, а переименовать его не удалось: %1</source>
+        <translation>The file is damaged or is not the program&apos;s journal, and it could not be renamed: %1</translation>
+    </message>
+    <message>
+        <source>Дневник записан более новой версией программы; эта версия его не читает и не изменяет</source>
+        <translation>The journal was written by a newer version of the program; this version neither reads nor changes it</translation>
+    </message>
+    <message>
+        <source>это не обычный файл</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>это файл другого пользователя</source>
+        <translation>it is another user&apos;s file</translation>
+    </message>
+    <message>
+        <source>папка принадлежит другому пользователю или в неё могут записывать другие</source>
+        <translation>its folder belongs to another user, or others may write to it</translation>
+    </message>
+    <message>
+        <source>им сейчас пользуется другая копия программы; откройте дневник чуть позже</source>
+        <translation>another copy of the program is using it right now; open the journal a little later</translation>
+    </message>
+    <message>
+        <source>файл повреждён или не является дневником программы</source>
+        <translation>the file is damaged or is not the program&apos;s journal</translation>
+    </message>
+    <message>
+        <source>он записан более новой версией программы, эта версия его не читает</source>
+        <translation>it was written by a newer version of the program, which this version does not read</translation>
+    </message>
+    <message>
+        <source>Нет прав доступа к этому файлу или папке</source>
+        <translation>No permission to access this file or folder</translation>
+    </message>
+    <message>
+        <source>Диск доступен только для чтения</source>
+        <translation>The disk is read-only</translation>
+    </message>
+    <message>
+        <source>На диске нет свободного места</source>
+        <translation>There is no free space on the disk</translation>
+    </message>
+    <message>
+        <source>Превышена дисковая квота</source>
+        <translation>The disk quota is exceeded</translation>
+    </message>
+    <message>
+        <source>На месте файла находится папка</source>
+        <translation>There is a folder where the file should be</translation>
+    </message>
+    <message>
+        <source>Папка файла не существует</source>
+        <translation>The file&apos;s folder does not exist</translation>
+    </message>
+    <message>
+        <source>Ошибка ввода-вывода при работе с диском</source>
+        <translation>Input/output error on the disk</translation>
+    </message>
+    <message>
+        <source>Слишком длинное имя файла</source>
+        <translation>The file name is too long</translation>
+    </message>
+    <message>
+        <source>Открыто слишком много файлов</source>
+        <translation>Too many files are open</translation>
+    </message>
+    <message>
+        <source>Файл слишком велик</source>
+        <translation>The file is too large</translation>
+    </message>
+    <message>
+        <source>Символические ссылки на файл замкнуты в круг или их слишком много</source>
+        <translation>The symbolic links to the file form a loop or there are too many of them</translation>
+    </message>
+    <message>
+        <source>Недостаточно памяти</source>
+        <translation>Not enough memory</translation>
+    </message>
+    <message>
+        <source>Файл занят другой программой</source>
+        <translation>The file is in use by another program</translation>
+    </message>
+    <message>
+        <source>Файл на сетевом диске стал недоступен</source>
+        <translation>The file on the network drive has become unavailable</translation>
+    </message>
+    <message>
+        <source>Причина неизвестна</source>
+        <translation>The reason is unknown</translation>
+    </message>
+    <message>
+        <source>Системная ошибка номер %1</source>
+        <translation>System error number %1</translation>
+    </message>
+    <message>
+        <source>Файлом сейчас пользуется другая копия программы. Результаты будут сохранены при следующем завершении этого упражнения</source>
+        <translation>Another copy of the program is using the file right now. The results will be saved the next time this exercise is ended</translation>
+    </message>
+    <message>
+        <source>На месте файла находится символическая ссылка, которую создал другой пользователь в общей папке. По такой ссылке файл не записывается: удалите её</source>
+        <translation>In place of the file there is a symbolic link that another user made in a shared folder. The file is not written through such a link: delete it</translation>
+    </message>
+    <message>
+        <source>Результаты упражнения не сохранены в файле
+%1
+
+%2.</source>
+        <translation>The results of the exercise were not saved in the file
+%1
+
+%2.</translation>
+    </message>
+    <message>
+        <source>Результаты упражнения записаны в файл
+%1
+
+Но система не подтвердила, что они дошли до диска: папку
+%2
+не удалось записать на диск.
+
+%3.</source>
+        <translation>The results of the exercise were written to the file
+%1
+
+But the system did not confirm that they reached the disk: the folder
+%2
+could not be written to the disk.
+
+%3.</translation>
+    </message>
+    <message>
+        <source>В файле результатов было записано что-то кроме чисел, и итоги после этого места прочитать не удалось. Прежнее содержимое файла сохранено в файле
+%1</source>
+        <translation>The results file held something other than numbers, and the totals after that point could not be read. The earlier contents of the file were kept in the file
+%1</translation>
+    </message>
+    <message>
+        <source>Ни результаты, ни дневник ответов не записываются в папку
+%1
+
+Эта папка принадлежит другому пользователю, или в неё могут записывать другие пользователи. Упражнение продолжается; результаты и ответы хранятся в памяти программы и будут записаны, когда папка станет вашей и закрытой для записи другим.</source>
+        <translation>Neither the results nor the journal of answers are written to the folder
+%1
+
+This folder belongs to another user, or other users may write to it. The exercise goes on; the results and answers are kept in the program&apos;s memory and will be written once the folder is yours and closed to writing by others.</translation>
+    </message>
+    <message>
+        <source>Файл дневника
+%1
+повреждён или не является дневником программы. Он переименован в
+%2
+и сохранён без изменений; начат новый дневник.</source>
+        <translation>The journal file
+%1
+is damaged or is not the program&apos;s journal. It was renamed to
+%2
+and kept unchanged; a new journal was started.</translation>
+    </message>
+    <message>
+        <source>Ответы не записываются в дневник
+%1
+
+%2.
+
+Упражнение продолжается, результаты сохраняются в файле результатов как обычно.</source>
+        <translation>The answers are not being written to the journal
+%1
+
+%2.
+
+The exercise goes on, and the results are saved in the results file as usual.</translation>
+    </message>
+    <message>
+        <source>Дневником всё это время пользовалась другая копия программы</source>
+        <translation>Another copy of the program held the journal all along</translation>
+    </message>
+    <message>
+        <source>Программа закрывается, а в дневник
+%1
+не записано ответов: %2.
+
+%3.
+
+Эти ответы потеряны. Файл результатов не затронут.</source>
+        <translation>The program is closing, and %2 answer(s) could not be written to the journal
+%1
+
+%3.
+
+These answers are lost. The results file is not affected.</translation>
+    </message>
+    <message>
+        <source>%1 («%2»)</source>
+        <translation>%1 (&quot;%2&quot;)</translation>
+    </message>
+    <message>
+        <source>Дневник «%1» не прочитан: %2.</source>
+        <translation>The journal &quot;%1&quot; was not read: %2.</translation>
+    </message>
+    <message>
+        <source>нет права на запись в эту папку</source>
+        <translation>no permission to write to this folder</translation>
+    </message>
+    <message>
+        <source>файл не открывается для записи</source>
+        <translation>the file cannot be opened for writing</translation>
+    </message>
+    <message>
+        <source>ошибка записи (возможно, диск заполнен)</source>
+        <translation>write error (the disk may be full)</translation>
+    </message>
+    <message>
+        <source>готовый файл не удалось поставить на место</source>
+        <translation>the finished file could not be put in place</translation>
+    </message>
+    <message>
+        <source>Ответы не сохранены в файл «%1»: %2.</source>
+        <translation>The answers were not saved to the file &quot;%1&quot;: %2.</translation>
     </message>
 </context>
 <context>

@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QTimer>
-#include <cerrno>
 
 #include "ui/exercises/announce.h"
 #include "ui/exercises/captionpanel.h"
@@ -20,6 +19,7 @@
 #include "ui/files/journalfile.h"
 #include "ui/exercises/optionkeys.h"
 #include "ui/common/look.h"
+#include "ui/common/messages.h"
 #include "ui/exercises/picturebutton.h"
 #include "ui/files/resultsfile.h"
 #include "core/results/resultslocation.h"
@@ -341,9 +341,7 @@ void TExerciseForm::N1Click()
         QPointer<TExerciseForm> self(this);
         QPointer<QMessageBox> box = new QMessageBox(
             QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
-            unconfirmed ? UnconfirmedSaveText(path, r.Save)
-                        : tr("Результаты упражнения не сохранены в файле\n%1\n\n%2.")
-                              .arg(QString::fromStdString(path), SaveFailureText(r.Save)),
+            unconfirmed ? UnconfirmedSaveText(path, r.Save) : SaveFailedText(path, r.Save),
             QMessageBox::Ok, this);
         box->setObjectName(QStringLiteral("SaveErrorBox"));
         box->exec();
@@ -370,73 +368,4 @@ void TExerciseForm::N1Click()
             return;
     }
     Release();
-}
-
-QString SaveErrorText(int error)
-{
-    switch (error) {
-    case EACCES:
-    case EPERM: return TExerciseForm::tr("Нет прав доступа к этому файлу или папке");
-    case EROFS: return TExerciseForm::tr("Диск доступен только для чтения");
-    case ENOSPC: return TExerciseForm::tr("На диске нет свободного места");
-    case EDQUOT: return TExerciseForm::tr("Превышена дисковая квота");
-    case EISDIR: return TExerciseForm::tr("На месте файла находится папка");
-    case ENOENT:
-    case ENOTDIR: return TExerciseForm::tr("Папка файла не существует");
-    case EIO: return TExerciseForm::tr("Ошибка ввода-вывода при работе с диском");
-    case ENAMETOOLONG: return TExerciseForm::tr("Слишком длинное имя файла");
-    case EMFILE:
-    case ENFILE: return TExerciseForm::tr("Открыто слишком много файлов");
-    case EFBIG: return TExerciseForm::tr("Файл слишком велик");
-    case ELOOP: return TExerciseForm::tr("Символические ссылки на файл замкнуты в круг или их слишком много");
-    case ENOMEM: return TExerciseForm::tr("Недостаточно памяти");
-    case EBUSY:
-    case ETXTBSY: return TExerciseForm::tr("Файл занят другой программой");
-    case ESTALE: return TExerciseForm::tr("Файл на сетевом диске стал недоступен");
-    case 0: return TExerciseForm::tr("Причина неизвестна");
-    // The system's own text would be English on most systems.
-    default: return TExerciseForm::tr("Системная ошибка номер %1").arg(error);
-    }
-}
-
-QString SharedFolderText(const std::string& folder)
-{
-    return TExerciseForm::tr("Ни результаты, ни дневник ответов не записываются в папку\n%1\n\n"
-                             "Эта папка принадлежит другому пользователю, или в неё могут записывать другие "
-                             "пользователи. Упражнение продолжается; результаты и ответы хранятся в памяти программы "
-                             "и будут записаны, когда папка станет вашей и закрытой для записи другим.")
-        .arg(QString::fromStdString(folder));
-}
-
-QString KeptFileText(const std::string& keptAs)
-{
-    return TExerciseForm::tr("В файле результатов было записано что-то кроме чисел, и итоги после этого места "
-                             "прочитать не удалось. Прежнее содержимое файла сохранено в файле\n%1")
-        .arg(QString::fromStdString(keptAs));
-}
-
-QString UnconfirmedSaveText(const std::string& path, const velarin::TSaveStatus& status)
-{
-    return TExerciseForm::tr("Результаты упражнения записаны в файл\n%1\n\nНо система не подтвердила, что они "
-                             "дошли до диска: папку\n%2\nне удалось записать на диск.\n\n%3.")
-        .arg(QString::fromStdString(path), QString::fromStdString(status.UnsyncedFolder),
-             SaveErrorText(status.Error));
-}
-
-QString SaveFailureText(const velarin::TSaveStatus& status)
-{
-    switch (status.Failure) {
-    case velarin::TSaveFailure::NotRegularFile:
-        return status.Error == EISDIR ? TExerciseForm::tr("Это не обычный файл, а папка")
-                                      : TExerciseForm::tr("Это не обычный файл");
-    case velarin::TSaveFailure::InUse:
-        // The counters were kept: ending this exercise again saves the run.
-        return TExerciseForm::tr("Файлом сейчас пользуется другая копия программы. "
-                                 "Результаты будут сохранены при следующем завершении этого упражнения");
-    case velarin::TSaveFailure::UnsafeLink:
-        return TExerciseForm::tr("На месте файла находится символическая ссылка, которую создал другой пользователь "
-                                 "в общей папке. По такой ссылке файл не записывается: удалите её");
-    case velarin::TSaveFailure::SystemError: break;
-    }
-    return SaveErrorText(status.Error);
 }

@@ -30,7 +30,7 @@
 // labels, the gauge, Timer1 (started, never restarted while running);
 // Timer1Timer → velarin::EndReveal → ShowFaceDown; N1Click →
 // velarin::EndExercise → a message box when the save failed (or was not
-// confirmed on the disk) → Release().
+// confirmed on the disk; the words are ui/common/messages.h's) → Release().
 
 #include <string>
 #include <QAbstractButton>
@@ -151,19 +151,3 @@ private:
     QElapsedTimer FSinceLast;
     bool FShown = false;
 };
-
-// The user's words for why a file could not be written: one sentence per
-// error number met in practice, the number itself for the rest.
-QString SaveErrorText(int error);
-// The same for a whole failed save, including the refusals that have no error
-// number (not a regular file, in use by another copy of the program).
-QString SaveFailureText(const velarin::TSaveStatus& status);
-// After a save that replaced the file at `path` but whose folder's sync then
-// failed: written, yet not confirmed on the disk, naming the folder and why.
-QString UnconfirmedSaveText(const std::string& path, const velarin::TSaveStatus& status);
-// After a save that kept a damaged file's old contents: where they are now.
-QString KeptFileText(const std::string& keptAs);
-// Why nothing is written into `folder`, the results' and the journal's: it is
-// another user's, or others may write to it. Said once per window, whichever
-// of the two meets it first.
-QString SharedFolderText(const std::string& folder);

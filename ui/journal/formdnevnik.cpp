@@ -27,6 +27,7 @@
 #include "ui/journal/journalplot.h"
 #include "ui/journal/journalrunsmodel.h"
 #include "ui/common/kindnames.h"
+#include "ui/common/messages.h"
 #include "ui/common/language.h"
 #include "ui/common/look.h"
 #include "ui/common/openers.h"
