@@ -33,6 +33,20 @@ QString GaugeTip(const velarin::TChance& chance)
     return ChanceTip(TExerciseForm::tr("Текущее упражнение"), chance, TExerciseForm::tr("Ответов пока нет."));
 }
 const char* const ResourceProperty = "resource";   // of a hidden picture
+
+// A modal box over `window`, named `name` for the tests. The frame may be
+// closed (and the window with it) while the box is up, so neither is assumed
+// to survive exec(); false when the window has gone.
+bool ShowBox(QWidget* window, QMessageBox::Icon icon, const QString& text, const char* name)
+{
+    QPointer<QWidget> self(window);
+    QPointer<QMessageBox> box =
+        new QMessageBox(icon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, window);
+    box->setObjectName(QString::fromLatin1(name));
+    box->exec();
+    delete box;
+    return self;
+}
 }
 
 TExerciseForm::TExerciseForm(velarin::TExerciseKind kind, const QString& caption,
@@ -269,16 +283,14 @@ void TExerciseForm::TellJournal(const velarin::TJournalStatus& status, bool runE
             return;   // the end's save has said it
         FFolderTold = true;
     }
+    if (runEnded) {
+        // The window goes next; the frame may go with it while the box is up.
+        ShowBox(this, QMessageBox::Warning, JournalMessage(status), "JournalErrorBox");
+        return;
+    }
     auto* box = new QMessageBox(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
                                 JournalMessage(status), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("JournalErrorBox"));
-    if (runEnded) {
-        // The window goes next; the frame may go with it while the box is up.
-        QPointer<QMessageBox> guard(box);
-        box->exec();
-        delete guard;
-        return;
-    }
     // The exercise goes on: the box waits beside it instead of stopping the click.
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
@@ -324,43 +336,19 @@ void TExerciseForm::N1Click()
     if (sharedFolder) {
         if (!FFolderTold) {
             FFolderTold = true;
-            QPointer<TExerciseForm> self(this);
-            QPointer<QMessageBox> box = new QMessageBox(
-                QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
-                SharedFolderText(path.substr(0, path.rfind('/'))), QMessageBox::Ok, this);
-            box->setObjectName(QStringLiteral("FolderErrorBox"));
-            box->exec();
-            delete box;
-            if (!self)
+            if (!ShowBox(this, QMessageBox::Warning, SharedFolderText(path.substr(0, path.rfind('/'))),
+                         "FolderErrorBox"))
                 return;
         }
     } else if ((r.SaveAttempted && !r.Save.Ok) || unconfirmed) {
-        // The box is modal; the frame may be closed (and this window with it)
-        // while it is up, so neither the box nor this window is assumed to
-        // survive exec().
-        QPointer<TExerciseForm> self(this);
-        QPointer<QMessageBox> box = new QMessageBox(
-            QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
-            unconfirmed ? UnconfirmedSaveText(path, r.Save) : SaveFailedText(path, r.Save),
-            QMessageBox::Ok, this);
-        box->setObjectName(QStringLiteral("SaveErrorBox"));
-        box->exec();
-        delete box;
-        if (!self)
+        if (!ShowBox(this, QMessageBox::Warning,
+                     unconfirmed ? UnconfirmedSaveText(path, r.Save) : SaveFailedText(path, r.Save), "SaveErrorBox"))
             return;
     }
-    if (r.SaveAttempted && !r.Save.KeptAs.empty()) {
-        // Told once: the save just made leaves a file that reads whole again.
-        QPointer<TExerciseForm> self(this);
-        QPointer<QMessageBox> box = new QMessageBox(
-            QMessageBox::Information, QGuiApplication::applicationDisplayName(), KeptFileText(r.Save.KeptAs),
-            QMessageBox::Ok, this);
-        box->setObjectName(QStringLiteral("KeptFileBox"));
-        box->exec();
-        delete box;
-        if (!self)
-            return;
-    }
+    // Told once: the save just made leaves a file that reads whole again.
+    if (r.SaveAttempted && !r.Save.KeptAs.empty()
+        && !ShowBox(this, QMessageBox::Information, KeptFileText(r.Save.KeptAs), "KeptFileBox"))
+        return;
     if (FJournalRun != 0) {
         QPointer<TExerciseForm> self(this);
         TellJournal(journal, true);
