@@ -243,17 +243,78 @@
     </message>
 </context>
 <context>
-    <name>TFormCifra</name>
+    <name>TExerciseTable</name>
+    <message>
+        <source>Черно-белые карты</source>
+        <translation>Black-and-white cards</translation>
+    </message>
+    <message>
+        <source>ч/б карты</source>
+        <translation>b/w cards</translation>
+    </message>
+    <message>
+        <source>с чёрно - белыми</source>
+        <translation>black and white</translation>
+    </message>
+    <message>
+        <source>Серо-черно-белые карты</source>
+        <translation>Grey-black-white cards</translation>
+    </message>
+    <message>
+        <source>с/ч/б карты</source>
+        <translation>g/b/w cards</translation>
+    </message>
+    <message>
+        <source>с серо - чёрно - белыми</source>
+        <translation>grey, black and white</translation>
+    </message>
+    <message>
+        <source>Цвета</source>
+        <translation>Colours</translation>
+    </message>
+    <message>
+        <source>цвета</source>
+        <translation>colours</translation>
+    </message>
+    <message>
+        <source>с цветными</source>
+        <translation>coloured</translation>
+    </message>
     <message>
         <source>Цифры</source>
         <translation>Digits</translation>
     </message>
-</context>
-<context>
-    <name>TFormCveta</name>
     <message>
-        <source>Цвета</source>
-        <translation>Colours</translation>
+        <source>цифры</source>
+        <translation>digits</translation>
+    </message>
+    <message>
+        <source>- с цифрами</source>
+        <translation>- digits</translation>
+    </message>
+    <message>
+        <source>Фигуры</source>
+        <translation>Figures</translation>
+    </message>
+    <message>
+        <source>фигуры</source>
+        <translation>figures</translation>
+    </message>
+    <message>
+        <source>- с фигурами</source>
+        <translation>- figures</translation>
+    </message>
+    <message>
+        <source>Эмоции</source>
+        <translation>Emotions</translation>
+    </message>
+    <message>
+        <source>эмоции</source>
+        <translation>emotions</translation>
+    </message>
+    <message>
+        <source>- с эмоциями</source>
+        <translation>- emotions</translation>
     </message>
 </context>
 <context>
@@ -372,20 +433,6 @@
     </message>
 </context>
 <context>
-    <name>TFormFigura</name>
-    <message>
-        <source>Фигуры</source>
-        <translation>Figures</translation>
-    </message>
-</context>
-<context>
-    <name>TFormImocii</name>
-    <message>
-        <source>Эмоции</source>
-        <translation>Emotions</translation>
-    </message>
-</context>
-<context>
     <name>TFormReclama</name>
     <message>
         <source>Главное окно</source>
@@ -397,62 +444,7 @@
     </message>
 </context>
 <context>
-    <name>TFormSerajaCarta</name>
-    <message>
-        <source>Серо-черно-белые карты</source>
-        <translation>Grey-black-white cards</translation>
-    </message>
-</context>
-<context>
     <name>TFormStatistica</name>
-    <message>
-        <source>Черно-белые карты</source>
-        <translation>Black-and-white cards</translation>
-    </message>
-    <message>
-        <source>ч/б карты</source>
-        <translation>b/w cards</translation>
-    </message>
-    <message>
-        <source>Серо-черно-белые карты</source>
-        <translation>Grey-black-white cards</translation>
-    </message>
-    <message>
-        <source>с/ч/б карты</source>
-        <translation>g/b/w cards</translation>
-    </message>
-    <message>
-        <source>Цвета</source>
-        <translation>Colours</translation>
-    </message>
-    <message>
-        <source>цвета</source>
-        <translation>colours</translation>
-    </message>
-    <message>
-        <source>Цифры</source>
-        <translation>Digits</translation>
-    </message>
-    <message>
-        <source>цифры</source>
-        <translation>digits</translation>
-    </message>
-    <message>
-        <source>Фигуры</source>
-        <translation>Figures</translation>
-    </message>
-    <message>
-        <source>фигуры</source>
-        <translation>figures</translation>
-    </message>
-    <message>
-        <source>Эмоции</source>
-        <translation>Emotions</translation>
-    </message>
-    <message>
-        <source>эмоции</source>
-        <translation>emotions</translation>
-    </message>
     <message>
         <source>Общий результат</source>
         <translation>Overall result</translation>
@@ -512,13 +504,6 @@
     <message>
         <source>Завершить просмотр</source>
         <translation>End viewing</translation>
-    </message>
-</context>
-<context>
-    <name>TFormTemplate</name>
-    <message>
-        <source>Черно-белые карты</source>
-        <translation>Black-and-white cards</translation>
     </message>
 </context>
 <context>
@@ -585,30 +570,6 @@
     <message>
         <source>- с картами</source>
         <translation>- cards</translation>
-    </message>
-    <message>
-        <source>с чёрно - белыми</source>
-        <translation>black and white</translation>
-    </message>
-    <message>
-        <source>с серо - чёрно - белыми</source>
-        <translation>grey, black and white</translation>
-    </message>
-    <message>
-        <source>с цветными</source>
-        <translation>coloured</translation>
-    </message>
-    <message>
-        <source>- с цифрами</source>
-        <translation>- digits</translation>
-    </message>
-    <message>
-        <source>- с фигурами</source>
-        <translation>- figures</translation>
-    </message>
-    <message>
-        <source>- с эмоциями</source>
-        <translation>- emotions</translation>
     </message>
     <message>
         <source>выход из программы</source>

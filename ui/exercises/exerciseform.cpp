@@ -15,6 +15,7 @@
 #include "ui/exercises/cgauge.h"
 #include "core/chance/chance.h"
 #include "ui/common/chancetext.h"
+#include "ui/common/exercisetable.h"
 #include "ui/common/hidpi.h"
 #include "ui/files/journalfile.h"
 #include "ui/exercises/optionkeys.h"
@@ -49,9 +50,8 @@ bool ShowBox(QWidget* window, QMessageBox::Icon icon, const QString& text, const
 }
 }
 
-TExerciseForm::TExerciseForm(velarin::TExerciseKind kind, const QString& caption,
-                             std::span<const TElement> layout, QWidget* parent)
-    : TChildForm(caption, QSize(792, 554), parent), FKind(kind)
+TExerciseForm::TExerciseForm(velarin::TExerciseKind kind, std::span<const TElement> layout, QWidget* parent)
+    : TChildForm(KindName(kind), QSize(792, 554), parent), FKind(kind)
 {
     QPalette pal = palette();
     look::SetTextColours(pal, style());

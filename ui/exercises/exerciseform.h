@@ -5,7 +5,8 @@
 // "Завершение упражнения", and the answer / reveal / end cycle of the core.
 //
 // How a window plugs in:
-//  1. Derive from TExerciseForm and pass the kind, the caption and the layout:
+//  1. Derive from TExerciseForm and pass the kind and the layout (the caption
+//     is the kind's name in ui/common/exercisetable.h):
 //     a table of TElement rows (kind of element, object name, parent's object
 //     name, position, size, text, option index). Rows are built in order, so a
 //     parent comes before its children and a later sibling lies on top of an
@@ -73,8 +74,7 @@ class TExerciseForm : public TChildForm
 {
     Q_OBJECT
 public:
-    TExerciseForm(velarin::TExerciseKind kind, const QString& caption, std::span<const TElement> layout,
-                  QWidget* parent = nullptr);
+    TExerciseForm(velarin::TExerciseKind kind, std::span<const TElement> layout, QWidget* parent = nullptr);
 
     velarin::TExerciseKind Kind() const { return FKind; }
     QTimer* Timer() const { return Timer1; }

@@ -26,7 +26,7 @@
 #include "ui/files/journalfile.h"
 #include "ui/journal/journalplot.h"
 #include "ui/journal/journalrunsmodel.h"
-#include "ui/common/kindnames.h"
+#include "ui/common/exercisetable.h"
 #include "ui/common/messages.h"
 #include "ui/common/language.h"
 #include "ui/common/look.h"
