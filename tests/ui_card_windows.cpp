@@ -29,6 +29,7 @@
 #include "ui/files/journalfile.h"
 #include "core/journal/journalhistory.h"
 #include "ui/common/look.h"
+#include "ui/common/messages.h"
 #include "ui/frame/mainform.h"
 #include "ui/common/openers.h"
 #include "ui/exercises/picturebutton.h"

@@ -2,6 +2,7 @@
 // requests and how it ends the program.
 
 #include "ui/common/childform.h"
+#include "ui/common/exercisetable.h"
 #include "ui/common/look.h"
 #include "ui/frame/mainform.h"
 #include "ui/files/resultsfile.h"
@@ -118,6 +119,44 @@ private slots:
         QMenu* n2 = n1->actions().first()->menu();
         QCOMPARE(n2->objectName(), QStringLiteral("N2"));
         check(n2->actions(), cards);
+    }
+
+    // Each exercise's menu item and its handler open a window of the class the
+    // exercise table names, captioned with the table's name, as the charts and
+    // the journal call the exercise.
+    void exerciseCommandsOpenTheTablesWindows_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("byHandler");
+        for (const TExerciseRow& row : Exercises) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 item").arg(QLatin1String(row.MenuItem))))
+                << int(row.Kind) << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1Click").arg(QLatin1String(row.MenuItem))))
+                << int(row.Kind) << true;
+        }
+    }
+    void exerciseCommandsOpenTheTablesWindows()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, byHandler);
+        const TExerciseRow& row = ExerciseRow(velarin::TExerciseKind(kind));
+        TMainForm frame;
+        if (byHandler) {
+            const QByteArray handler = QByteArray(row.MenuItem) + "Click";
+            QVERIFY(QMetaObject::invokeMethod(&frame, handler.constData()));
+        } else {
+            QAction* item = frame.findChild<QAction*>(QString::fromLatin1(row.MenuItem));
+            QVERIFY(item);
+            item->trigger();
+        }
+        QMdiSubWindow* holder = frame.Client()->activeSubWindow();
+        QVERIFY(holder);
+        auto* child = qobject_cast<TChildForm*>(holder->widget());
+        QVERIFY(child);
+        QCOMPARE(child->metaObject()->className(), row.WindowClass);
+        QCOMPARE(child->windowTitle(), KindName(row.Kind));
+        child->Release();
+        FlushDeletes();
     }
 
     void statisticsActsOnAClickOnTheBarItself()

@@ -18,6 +18,7 @@
 #include "ui/journal/journalcsv.h"
 #include "ui/files/journalfile.h"
 #include "ui/common/language.h"
+#include "ui/common/messages.h"
 #include "ui/frame/mainform.h"
 
 namespace {

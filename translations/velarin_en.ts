@@ -114,92 +114,6 @@
         <translation>card: %1</translation>
     </message>
     <message>
-        <source>Результаты упражнения не сохранены в файле
-%1
-
-%2.</source>
-        <translation>The results of the exercise were not saved in the file
-%1
-
-%2.</translation>
-    </message>
-    <message>
-        <source>Нет прав доступа к этому файлу или папке</source>
-        <translation>No permission to access this file or folder</translation>
-    </message>
-    <message>
-        <source>Диск доступен только для чтения</source>
-        <translation>The disk is read-only</translation>
-    </message>
-    <message>
-        <source>На диске нет свободного места</source>
-        <translation>There is no free space on the disk</translation>
-    </message>
-    <message>
-        <source>Превышена дисковая квота</source>
-        <translation>The disk quota is exceeded</translation>
-    </message>
-    <message>
-        <source>На месте файла находится папка</source>
-        <translation>There is a folder where the file should be</translation>
-    </message>
-    <message>
-        <source>Папка файла не существует</source>
-        <translation>The file&apos;s folder does not exist</translation>
-    </message>
-    <message>
-        <source>Ошибка ввода-вывода при работе с диском</source>
-        <translation>Input/output error on the disk</translation>
-    </message>
-    <message>
-        <source>Слишком длинное имя файла</source>
-        <translation>The file name is too long</translation>
-    </message>
-    <message>
-        <source>Открыто слишком много файлов</source>
-        <translation>Too many files are open</translation>
-    </message>
-    <message>
-        <source>Файл слишком велик</source>
-        <translation>The file is too large</translation>
-    </message>
-    <message>
-        <source>Символические ссылки на файл замкнуты в круг или их слишком много</source>
-        <translation>The symbolic links to the file form a loop or there are too many of them</translation>
-    </message>
-    <message>
-        <source>Недостаточно памяти</source>
-        <translation>Not enough memory</translation>
-    </message>
-    <message>
-        <source>Файл занят другой программой</source>
-        <translation>The file is in use by another program</translation>
-    </message>
-    <message>
-        <source>Файл на сетевом диске стал недоступен</source>
-        <translation>The file on the network drive has become unavailable</translation>
-    </message>
-    <message>
-        <source>Причина неизвестна</source>
-        <translation>The reason is unknown</translation>
-    </message>
-    <message>
-        <source>Системная ошибка номер %1</source>
-        <translation>System error number %1</translation>
-    </message>
-    <message>
-        <source>Это не обычный файл, а папка</source>
-        <translation>This is not a regular file but a folder</translation>
-    </message>
-    <message>
-        <source>Это не обычный файл</source>
-        <translation>This is not a regular file</translation>
-    </message>
-    <message>
-        <source>Файлом сейчас пользуется другая копия программы. Результаты будут сохранены при следующем завершении этого упражнения</source>
-        <translation>Another copy of the program is using the file right now. The results will be saved the next time this exercise is ended</translation>
-    </message>
-    <message>
         <source>белый</source>
         <translation>white</translation>
     </message>
@@ -320,34 +234,6 @@
         <translation>Sadness</translation>
     </message>
     <message>
-        <source>В файле результатов было записано что-то кроме чисел, и итоги после этого места прочитать не удалось. Прежнее содержимое файла сохранено в файле
-%1</source>
-        <translation>The results file held something other than numbers, and the totals after that point could not be read. The earlier contents of the file were kept in the file
-%1</translation>
-    </message>
-    <message>
-        <source>На месте файла находится символическая ссылка, которую создал другой пользователь в общей папке. По такой ссылке файл не записывается: удалите её</source>
-        <translation>In place of the file there is a symbolic link that another user made in a shared folder. The file is not written through such a link: delete it</translation>
-    </message>
-    <message>
-        <source>Результаты упражнения записаны в файл
-%1
-
-Но система не подтвердила, что они дошли до диска: папку
-%2
-не удалось записать на диск.
-
-%3.</source>
-        <translation>The results of the exercise were written to the file
-%1
-
-But the system did not confirm that they reached the disk: the folder
-%2
-could not be written to the disk.
-
-%3.</translation>
-    </message>
-    <message>
         <source>%1, верно. %2 из %3</source>
         <translation>%1, right. %2 of %3</translation>
     </message>
@@ -355,29 +241,80 @@ could not be written to the disk.
         <source>%1, неверно. %2 из %3</source>
         <translation>%1, wrong. %2 of %3</translation>
     </message>
-    <message>
-        <source>Ни результаты, ни дневник ответов не записываются в папку
-%1
-
-Эта папка принадлежит другому пользователю, или в неё могут записывать другие пользователи. Упражнение продолжается; результаты и ответы хранятся в памяти программы и будут записаны, когда папка станет вашей и закрытой для записи другим.</source>
-        <translation>Neither the results nor the journal of answers are written to the folder
-%1
-
-This folder belongs to another user, or other users may write to it. The exercise goes on; the results and answers are kept in the program&apos;s memory and will be written once the folder is yours and closed to writing by others.</translation>
-    </message>
 </context>
 <context>
-    <name>TFormCifra</name>
+    <name>TExerciseTable</name>
+    <message>
+        <source>Черно-белые карты</source>
+        <translation>Black-and-white cards</translation>
+    </message>
+    <message>
+        <source>ч/б карты</source>
+        <translation>b/w cards</translation>
+    </message>
+    <message>
+        <source>с чёрно - белыми</source>
+        <translation>black and white</translation>
+    </message>
+    <message>
+        <source>Серо-черно-белые карты</source>
+        <translation>Grey-black-white cards</translation>
+    </message>
+    <message>
+        <source>с/ч/б карты</source>
+        <translation>g/b/w cards</translation>
+    </message>
+    <message>
+        <source>с серо - чёрно - белыми</source>
+        <translation>grey, black and white</translation>
+    </message>
+    <message>
+        <source>Цвета</source>
+        <translation>Colours</translation>
+    </message>
+    <message>
+        <source>цвета</source>
+        <translation>colours</translation>
+    </message>
+    <message>
+        <source>с цветными</source>
+        <translation>coloured</translation>
+    </message>
     <message>
         <source>Цифры</source>
         <translation>Digits</translation>
     </message>
-</context>
-<context>
-    <name>TFormCveta</name>
     <message>
-        <source>Цвета</source>
-        <translation>Colours</translation>
+        <source>цифры</source>
+        <translation>digits</translation>
+    </message>
+    <message>
+        <source>- с цифрами</source>
+        <translation>- digits</translation>
+    </message>
+    <message>
+        <source>Фигуры</source>
+        <translation>Figures</translation>
+    </message>
+    <message>
+        <source>фигуры</source>
+        <translation>figures</translation>
+    </message>
+    <message>
+        <source>- с фигурами</source>
+        <translation>- figures</translation>
+    </message>
+    <message>
+        <source>Эмоции</source>
+        <translation>Emotions</translation>
+    </message>
+    <message>
+        <source>эмоции</source>
+        <translation>emotions</translation>
+    </message>
+    <message>
+        <source>- с эмоциями</source>
+        <translation>- emotions</translation>
     </message>
 </context>
 <context>
@@ -496,20 +433,6 @@ This folder belongs to another user, or other users may write to it. The exercis
     </message>
 </context>
 <context>
-    <name>TFormFigura</name>
-    <message>
-        <source>Фигуры</source>
-        <translation>Figures</translation>
-    </message>
-</context>
-<context>
-    <name>TFormImocii</name>
-    <message>
-        <source>Эмоции</source>
-        <translation>Emotions</translation>
-    </message>
-</context>
-<context>
     <name>TFormReclama</name>
     <message>
         <source>Главное окно</source>
@@ -521,62 +444,7 @@ This folder belongs to another user, or other users may write to it. The exercis
     </message>
 </context>
 <context>
-    <name>TFormSerajaCarta</name>
-    <message>
-        <source>Серо-черно-белые карты</source>
-        <translation>Grey-black-white cards</translation>
-    </message>
-</context>
-<context>
     <name>TFormStatistica</name>
-    <message>
-        <source>Черно-белые карты</source>
-        <translation>Black-and-white cards</translation>
-    </message>
-    <message>
-        <source>ч/б карты</source>
-        <translation>b/w cards</translation>
-    </message>
-    <message>
-        <source>Серо-черно-белые карты</source>
-        <translation>Grey-black-white cards</translation>
-    </message>
-    <message>
-        <source>с/ч/б карты</source>
-        <translation>g/b/w cards</translation>
-    </message>
-    <message>
-        <source>Цвета</source>
-        <translation>Colours</translation>
-    </message>
-    <message>
-        <source>цвета</source>
-        <translation>colours</translation>
-    </message>
-    <message>
-        <source>Цифры</source>
-        <translation>Digits</translation>
-    </message>
-    <message>
-        <source>цифры</source>
-        <translation>digits</translation>
-    </message>
-    <message>
-        <source>Фигуры</source>
-        <translation>Figures</translation>
-    </message>
-    <message>
-        <source>фигуры</source>
-        <translation>figures</translation>
-    </message>
-    <message>
-        <source>Эмоции</source>
-        <translation>Emotions</translation>
-    </message>
-    <message>
-        <source>эмоции</source>
-        <translation>emotions</translation>
-    </message>
     <message>
         <source>Общий результат</source>
         <translation>Overall result</translation>
@@ -639,68 +507,6 @@ This folder belongs to another user, or other users may write to it. The exercis
     </message>
 </context>
 <context>
-    <name>TFormTemplate</name>
-    <message>
-        <source>Черно-белые карты</source>
-        <translation>Black-and-white cards</translation>
-    </message>
-</context>
-<context>
-    <name>TJournalCsvText</name>
-    <message>
-        <source>нет права на запись в эту папку</source>
-        <translation>no permission to write to this folder</translation>
-    </message>
-    <message>
-        <source>файл не открывается для записи</source>
-        <translation>the file cannot be opened for writing</translation>
-    </message>
-    <message>
-        <source>ошибка записи (возможно, диск заполнен)</source>
-        <translation>write error (the disk may be full)</translation>
-    </message>
-    <message>
-        <source>готовый файл не удалось поставить на место</source>
-        <translation>the finished file could not be put in place</translation>
-    </message>
-    <message>
-        <source>Ответы не сохранены в файл «%1»: %2.</source>
-        <translation>The answers were not saved to the file &quot;%1&quot;: %2.</translation>
-    </message>
-    <message>
-        <source>это не обычный файл</source>
-        <translation>it is not a regular file</translation>
-    </message>
-    <message>
-        <source>им сейчас пользуется другая копия программы; откройте дневник чуть позже</source>
-        <translation>another copy of the program is using it right now; open the journal a little later</translation>
-    </message>
-    <message>
-        <source>файл повреждён или не является дневником программы</source>
-        <translation>the file is damaged or is not the program&apos;s journal</translation>
-    </message>
-    <message>
-        <source>он записан более новой версией программы, эта версия его не читает</source>
-        <translation>it was written by a newer version of the program, which this version does not read</translation>
-    </message>
-    <message>
-        <source>Дневник «%1» не прочитан: %2.</source>
-        <translation>The journal &quot;%1&quot; was not read: %2.</translation>
-    </message>
-    <message>
-        <source>это файл другого пользователя</source>
-        <translation>it is another user&apos;s file</translation>
-    </message>
-    <message>
-        <source>папка принадлежит другому пользователю или в неё могут записывать другие</source>
-        <translation>its folder belongs to another user, or others may write to it</translation>
-    </message>
-    <message>
-        <source>%1 («%2»)</source>
-        <translation>%1 (&quot;%2&quot;)</translation>
-    </message>
-</context>
-<context>
     <name>TJournalRunsModel</name>
     <message>
         <source>Дата и время</source>
@@ -756,7 +562,46 @@ This folder belongs to another user, or other users may write to it. The exercis
     </message>
 </context>
 <context>
-    <name>TJournalText</name>
+    <name>TMainForm</name>
+    <message>
+        <source>Работа</source>
+        <translation>Exercises</translation>
+    </message>
+    <message>
+        <source>- с картами</source>
+        <translation>- cards</translation>
+    </message>
+    <message>
+        <source>выход из программы</source>
+        <translation>quit the program</translation>
+    </message>
+    <message>
+        <source>Статистика</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>Выход из программы</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Веларин</source>
+        <translation>Velarin</translation>
+    </message>
+    <message>
+        <source>Окно не открыто: недостаточно памяти.</source>
+        <translation>The window was not opened: not enough memory.</translation>
+    </message>
+    <message>
+        <source>Окно не открыто из-за внутренней ошибки программы.</source>
+        <translation>The window was not opened because of an internal error of the program.</translation>
+    </message>
+    <message>
+        <source>Дневник</source>
+        <translation>Journal</translation>
+    </message>
+</context>
+<context>
+    <name>TMessages</name>
     <message>
         <source>Это не обычный файл, а папка</source>
         <translation>This is not a regular file but a folder</translation>
@@ -764,6 +609,10 @@ This folder belongs to another user, or other users may write to it. The exercis
     <message>
         <source>Это не обычный файл</source>
         <translation>This is not a regular file</translation>
+    </message>
+    <message>
+        <source>Этот файл принадлежит другому пользователю; программа его не трогает</source>
+        <translation>This file belongs to another user; the program leaves it alone</translation>
     </message>
     <message>
         <source>Дневником сейчас пользуется другая копия программы. Ответы будут записаны в него, как только он освободится</source>
@@ -776,6 +625,146 @@ This folder belongs to another user, or other users may write to it. The exercis
     <message>
         <source>Дневник записан более новой версией программы; эта версия его не читает и не изменяет</source>
         <translation>The journal was written by a newer version of the program; this version neither reads nor changes it</translation>
+    </message>
+    <message>
+        <source>это не обычный файл</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>это файл другого пользователя</source>
+        <translation>it is another user&apos;s file</translation>
+    </message>
+    <message>
+        <source>папка принадлежит другому пользователю или в неё могут записывать другие</source>
+        <translation>its folder belongs to another user, or others may write to it</translation>
+    </message>
+    <message>
+        <source>им сейчас пользуется другая копия программы; откройте дневник чуть позже</source>
+        <translation>another copy of the program is using it right now; open the journal a little later</translation>
+    </message>
+    <message>
+        <source>файл повреждён или не является дневником программы</source>
+        <translation>the file is damaged or is not the program&apos;s journal</translation>
+    </message>
+    <message>
+        <source>он записан более новой версией программы, эта версия его не читает</source>
+        <translation>it was written by a newer version of the program, which this version does not read</translation>
+    </message>
+    <message>
+        <source>Нет прав доступа к этому файлу или папке</source>
+        <translation>No permission to access this file or folder</translation>
+    </message>
+    <message>
+        <source>Диск доступен только для чтения</source>
+        <translation>The disk is read-only</translation>
+    </message>
+    <message>
+        <source>На диске нет свободного места</source>
+        <translation>There is no free space on the disk</translation>
+    </message>
+    <message>
+        <source>Превышена дисковая квота</source>
+        <translation>The disk quota is exceeded</translation>
+    </message>
+    <message>
+        <source>На месте файла находится папка</source>
+        <translation>There is a folder where the file should be</translation>
+    </message>
+    <message>
+        <source>Папка файла не существует</source>
+        <translation>The file&apos;s folder does not exist</translation>
+    </message>
+    <message>
+        <source>Ошибка ввода-вывода при работе с диском</source>
+        <translation>Input/output error on the disk</translation>
+    </message>
+    <message>
+        <source>Слишком длинное имя файла</source>
+        <translation>The file name is too long</translation>
+    </message>
+    <message>
+        <source>Открыто слишком много файлов</source>
+        <translation>Too many files are open</translation>
+    </message>
+    <message>
+        <source>Файл слишком велик</source>
+        <translation>The file is too large</translation>
+    </message>
+    <message>
+        <source>Символические ссылки на файл замкнуты в круг или их слишком много</source>
+        <translation>The symbolic links to the file form a loop or there are too many of them</translation>
+    </message>
+    <message>
+        <source>Недостаточно памяти</source>
+        <translation>Not enough memory</translation>
+    </message>
+    <message>
+        <source>Файл занят другой программой</source>
+        <translation>The file is in use by another program</translation>
+    </message>
+    <message>
+        <source>Файл на сетевом диске стал недоступен</source>
+        <translation>The file on the network drive has become unavailable</translation>
+    </message>
+    <message>
+        <source>Причина неизвестна</source>
+        <translation>The reason is unknown</translation>
+    </message>
+    <message>
+        <source>Системная ошибка номер %1</source>
+        <translation>System error number %1</translation>
+    </message>
+    <message>
+        <source>Файлом сейчас пользуется другая копия программы. Результаты будут сохранены при следующем завершении этого упражнения</source>
+        <translation>Another copy of the program is using the file right now. The results will be saved the next time this exercise is ended</translation>
+    </message>
+    <message>
+        <source>На месте файла находится символическая ссылка, которую создал другой пользователь в общей папке. По такой ссылке файл не записывается: удалите её</source>
+        <translation>In place of the file there is a symbolic link that another user made in a shared folder. The file is not written through such a link: delete it</translation>
+    </message>
+    <message>
+        <source>Результаты упражнения не сохранены в файле
+%1
+
+%2.</source>
+        <translation>The results of the exercise were not saved in the file
+%1
+
+%2.</translation>
+    </message>
+    <message>
+        <source>Результаты упражнения записаны в файл
+%1
+
+Но система не подтвердила, что они дошли до диска: папку
+%2
+не удалось записать на диск.
+
+%3.</source>
+        <translation>The results of the exercise were written to the file
+%1
+
+But the system did not confirm that they reached the disk: the folder
+%2
+could not be written to the disk.
+
+%3.</translation>
+    </message>
+    <message>
+        <source>В файле результатов было записано что-то кроме чисел, и итоги после этого места прочитать не удалось. Прежнее содержимое файла сохранено в файле
+%1</source>
+        <translation>The results file held something other than numbers, and the totals after that point could not be read. The earlier contents of the file were kept in the file
+%1</translation>
+    </message>
+    <message>
+        <source>Ни результаты, ни дневник ответов не записываются в папку
+%1
+
+Эта папка принадлежит другому пользователю, или в неё могут записывать другие пользователи. Упражнение продолжается; результаты и ответы хранятся в памяти программы и будут записаны, когда папка станет вашей и закрытой для записи другим.</source>
+        <translation>Neither the results nor the journal of answers are written to the folder
+%1
+
+This folder belongs to another user, or other users may write to it. The exercise goes on; the results and answers are kept in the program&apos;s memory and will be written once the folder is yours and closed to writing by others.</translation>
     </message>
     <message>
         <source>Файл дневника
@@ -823,71 +812,32 @@ The exercise goes on, and the results are saved in the results file as usual.</t
 These answers are lost. The results file is not affected.</translation>
     </message>
     <message>
-        <source>Этот файл принадлежит другому пользователю; программа его не трогает</source>
-        <translation>This file belongs to another user; the program leaves it alone</translation>
-    </message>
-</context>
-<context>
-    <name>TMainForm</name>
-    <message>
-        <source>Работа</source>
-        <translation>Exercises</translation>
+        <source>%1 («%2»)</source>
+        <translation>%1 (&quot;%2&quot;)</translation>
     </message>
     <message>
-        <source>- с картами</source>
-        <translation>- cards</translation>
+        <source>Дневник «%1» не прочитан: %2.</source>
+        <translation>The journal &quot;%1&quot; was not read: %2.</translation>
     </message>
     <message>
-        <source>с чёрно - белыми</source>
-        <translation>black and white</translation>
+        <source>нет права на запись в эту папку</source>
+        <translation>no permission to write to this folder</translation>
     </message>
     <message>
-        <source>с серо - чёрно - белыми</source>
-        <translation>grey, black and white</translation>
+        <source>файл не открывается для записи</source>
+        <translation>the file cannot be opened for writing</translation>
     </message>
     <message>
-        <source>с цветными</source>
-        <translation>coloured</translation>
+        <source>ошибка записи (возможно, диск заполнен)</source>
+        <translation>write error (the disk may be full)</translation>
     </message>
     <message>
-        <source>- с цифрами</source>
-        <translation>- digits</translation>
+        <source>готовый файл не удалось поставить на место</source>
+        <translation>the finished file could not be put in place</translation>
     </message>
     <message>
-        <source>- с фигурами</source>
-        <translation>- figures</translation>
-    </message>
-    <message>
-        <source>- с эмоциями</source>
-        <translation>- emotions</translation>
-    </message>
-    <message>
-        <source>выход из программы</source>
-        <translation>quit the program</translation>
-    </message>
-    <message>
-        <source>Статистика</source>
-        <translation>Statistics</translation>
-    </message>
-    <message>
-        <source>Выход из программы</source>
-        <translation>Quit</translation>
-    </message>
-    <message>
-        <source>Веларин</source>
-        <translation>Velarin</translation>
-    </message>
-    <message>
-        <source>Окно не открыто: недостаточно памяти.</source>
-        <translation>The window was not opened: not enough memory.</translation>
-    </message>
-    <message>
-        <source>Окно не открыто из-за внутренней ошибки программы.</source>
-        <translation>The window was not opened because of an internal error of the program.</translation>
-    </message>
-    <message>
-        <source>Дневник</source>
-        <translation>Journal</translation>
+        <source>Ответы не сохранены в файл «%1»: %2.</source>
+        <translation>The answers were not saved to the file &quot;%1&quot;: %2.</translation>
     </message>
 </context>
 <context>

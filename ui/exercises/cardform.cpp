@@ -2,9 +2,9 @@
 
 #include "ui/exercises/cardshape.h"
 
-TCardForm::TCardForm(velarin::TExerciseKind kind, const QString& caption, std::span<const TElement> layout,
+TCardForm::TCardForm(velarin::TExerciseKind kind, std::span<const TElement> layout,
                      std::span<const TCardOption> options, QWidget* parent)
-    : TExerciseForm(kind, caption, layout, parent), FOptions(options), Shape1(Element<TCardShape>("Shape1"))
+    : TExerciseForm(kind, layout, parent), FOptions(options), Shape1(Element<TCardShape>("Shape1"))
 {
     Q_ASSERT(Shape1);
     Shape1->setAccessibleName(FaceDownName());

@@ -17,8 +17,8 @@ class TCardForm : public TExerciseForm
 {
     Q_OBJECT
 public:
-    TCardForm(velarin::TExerciseKind kind, const QString& caption, std::span<const TElement> layout,
-              std::span<const TCardOption> options, QWidget* parent = nullptr);
+    TCardForm(velarin::TExerciseKind kind, std::span<const TElement> layout, std::span<const TCardOption> options,
+              QWidget* parent = nullptr);
 
     TCardShape* Card() const { return Shape1; }
 

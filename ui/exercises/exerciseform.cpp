@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QTimer>
-#include <cerrno>
 
 #include "ui/exercises/announce.h"
 #include "ui/exercises/captionpanel.h"
@@ -16,10 +15,12 @@
 #include "ui/exercises/cgauge.h"
 #include "core/chance/chance.h"
 #include "ui/common/chancetext.h"
+#include "ui/common/exercisetable.h"
 #include "ui/common/hidpi.h"
 #include "ui/files/journalfile.h"
 #include "ui/exercises/optionkeys.h"
 #include "ui/common/look.h"
+#include "ui/common/messages.h"
 #include "ui/exercises/picturebutton.h"
 #include "ui/files/resultsfile.h"
 #include "core/results/resultslocation.h"
@@ -33,11 +34,24 @@ QString GaugeTip(const velarin::TChance& chance)
     return ChanceTip(TExerciseForm::tr("Текущее упражнение"), chance, TExerciseForm::tr("Ответов пока нет."));
 }
 const char* const ResourceProperty = "resource";   // of a hidden picture
+
+// A modal box over `window`, named `name` for the tests. The frame may be
+// closed (and the window with it) while the box is up, so neither is assumed
+// to survive exec(); false when the window has gone.
+bool ShowBox(QWidget* window, QMessageBox::Icon icon, const QString& text, const char* name)
+{
+    QPointer<QWidget> self(window);
+    QPointer<QMessageBox> box =
+        new QMessageBox(icon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, window);
+    box->setObjectName(QString::fromLatin1(name));
+    box->exec();
+    delete box;
+    return self;
+}
 }
 
-TExerciseForm::TExerciseForm(velarin::TExerciseKind kind, const QString& caption,
-                             std::span<const TElement> layout, QWidget* parent)
-    : TChildForm(caption, QSize(792, 554), parent), FKind(kind)
+TExerciseForm::TExerciseForm(velarin::TExerciseKind kind, std::span<const TElement> layout, QWidget* parent)
+    : TChildForm(KindName(kind), QSize(792, 554), parent), FKind(kind)
 {
     QPalette pal = palette();
     look::SetTextColours(pal, style());
@@ -269,16 +283,14 @@ void TExerciseForm::TellJournal(const velarin::TJournalStatus& status, bool runE
             return;   // the end's save has said it
         FFolderTold = true;
     }
+    if (runEnded) {
+        // The window goes next; the frame may go with it while the box is up.
+        ShowBox(this, QMessageBox::Warning, JournalMessage(status), "JournalErrorBox");
+        return;
+    }
     auto* box = new QMessageBox(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
                                 JournalMessage(status), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("JournalErrorBox"));
-    if (runEnded) {
-        // The window goes next; the frame may go with it while the box is up.
-        QPointer<QMessageBox> guard(box);
-        box->exec();
-        delete guard;
-        return;
-    }
     // The exercise goes on: the box waits beside it instead of stopping the click.
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
@@ -324,45 +336,19 @@ void TExerciseForm::N1Click()
     if (sharedFolder) {
         if (!FFolderTold) {
             FFolderTold = true;
-            QPointer<TExerciseForm> self(this);
-            QPointer<QMessageBox> box = new QMessageBox(
-                QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
-                SharedFolderText(path.substr(0, path.rfind('/'))), QMessageBox::Ok, this);
-            box->setObjectName(QStringLiteral("FolderErrorBox"));
-            box->exec();
-            delete box;
-            if (!self)
+            if (!ShowBox(this, QMessageBox::Warning, SharedFolderText(path.substr(0, path.rfind('/'))),
+                         "FolderErrorBox"))
                 return;
         }
     } else if ((r.SaveAttempted && !r.Save.Ok) || unconfirmed) {
-        // The box is modal; the frame may be closed (and this window with it)
-        // while it is up, so neither the box nor this window is assumed to
-        // survive exec().
-        QPointer<TExerciseForm> self(this);
-        QPointer<QMessageBox> box = new QMessageBox(
-            QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
-            unconfirmed ? UnconfirmedSaveText(path, r.Save)
-                        : tr("Результаты упражнения не сохранены в файле\n%1\n\n%2.")
-                              .arg(QString::fromStdString(path), SaveFailureText(r.Save)),
-            QMessageBox::Ok, this);
-        box->setObjectName(QStringLiteral("SaveErrorBox"));
-        box->exec();
-        delete box;
-        if (!self)
+        if (!ShowBox(this, QMessageBox::Warning,
+                     unconfirmed ? UnconfirmedSaveText(path, r.Save) : SaveFailedText(path, r.Save), "SaveErrorBox"))
             return;
     }
-    if (r.SaveAttempted && !r.Save.KeptAs.empty()) {
-        // Told once: the save just made leaves a file that reads whole again.
-        QPointer<TExerciseForm> self(this);
-        QPointer<QMessageBox> box = new QMessageBox(
-            QMessageBox::Information, QGuiApplication::applicationDisplayName(), KeptFileText(r.Save.KeptAs),
-            QMessageBox::Ok, this);
-        box->setObjectName(QStringLiteral("KeptFileBox"));
-        box->exec();
-        delete box;
-        if (!self)
-            return;
-    }
+    // Told once: the save just made leaves a file that reads whole again.
+    if (r.SaveAttempted && !r.Save.KeptAs.empty()
+        && !ShowBox(this, QMessageBox::Information, KeptFileText(r.Save.KeptAs), "KeptFileBox"))
+        return;
     if (FJournalRun != 0) {
         QPointer<TExerciseForm> self(this);
         TellJournal(journal, true);
@@ -370,73 +356,4 @@ void TExerciseForm::N1Click()
             return;
     }
     Release();
-}
-
-QString SaveErrorText(int error)
-{
-    switch (error) {
-    case EACCES:
-    case EPERM: return TExerciseForm::tr("Нет прав доступа к этому файлу или папке");
-    case EROFS: return TExerciseForm::tr("Диск доступен только для чтения");
-    case ENOSPC: return TExerciseForm::tr("На диске нет свободного места");
-    case EDQUOT: return TExerciseForm::tr("Превышена дисковая квота");
-    case EISDIR: return TExerciseForm::tr("На месте файла находится папка");
-    case ENOENT:
-    case ENOTDIR: return TExerciseForm::tr("Папка файла не существует");
-    case EIO: return TExerciseForm::tr("Ошибка ввода-вывода при работе с диском");
-    case ENAMETOOLONG: return TExerciseForm::tr("Слишком длинное имя файла");
-    case EMFILE:
-    case ENFILE: return TExerciseForm::tr("Открыто слишком много файлов");
-    case EFBIG: return TExerciseForm::tr("Файл слишком велик");
-    case ELOOP: return TExerciseForm::tr("Символические ссылки на файл замкнуты в круг или их слишком много");
-    case ENOMEM: return TExerciseForm::tr("Недостаточно памяти");
-    case EBUSY:
-    case ETXTBSY: return TExerciseForm::tr("Файл занят другой программой");
-    case ESTALE: return TExerciseForm::tr("Файл на сетевом диске стал недоступен");
-    case 0: return TExerciseForm::tr("Причина неизвестна");
-    // The system's own text would be English on most systems.
-    default: return TExerciseForm::tr("Системная ошибка номер %1").arg(error);
-    }
-}
-
-QString SharedFolderText(const std::string& folder)
-{
-    return TExerciseForm::tr("Ни результаты, ни дневник ответов не записываются в папку\n%1\n\n"
-                             "Эта папка принадлежит другому пользователю, или в неё могут записывать другие "
-                             "пользователи. Упражнение продолжается; результаты и ответы хранятся в памяти программы "
-                             "и будут записаны, когда папка станет вашей и закрытой для записи другим.")
-        .arg(QString::fromStdString(folder));
-}
-
-QString KeptFileText(const std::string& keptAs)
-{
-    return TExerciseForm::tr("В файле результатов было записано что-то кроме чисел, и итоги после этого места "
-                             "прочитать не удалось. Прежнее содержимое файла сохранено в файле\n%1")
-        .arg(QString::fromStdString(keptAs));
-}
-
-QString UnconfirmedSaveText(const std::string& path, const velarin::TSaveStatus& status)
-{
-    return TExerciseForm::tr("Результаты упражнения записаны в файл\n%1\n\nНо система не подтвердила, что они "
-                             "дошли до диска: папку\n%2\nне удалось записать на диск.\n\n%3.")
-        .arg(QString::fromStdString(path), QString::fromStdString(status.UnsyncedFolder),
-             SaveErrorText(status.Error));
-}
-
-QString SaveFailureText(const velarin::TSaveStatus& status)
-{
-    switch (status.Failure) {
-    case velarin::TSaveFailure::NotRegularFile:
-        return status.Error == EISDIR ? TExerciseForm::tr("Это не обычный файл, а папка")
-                                      : TExerciseForm::tr("Это не обычный файл");
-    case velarin::TSaveFailure::InUse:
-        // The counters were kept: ending this exercise again saves the run.
-        return TExerciseForm::tr("Файлом сейчас пользуется другая копия программы. "
-                                 "Результаты будут сохранены при следующем завершении этого упражнения");
-    case velarin::TSaveFailure::UnsafeLink:
-        return TExerciseForm::tr("На месте файла находится символическая ссылка, которую создал другой пользователь "
-                                 "в общей папке. По такой ссылке файл не записывается: удалите её");
-    case velarin::TSaveFailure::SystemError: break;
-    }
-    return SaveErrorText(status.Error);
 }

@@ -5,7 +5,8 @@
 // "Завершение упражнения", and the answer / reveal / end cycle of the core.
 //
 // How a window plugs in:
-//  1. Derive from TExerciseForm and pass the kind, the caption and the layout:
+//  1. Derive from TExerciseForm and pass the kind and the layout (the caption
+//     is the kind's name in ui/common/exercisetable.h):
 //     a table of TElement rows (kind of element, object name, parent's object
 //     name, position, size, text, option index). Rows are built in order, so a
 //     parent comes before its children and a later sibling lies on top of an
@@ -30,7 +31,7 @@
 // labels, the gauge, Timer1 (started, never restarted while running);
 // Timer1Timer → velarin::EndReveal → ShowFaceDown; N1Click →
 // velarin::EndExercise → a message box when the save failed (or was not
-// confirmed on the disk) → Release().
+// confirmed on the disk; the words are ui/common/messages.h's) → Release().
 
 #include <string>
 #include <QAbstractButton>
@@ -73,8 +74,7 @@ class TExerciseForm : public TChildForm
 {
     Q_OBJECT
 public:
-    TExerciseForm(velarin::TExerciseKind kind, const QString& caption, std::span<const TElement> layout,
-                  QWidget* parent = nullptr);
+    TExerciseForm(velarin::TExerciseKind kind, std::span<const TElement> layout, QWidget* parent = nullptr);
 
     velarin::TExerciseKind Kind() const { return FKind; }
     QTimer* Timer() const { return Timer1; }
@@ -151,19 +151,3 @@ private:
     QElapsedTimer FSinceLast;
     bool FShown = false;
 };
-
-// The user's words for why a file could not be written: one sentence per
-// error number met in practice, the number itself for the rest.
-QString SaveErrorText(int error);
-// The same for a whole failed save, including the refusals that have no error
-// number (not a regular file, in use by another copy of the program).
-QString SaveFailureText(const velarin::TSaveStatus& status);
-// After a save that replaced the file at `path` but whose folder's sync then
-// failed: written, yet not confirmed on the disk, naming the folder and why.
-QString UnconfirmedSaveText(const std::string& path, const velarin::TSaveStatus& status);
-// After a save that kept a damaged file's old contents: where they are now.
-QString KeptFileText(const std::string& keptAs);
-// Why nothing is written into `folder`, the results' and the journal's: it is
-// another user's, or others may write to it. Said once per window, whichever
-// of the two meets it first.
-QString SharedFolderText(const std::string& folder);

@@ -88,7 +88,7 @@ QStyle* DottedFocusStyle()
 } // namespace
 
 TFormCifra::TFormCifra(QWidget* parent)
-    : TExerciseForm(velarin::ekDigits, tr("Цифры"), Layout, parent)
+    : TExerciseForm(velarin::ekDigits, Layout, parent)
 {
     setObjectName(QStringLiteral("FormCifra"));
     Panel2 = Element<TCaptionPanel>("Panel2");

@@ -42,7 +42,7 @@ const TCardOption Options[] = {
 } // namespace
 
 TFormCveta::TFormCveta(QWidget* parent)
-    : TCardForm(velarin::ekColours, tr("Цвета"), Layout, Options, parent)
+    : TCardForm(velarin::ekColours, Layout, Options, parent)
 {
     setObjectName(QStringLiteral("FormCveta"));
     WireOptions(&TFormCveta::ButtonBlueClick);

@@ -36,7 +36,7 @@ const TElement Layout[] = {
 } // namespace
 
 TFormFigura::TFormFigura(QWidget* parent)
-    : TPictureForm(velarin::ekFigures, tr("Фигуры"), Layout, parent)
+    : TPictureForm(velarin::ekFigures, Layout, parent)
 {
     setObjectName(QStringLiteral("FormFigura"));
     WireOptions(&TFormFigura::SpeedButtonsClick);

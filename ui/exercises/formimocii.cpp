@@ -62,7 +62,7 @@ const TElement Layout[] = {
 } // namespace
 
 TFormImocii::TFormImocii(QWidget* parent)
-    : TPictureForm(velarin::ekEmotions, tr("Эмоции"), Layout, parent)
+    : TPictureForm(velarin::ekEmotions, Layout, parent)
 {
     setObjectName(QStringLiteral("FormImocii"));
     WireOptions(&TFormImocii::SpeedButtonsClick);

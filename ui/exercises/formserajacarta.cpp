@@ -30,7 +30,7 @@ const TCardOption Options[] = {
 } // namespace
 
 TFormSerajaCarta::TFormSerajaCarta(QWidget* parent)
-    : TCardForm(velarin::ekGreyBlackWhite, tr("Серо-черно-белые карты"), Layout, Options, parent)
+    : TCardForm(velarin::ekGreyBlackWhite, Layout, Options, parent)
 {
     setObjectName(QStringLiteral("FormSerajaCarta"));
     WireOptions(&TFormSerajaCarta::SpeedButton);

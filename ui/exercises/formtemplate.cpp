@@ -28,7 +28,7 @@ const TCardOption Options[] = {
 } // namespace
 
 TFormTemplate::TFormTemplate(QWidget* parent)
-    : TCardForm(velarin::ekBlackWhite, tr("Черно-белые карты"), Layout, Options, parent)
+    : TCardForm(velarin::ekBlackWhite, Layout, Options, parent)
 {
     setObjectName(QStringLiteral("FormTemplate"));
     WireOptions(&TFormTemplate::SpeedButtons);

@@ -2,9 +2,8 @@
 
 #include <QLabel>
 
-TPictureForm::TPictureForm(velarin::TExerciseKind kind, const QString& caption,
-                           std::span<const TElement> layout, QWidget* parent)
-    : TExerciseForm(kind, caption, layout, parent)
+TPictureForm::TPictureForm(velarin::TExerciseKind kind, std::span<const TElement> layout, QWidget* parent)
+    : TExerciseForm(kind, layout, parent)
 {
     const int count = velarin::KindInfo(kind).Options;
     for (int n = 1; n <= count; ++n) {

@@ -1,7 +1,7 @@
 #pragma once
 // The journal of answers beside "Rezult.rzt", as the windows use it: one
 // writer for the whole process, made at the first answer and never at
-// start-up, and the user's words for what went wrong with it.
+// start-up.
 
 #include <QString>
 
@@ -25,10 +25,8 @@ void ResetJournal();
 inline constexpr int JournalExitWaitMs = 5000;
 // At exit: what still waits is written, another copy waited for up to
 // `waitMs`; answers that cannot be written even then are lost, and a box
-// over `parent` says how many before the program closes.
+// over `parent` says how many before the program closes (JournalLossText).
 void CloseJournalAtExit(QWidget* parent, int waitMs = JournalExitWaitMs);
-// That box's text.
-QString JournalLossText(const velarin::TJournalStatus& status, std::size_t lostAnswers);
 
 // Every answer of each exercise in the journal, for the statistics' tooltips;
 // empty when there is no journal or it cannot be read (the journal window
@@ -37,7 +35,6 @@ std::optional<velarin::TJournalTotals> JournalTotalsIfAny();
 
 // Whether a status is worth a word to the user: a failure, or a damaged file
 // set aside. An answer that merely waits for another copy is not, while the
-// exercise goes on (it is written with the next one).
+// exercise goes on (it is written with the next one). The words are
+// JournalMessage's (ui/common/messages.h).
 bool JournalNeedsTelling(const velarin::TJournalStatus& status, bool runEnded);
-// The whole message: the file, what happened, and that nothing else is affected.
-QString JournalMessage(const velarin::TJournalStatus& status);

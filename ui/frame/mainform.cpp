@@ -1,6 +1,7 @@
 #include "ui/frame/mainform.h"
 
 #include "ui/common/childform.h"
+#include "ui/common/exercisetable.h"
 #include "ui/common/frameaccessible.h"
 #include "ui/files/journalfile.h"
 #include "ui/common/look.h"
@@ -61,7 +62,8 @@ protected:
     }
 };
 
-enum class TItemKind { Submenu, Command, Separator };
+// Exercises: here come the exercises' commands, from the exercise table.
+enum class TItemKind { Submenu, Command, Separator, Exercises };
 
 struct TMenuRow {
     const char* Name;
@@ -75,12 +77,7 @@ struct TMenuRow {
 const TMenuRow MenuRows[] = {
     {"N1", QT_TRANSLATE_NOOP("TMainForm", "Работа"), nullptr, TItemKind::Submenu, nullptr},
     {"N2", QT_TRANSLATE_NOOP("TMainForm", "- с картами"), "N1", TItemKind::Submenu, nullptr},
-    {"N6", QT_TRANSLATE_NOOP("TMainForm", "с чёрно - белыми"), "N2", TItemKind::Command, &TMainForm::N6Click},
-    {"N7", QT_TRANSLATE_NOOP("TMainForm", "с серо - чёрно - белыми"), "N2", TItemKind::Command, &TMainForm::N7Click},
-    {"N8", QT_TRANSLATE_NOOP("TMainForm", "с цветными"), "N2", TItemKind::Command, &TMainForm::N8Click},
-    {"N3", QT_TRANSLATE_NOOP("TMainForm", "- с цифрами"), "N1", TItemKind::Command, &TMainForm::N3Click},
-    {"N14", QT_TRANSLATE_NOOP("TMainForm", "- с фигурами"), "N1", TItemKind::Command, &TMainForm::N14Click},
-    {"N15", QT_TRANSLATE_NOOP("TMainForm", "- с эмоциями"), "N1", TItemKind::Command, &TMainForm::N15Click},
+    {nullptr, nullptr, nullptr, TItemKind::Exercises, nullptr},   // N6, N7, N8 in N2; N3, N14, N15 in N1
     {"N4", "-", "N1", TItemKind::Separator, nullptr},
     {"N5", QT_TRANSLATE_NOOP("TMainForm", "выход из программы"), "N1", TItemKind::Command, &TMainForm::N5Click},
     {"N9", QT_TRANSLATE_NOOP("TMainForm", "Статистика"), nullptr, TItemKind::Command, &TMainForm::N9Click},
@@ -165,16 +162,14 @@ void TMainForm::BuildMenu()
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu"));
     QHash<QString, QMenu*> menus;
-    for (const TMenuRow& row : MenuRows) {
-        const QString name = QString::fromLatin1(row.Name);
-        const QString caption = row.Kind == TItemKind::Separator ? QString() : tr(row.Caption);
-        QMenu* parentMenu = row.Parent ? menus.value(QString::fromLatin1(row.Parent)) : nullptr;
+    // One item, under the submenu named `parent` (null: the bar).
+    const auto add = [&](const char* name, const QString& caption, const char* parent, TItemKind kind) {
         QAction* action = nullptr;
-        switch (row.Kind) {
+        switch (kind) {
         case TItemKind::Submenu: {
             QMenu* menu = new QMenu(caption, this);
-            menu->setObjectName(name);
-            menus.insert(name, menu);
+            menu->setObjectName(QString::fromLatin1(name));
+            menus.insert(QString::fromLatin1(name), menu);
             action = menu->menuAction();
             break;
         }
@@ -183,17 +178,31 @@ void TMainForm::BuildMenu()
             action->setSeparator(true);
             break;
         case TItemKind::Command:
+        case TItemKind::Exercises:
             action = new QAction(caption, this);
-            connect(action, &QAction::triggered, this, row.Command);
             break;
         }
-        action->setObjectName(name);
+        action->setObjectName(QString::fromLatin1(name));
         if (const QString spoken = SpokenCaption(caption); spoken != caption)
             action->setProperty(frameaccessible::SpokenName, spoken);
-        if (parentMenu)
-            parentMenu->addAction(action);
+        if (parent)
+            menus.value(QString::fromLatin1(parent))->addAction(action);
         else
             FFrameItems.append(action);
+        return action;
+    };
+    for (const TMenuRow& row : MenuRows) {
+        if (row.Kind == TItemKind::Exercises) {
+            for (const TExerciseRow& e : Exercises) {
+                QAction* action = add(e.MenuItem, KindMenuText(e.Kind), e.MenuParent, TItemKind::Command);
+                connect(action, &QAction::triggered, this, [this, kind = e.Kind] { OpenExercise(kind); });
+            }
+            continue;
+        }
+        const QString caption = row.Kind == TItemKind::Separator ? QString() : tr(row.Caption);
+        QAction* action = add(row.Name, caption, row.Parent, row.Kind);
+        if (row.Command)
+            connect(action, &QAction::triggered, this, row.Command);
     }
     bar->addActions(FFrameItems);
 }
@@ -283,12 +292,14 @@ void TMainForm::Open(TChildForm* (*opener)())
         ShowChild(child);
 }
 
-void TMainForm::N6Click() { Open(OpenFormTemplate); }
-void TMainForm::N7Click() { Open(OpenFormSerajaCarta); }
-void TMainForm::N8Click() { Open(OpenFormCveta); }
-void TMainForm::N3Click() { Open(OpenFormCifra); }
-void TMainForm::N14Click() { Open(OpenFormFigura); }
-void TMainForm::N15Click() { Open(OpenFormImocii); }
+void TMainForm::OpenExercise(velarin::TExerciseKind kind) { Open(ExerciseRow(kind).Open); }
+
+void TMainForm::N6Click() { OpenExercise(velarin::ekBlackWhite); }
+void TMainForm::N7Click() { OpenExercise(velarin::ekGreyBlackWhite); }
+void TMainForm::N8Click() { OpenExercise(velarin::ekColours); }
+void TMainForm::N3Click() { OpenExercise(velarin::ekDigits); }
+void TMainForm::N14Click() { OpenExercise(velarin::ekFigures); }
+void TMainForm::N15Click() { OpenExercise(velarin::ekEmotions); }
 void TMainForm::N9Click() { Open(OpenFormStatistica); }
 void TMainForm::N11Click() { Open(OpenFormDnevnik); }
 void TMainForm::N5Click() { close(); }

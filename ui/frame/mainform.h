@@ -24,6 +24,8 @@
 #include <QPointer>
 #include <vector>
 
+#include "core/cards/kinds.h"
+
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
@@ -46,6 +48,8 @@ public:
     // `opener` and shows it. A window that throws while it is built is not
     // shown, leaves no global reference behind and is reported in Russian.
     void Open(TChildForm* (*opener)());
+    // The exercise's window, by its opener in the exercise table.
+    void OpenExercise(velarin::TExerciseKind kind);
 
 public slots:
     void N6Click();

@@ -15,7 +15,7 @@ enum class TCsvExport { Written, Cancelled, Failed };
 
 struct TCsvOutcome {
     TCsvExport Result = TCsvExport::Failed;
-    QString Message;   // Russian, for the user, when it failed
+    QString Message;   // for the user, when it failed (ui/common/messages.h)
 };
 
 // The answers of `choice` from the journal at `journal` into `target`.
@@ -23,7 +23,3 @@ struct TCsvOutcome {
 // false cancels.
 TCsvOutcome WriteJournalCsv(const std::string& journal, velarin::TJournalChoice choice, const QString& target,
                             const std::function<bool(qint64)>& progress);
-
-// Why the journal could not be read, in a sentence for the user; empty when
-// it was read (or is not there yet, which is no fault).
-QString JournalFaultText(const velarin::TJournalStatus& status, const QString& path);

@@ -14,7 +14,7 @@
 #include <QSize>
 #include <QString>
 
-#include "ui/statistics/barchartlayout.h"
+#include "ui/common/chartparts.h"
 #include "core/journal/journalseries.h"
 
 struct TPlotMetrics {

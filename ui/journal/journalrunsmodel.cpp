@@ -6,7 +6,7 @@
 
 #include "core/chance/chance.h"
 #include "ui/common/chancetext.h"
-#include "ui/common/kindnames.h"
+#include "ui/common/exercisetable.h"
 
 namespace {
 

@@ -9,9 +9,6 @@ namespace {
 
 int Round(double v) { return static_cast<int>(std::lround(v)); }
 
-// Labels 0, step, 2·step … up to `range`.
-int LabelCount(double range, double step) { return static_cast<int>(std::floor(range / step + 1e-9)) + 1; }
-
 TPlacedText Place(const QString& text, int left, int top, int width, int height)
 {
     return {text, QRect(left, top, width, height)};
@@ -198,7 +195,7 @@ void LayoutAxes(TChartGeometry& g, const TChartData& data, const TChartSettings&
     const double range = s.AxisMax - s.AxisMin;
     g.Step = ChooseAxisStep(range, g.Front.bottom() - g.Front.top(), lh, s.LabelSpacing);
     const int labelRight = g.Front.left() - s.AxisLineWidth - s.TickLength - s.LabelGap;
-    for (int i = LabelCount(range, g.Step) - 1; i >= 0; --i) {
+    for (int i = AxisLabelCount(range, g.Step) - 1; i >= 0; --i) {
         const double v = s.AxisMin + i * g.Step;
         const QString text = QString::number(v, 'f', 0);
         const int tw = m.LabelWidth(text);
@@ -275,24 +272,6 @@ void LayoutBars(TChartGeometry& g, const TChartData& data, const TChartSettings&
 }
 
 } // namespace
-
-double ChooseAxisStep(double range, int axisLength, int labelHeight, double spacing)
-{
-    // Steps run 1, 2, 5 in every decade. At the design size the left axis is
-    // about 415 pixels long and a label 12 high, so 31 labels fit: step 2 would
-    // want 51 of them and step 5 wants 21, which gives 100, 95, …, 5, 0. The 5
-    // stays in the list for that reason; without it the axis would jump to 10.
-    const double perLabel = spacing * std::max(1, labelHeight);
-    const int fit = static_cast<int>(std::floor(axisLength / perLabel));
-    const double factors[] = {1, 2, 5};
-    for (double decade = 1;; decade *= 10)
-        for (double f : factors) {
-            const double step = f * decade;
-            // Beyond the range only the minimum is labelled; no axis needs more.
-            if (LabelCount(range, step) <= fit || step > range)
-                return step;
-        }
-}
 
 QColor Darker(const QColor& colour, int amount)
 {

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "ui/common/chartparts.h"
+
 struct TBarPoint {
     QString Label;
     double Value = 0;
@@ -74,17 +76,6 @@ struct TChartMetrics {
     std::function<int(const QString&)> TitleWidth;
 };
 
-struct TPlacedText {
-    QString Text;
-    QRect Box;
-};
-
-struct TAxisMark {
-    double Value = 0;
-    int Y = 0;            // on the front plane; the back wall is Depth higher
-    TPlacedText Label;
-};
-
 struct TFacet {
     QPolygonF Shape;
     QColor Colour;
@@ -128,10 +119,6 @@ struct TChartGeometry {
     QRect Legend, LegendShadow;
     std::vector<TLegendRow> LegendRows;
 };
-
-// The smallest step of 1, 2, 5, 10, 20, 50 … whose labels over `range` fit
-// `axisLength` pixels at `spacing` label heights each.
-double ChooseAxisStep(double range, int axisLength, int labelHeight, double spacing);
 
 // Each channel darker by `amount`, not below 0.
 QColor Darker(const QColor& colour, int amount);

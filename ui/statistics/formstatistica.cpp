@@ -9,7 +9,7 @@
 #include "core/chance/chance.h"
 #include "ui/common/chancetext.h"
 #include "ui/files/journalfile.h"
-#include "ui/common/kindnames.h"
+#include "ui/common/exercisetable.h"
 #include "ui/common/openers.h"
 #include "core/results/results.h"
 #include "ui/files/resultsfile.h"
@@ -29,12 +29,12 @@ constexpr QColor Fuchsia{255, 0, 255};
 static_assert(velarin::CategoryCount == velarin::ExerciseKindCount + 1, "the exercises, then all of them");
 QString CategoryName(std::size_t k)
 {
-    return k < KindNames.size() ? KindName(static_cast<velarin::TExerciseKind>(k))
+    return k < Exercises.size() ? KindName(static_cast<velarin::TExerciseKind>(k))
                                 : TFormStatistica::tr("Общий результат");
 }
 QString CategoryLabel(std::size_t k)
 {
-    return k < KindNames.size() ? KindLabel(static_cast<velarin::TExerciseKind>(k))
+    return k < Exercises.size() ? KindLabel(static_cast<velarin::TExerciseKind>(k))
                                 : TFormStatistica::tr("общий результат");
 }
 

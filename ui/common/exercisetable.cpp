@@ -1,0 +1,14 @@
+#include "ui/common/exercisetable.h"
+
+#include <QCoreApplication>
+
+namespace {
+const char* const Context = "TExerciseTable";
+}
+
+QString KindName(velarin::TExerciseKind kind) { return QCoreApplication::translate(Context, ExerciseRow(kind).Name); }
+QString KindLabel(velarin::TExerciseKind kind) { return QCoreApplication::translate(Context, ExerciseRow(kind).Label); }
+QString KindMenuText(velarin::TExerciseKind kind)
+{
+    return QCoreApplication::translate(Context, ExerciseRow(kind).MenuText);
+}
