@@ -6,7 +6,6 @@ TCardForm::TCardForm(velarin::TExerciseKind kind, const QString& caption, std::s
                      std::span<const TCardOption> options, QWidget* parent)
     : TExerciseForm(kind, caption, layout, parent), FOptions(options), Shape1(Element<TCardShape>("Shape1"))
 {
-    Q_ASSERT(Shape1);
     Shape1->setAccessibleName(FaceDownName());
 }
 
