@@ -6,7 +6,9 @@
 #include <QFont>
 #include <QList>
 
+class QPainter;
 class QPalette;
+class QRect;
 class QStyle;
 
 namespace look {
@@ -47,6 +49,10 @@ QList<QColor> ButtonFace(const QPalette& palette, const QStyle* style);
 // Thin dark lines (the card's outline, the focus mark): black where black
 // shows on `ground`, else `text`.
 QColor LineOn(const QColor& ground, const QColor& text);
+
+// The focus mark of the digit buttons and of the chart's current category:
+// a dotted outline, one pixel on and one off, on the outer pixels of `rect`.
+void DrawFocusMark(QPainter& painter, const QRect& rect, const QColor& colour);
 
 // Gives `palette` the text colours of the exercise windows: WindowText for
 // its Window, ButtonText for the button face `style` paints. True when a

@@ -62,16 +62,9 @@ public:
         QStyleOptionButton plain = *button;
         plain.state &= ~(State_HasFocus | State_KeyboardFocusChange);
         QProxyStyle::drawControl(element, &plain, painter, widget);
-        const QRect edge = button->rect.adjusted(4, 4, -4, -4);
-        painter->save();
-        QPen pen(look::LineOn(button->palette.color(QPalette::Button),
-                              button->palette.color(QPalette::ButtonText)));
-        pen.setDashPattern({1.0, 1.0});
-        painter->setPen(pen);
-        painter->setBrush(Qt::NoBrush);
-        painter->setRenderHint(QPainter::Antialiasing, false);
-        painter->drawRect(edge.adjusted(0, 0, -1, -1));
-        painter->restore();
+        look::DrawFocusMark(*painter, button->rect.adjusted(4, 4, -4, -4),
+                            look::LineOn(button->palette.color(QPalette::Button),
+                                         button->palette.color(QPalette::ButtonText)));
     }
 };
 

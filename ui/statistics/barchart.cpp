@@ -246,13 +246,8 @@ void TBarChart::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     Render(p);
-    if (MarkShown() && CategoryCount() > 0) {
-        QPen pen(Qt::black);
-        pen.setDashPattern({1.0, 1.0});
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(CategoryRect(FCurrent).adjusted(0, 0, -1, -1));
-    }
+    if (MarkShown() && CategoryCount() > 0)
+        look::DrawFocusMark(p, CategoryRect(FCurrent), Qt::black);
 }
 
 void TBarChart::Render(QPainter& p) const
