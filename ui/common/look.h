@@ -14,6 +14,16 @@ class QStyle;
 namespace look {
 
 inline constexpr QColor Navy{0, 0, 128};
+// The bevels' shadow and the statistics chart's grid.
+inline constexpr QColor Grey{128, 128, 128};
+// The charts' colours, shared by the statistics chart and the journal's plots
+// so that the two windows look of one program: the ground's gradient from
+// pink to lavender, purple and fuchsia for the series, red for chance.
+inline constexpr QColor Pink{255, 128, 255};
+inline constexpr QColor Lavender{228, 202, 255};
+inline constexpr QColor Purple{128, 0, 128};
+inline constexpr QColor Fuchsia{255, 0, 255};
+inline constexpr QColor ChanceRed{192, 0, 0};
 
 // Liberation Sans stands in for MS Sans Serif and Arial, Liberation Serif for
 // Times New Roman. Sizes are character heights in pixels, as the layouts give them.
