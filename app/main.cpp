@@ -5,16 +5,12 @@
 #include "ui/frame/mainform.h"
 #include "ui/frame/velarinapp.h"
 
-#include <QScreen>
-
 #include <exception>
 
 int main(int argc, char** argv)
 {
     TVelarinApp app(argc, argv);
     try {
-        // The photograph is decoded beside the frame's construction.
-        TFormReclama::PrefetchPicture(app.primaryScreen()->devicePixelRatio());
         TMainForm frame;
         frame.ShowChild(OpenFormReclama());
         velarin::SeedCards();

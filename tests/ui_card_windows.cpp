@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QStyle>
 #include <QPointer>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
@@ -216,6 +217,43 @@ private Q_SLOTS:
         QCOMPARE(w->objectName(), QString::fromLatin1(WindowCase(window).Object));
         QCOMPARE(w->findChild<QAction*>(QStringLiteral("N1"))->text(), QStringLiteral("Завершение упражнения"));
         QCOMPARE(w->MenuItem()->objectName(), QStringLiteral("N1"));
+    }
+
+    // An element looked up under a name or type the window's table does not
+    // hold ends the program naming it, in a release build as well: run in a
+    // child process of this test, which must die saying what is missing.
+    void missing_element_ends_the_program_naming_it_data()
+    {
+        QTest::addColumn<QString>("lookup");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("no such name") << "name" << QByteArray("no element Label9 of type QLabel");
+        QTest::newRow("another type") << "type" << QByteArray("no element Label3 of type TCGauge");
+    }
+    void missing_element_ends_the_program_naming_it()
+    {
+        QFETCH(QString, lookup);
+        QFETCH(QByteArray, said);
+        if (const QString child = qEnvironmentVariable("VELARIN_MISSING_ELEMENT"); !child.isEmpty()) {
+            TFormTemplate w;
+            if (child == QLatin1String("name"))
+                w.Element<QLabel>("Label9");
+            else
+                w.Element<TCGauge>("Label3");
+            return;   // the lookup returned: the parent sees a normal exit
+        }
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELARIN_MISSING_ELEMENT"), lookup);
+        // The child's death is expected: no stack trace, no core.
+        env.insert(QStringLiteral("QTEST_DISABLE_STACK_DUMP"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QTEST_DISABLE_CORE_DUMP"), QStringLiteral("1"));
+        process.setProcessEnvironment(env);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("missing_element_ends_the_program_naming_it:") + QString::fromLatin1(QTest::currentDataTag())});
+        QVERIFY(process.waitForFinished(60000));
+        const QByteArray err = process.readAllStandardError() + process.readAllStandardOutput();
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(err.contains(said), err.constData());
     }
 
     // Each option button shows, centred, an 85 × 62 raised tile of its own

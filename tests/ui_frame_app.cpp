@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 
 #include "ui/common/childform.h"
+#include "ui/common/language.h"
 #include "core/exercise/exercise.h"
 #include "ui/exercises/exerciseform.h"
 #include "ui/frame/mainform.h"
@@ -63,50 +64,14 @@ class TestApplication : public QObject
 {
     Q_OBJECT
 private slots:
-    // These two first, while no window has been shown. Work that no first
-    // frame needs waits for a window to be painted, unless a message comes
-    // first: the box may need it.
-    void messageBeforeTheFirstFrameRunsWhatWaitsForIt()
+    // First, while no window has been shown: the application speaks the
+    // desktop's language from its construction on, Qt's own buttons too, so
+    // a message box before the first frame has them in that language.
+    void languageIsSetBeforeAnyWindow()
     {
-        auto* app = qobject_cast<TVelarinApp*>(QCoreApplication::instance());
-        int runs = 0;
-        app->AfterFirstFrame([&runs] { ++runs; });
-        QCoreApplication::processEvents();
-        QCOMPARE(runs, 0);
-
-        QStringList shown;
-        app->SetReporter([&](const QString&, const QString& text) {
-            shown.append(text);
-            QCOMPARE(runs, 1);
-        });
-        app->ShowError(QStringLiteral("Сообщение"));
-        app->SetReporter({});
-        QCOMPARE(shown, QStringList{QStringLiteral("Сообщение")});
-        QCOMPARE(runs, 1);
-        QCoreApplication::processEvents();
-        QCOMPARE(runs, 1);
-    }
-
-    void workTheFirstFrameDoesNotNeedWaitsForIt()
-    {
-        auto* app = qobject_cast<TVelarinApp*>(QCoreApplication::instance());
-        int runs = 0;
-        app->AfterFirstFrame([&runs] { ++runs; });
-        QCoreApplication::processEvents();
-        QCOMPARE(runs, 0);
-
-        QWidget window;
-        window.resize(100, 100);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_COMPARE(runs, 1);
-
-        // Once a frame has been shown, work runs from the loop, once.
-        app->AfterFirstFrame([&runs] { ++runs; });
-        QCOMPARE(runs, 1);
-        QTRY_COMPARE(runs, 2);
-        QCoreApplication::processEvents();
-        QCOMPARE(runs, 2);
+        QCOMPARE(CurrentLanguage(), SystemLanguage());
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+                 CurrentLanguage() == TLanguage::Russian ? QStringLiteral("Отмена") : QStringLiteral("Cancel"));
     }
 
     void titleIsTheFileNameCutAtTheFirstDotWithTheRestLowerCased_data()

@@ -98,19 +98,15 @@ private slots:
         FlushDeletes();
     }
 
-    // Start-up decodes the photograph beside the frame's construction. A page
-    // at another ratio than the one decoded for decodes its own; at the same
-    // ratio it shows the one decoded ahead.
-    void pictureDecodedAheadIsShownOnlyAtItsRatio()
+    // The page decodes the photograph as it is built, in the version for the
+    // ratio of its screen.
+    void pageShowsThePhotographForItsRatio()
     {
         const QImage own = DecodeJpeg(TFormReclama::PictureBytes(1.0));
-        for (const qreal ahead : {2.0, 1.0}) {
-            TFormReclama::PrefetchPicture(ahead);
-            std::unique_ptr<TFormReclama> page(OpenFormReclama());
-            const auto* image = page->findChild<QLabel*>(QStringLiteral("Image1"));
-            QCOMPARE(image->pixmap().devicePixelRatio(), 1.0);
-            QCOMPARE(image->pixmap().toImage().convertToFormat(QImage::Format_RGB32), own);
-        }
+        std::unique_ptr<TFormReclama> page(OpenFormReclama());
+        const auto* image = page->findChild<QLabel*>(QStringLiteral("Image1"));
+        QCOMPARE(image->pixmap().devicePixelRatio(), 1.0);
+        QCOMPARE(image->pixmap().toImage().convertToFormat(QImage::Format_RGB32), own);
     }
 
     void damagedPictureLeavesThePageWithoutIt_data()

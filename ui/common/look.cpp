@@ -114,6 +114,18 @@ QColor LineOn(const QColor& ground, const QColor& text)
     return Contrast(Qt::black, ground) >= LineContrast ? QColor(Qt::black) : text;
 }
 
+void DrawFocusMark(QPainter& painter, const QRect& rect, const QColor& colour)
+{
+    painter.save();
+    QPen pen(colour);
+    pen.setDashPattern({1.0, 1.0});
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    painter.restore();
+}
+
 bool SetTextColours(QPalette& palette, const QStyle* style)
 {
     const QPalette before = palette;

@@ -6,12 +6,24 @@
 #include <QFont>
 #include <QList>
 
+class QPainter;
 class QPalette;
+class QRect;
 class QStyle;
 
 namespace look {
 
 inline constexpr QColor Navy{0, 0, 128};
+// The bevels' shadow and the statistics chart's grid.
+inline constexpr QColor Grey{128, 128, 128};
+// The charts' colours, shared by the statistics chart and the journal's plots
+// so that the two windows look of one program: the ground's gradient from
+// pink to lavender, purple and fuchsia for the series, red for chance.
+inline constexpr QColor Pink{255, 128, 255};
+inline constexpr QColor Lavender{228, 202, 255};
+inline constexpr QColor Purple{128, 0, 128};
+inline constexpr QColor Fuchsia{255, 0, 255};
+inline constexpr QColor ChanceRed{192, 0, 0};
 
 // Liberation Sans stands in for MS Sans Serif and Arial, Liberation Serif for
 // Times New Roman. Sizes are character heights in pixels, as the layouts give them.
@@ -47,6 +59,10 @@ QList<QColor> ButtonFace(const QPalette& palette, const QStyle* style);
 // Thin dark lines (the card's outline, the focus mark): black where black
 // shows on `ground`, else `text`.
 QColor LineOn(const QColor& ground, const QColor& text);
+
+// The focus mark of the digit buttons and of the chart's current category:
+// a dotted outline, one pixel on and one off, on the outer pixels of `rect`.
+void DrawFocusMark(QPainter& painter, const QRect& rect, const QColor& colour);
 
 // Gives `palette` the text colours of the exercise windows: WindowText for
 // its Window, ButtonText for the button face `style` paints. True when a

@@ -6,7 +6,6 @@ TCardForm::TCardForm(velarin::TExerciseKind kind, std::span<const TElement> layo
                      std::span<const TCardOption> options, QWidget* parent)
     : TExerciseForm(kind, layout, parent), FOptions(options), Shape1(Element<TCardShape>("Shape1"))
 {
-    Q_ASSERT(Shape1);
     Shape1->setAccessibleName(FaceDownName());
 }
 

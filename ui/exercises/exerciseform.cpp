@@ -62,7 +62,6 @@ TExerciseForm::TExerciseForm(velarin::TExerciseKind kind, std::span<const TEleme
     Label6 = Element<QLabel>("Label6");
     Label4 = Element<QLabel>("Label4");
     CGauge1 = Element<TCGauge>("CGauge1");
-    Q_ASSERT(Label3 && Label6 && Label4 && CGauge1);
     // Picture buttons take no focus from a click; the keys reach them.
     QList<QAbstractButton*> pictureButtons;
     for (QAbstractButton* b : FOptionButtons)
@@ -164,13 +163,17 @@ void TExerciseForm::ReloadPictures()
     }
 }
 
+void TExerciseForm::MissingElement(const char* name, const char* type) const
+{
+    qFatal("%s: no element %s of type %s in the window's layout", metaObject()->className(), name, type);
+}
+
 QFont TExerciseForm::LabelFont() { return look::Sans(16, true, true); }
 
 void TExerciseForm::Build(std::span<const TElement> layout)
 {
     for (const TElement& e : layout) {
         QWidget* parent = e.Parent ? Element(e.Parent) : this;
-        Q_ASSERT(parent);
         // The table's texts are marked for translation in this class's
         // context; resource paths and digits have no translation and pass unchanged.
         const QString text = e.Kind == TElementKind::Picture || e.Kind == TElementKind::PictureButton

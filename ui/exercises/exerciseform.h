@@ -22,8 +22,9 @@
 //  3. Override ShowFaceUp(card) and ShowFaceDown(). The window is built face
 //     down (Shape face down, Picture rows hidden, CaptionPanel with its text),
 //     so the first ShowFaceDown comes from the first reveal's end.
-//  4. Reach built elements with Element<T>("Name"); add anything the table
-//     cannot express in the derived constructor.
+//  4. Reach built elements with Element<T>("Name") (a missing one ends the
+//     program with its name); add anything the table cannot express in the
+//     derived constructor.
 //  5. Override CardView() with the widget that is the card: a screen reader
 //     finds it named "карта рубашкой вверх" face down and "карта: <option>"
 //     face up, <option> being the name of the option's button.
@@ -82,8 +83,17 @@ public:
     // The option buttons in table order.
     const QList<QAbstractButton*>& OptionButtons() const { return FOptionButtons; }
 
+    // The built element `name` of type T. A name or type the table does not
+    // hold ends the program naming it, in every build: a null element would
+    // only fail later, somewhere else.
     template <class T = QWidget>
-    T* Element(const char* name) const { return findChild<T*>(QString::fromLatin1(name)); }
+    T* Element(const char* name) const
+    {
+        T* element = findChild<T*>(QString::fromLatin1(name));
+        if (!element)
+            MissingElement(name, T::staticMetaObject.className());
+        return element;
+    }
 
     // The look every window's texts share.
     static QFont LabelFont();
@@ -126,6 +136,7 @@ protected:
     }
 
 private:
+    [[noreturn]] void MissingElement(const char* name, const char* type) const;
     void Build(std::span<const TElement> layout);
     void ShowValue(QLabel* label, int value);
     // The hidden pictures again, for the screen's current device pixel ratio.

@@ -8,6 +8,7 @@
 #include <QStyleOption>
 
 #include "ui/exercises/captionpanel.h"
+#include "ui/exercises/optionkeys.h"
 #include "ui/common/look.h"
 #include "ui/common/openers.h"
 
@@ -62,16 +63,9 @@ public:
         QStyleOptionButton plain = *button;
         plain.state &= ~(State_HasFocus | State_KeyboardFocusChange);
         QProxyStyle::drawControl(element, &plain, painter, widget);
-        const QRect edge = button->rect.adjusted(4, 4, -4, -4);
-        painter->save();
-        QPen pen(look::LineOn(button->palette.color(QPalette::Button),
-                              button->palette.color(QPalette::ButtonText)));
-        pen.setDashPattern({1.0, 1.0});
-        painter->setPen(pen);
-        painter->setBrush(Qt::NoBrush);
-        painter->setRenderHint(QPainter::Antialiasing, false);
-        painter->drawRect(edge.adjusted(0, 0, -1, -1));
-        painter->restore();
+        look::DrawFocusMark(*painter, button->rect.adjusted(4, 4, -4, -4),
+                            look::LineOn(button->palette.color(QPalette::Button),
+                                         button->palette.color(QPalette::ButtonText)));
     }
 };
 
@@ -120,17 +114,10 @@ QWidget* TFormCifra::CardView() const { return Panel2; }
 
 bool TFormCifra::eventFilter(QObject* watched, QEvent* event)
 {
-    // A plain push button ignores Enter outside a dialog; here it answers,
-    // like Space.
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat()) {
-            if (auto* b = qobject_cast<QAbstractButton*>(watched)) {
-                b->click();
-                return true;
-            }
-        }
-    }
+    // Enter answers on a digit, like Space.
+    if (auto* b = qobject_cast<QAbstractButton*>(watched); b && event->type() == QEvent::KeyPress)
+        if (ClickOnEnter(b, static_cast<QKeyEvent*>(event)))
+            return true;
     return TExerciseForm::eventFilter(watched, event);
 }
 

@@ -25,6 +25,15 @@ bool IsBackward(const QKeyEvent* key)
 
 } // namespace
 
+bool ClickOnEnter(QAbstractButton* button, const QKeyEvent* key)
+{
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    if (!key->isAutoRepeat())
+        button->click();
+    return true;
+}
+
 TOptionKeys::TOptionKeys(QWidget* window, const QList<QAbstractButton*>& options)
     : QObject(window), FWindow(window), FOrder(options)
 {
@@ -134,13 +143,7 @@ bool TOptionKeys::eventFilter(QObject* watched, QEvent* event)
             next->setFocus(key->key() == Qt::Key_Left || key->key() == Qt::Key_Up ? Qt::BacktabFocusReason
                                                                                   : Qt::TabFocusReason);
         return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // A plain push button ignores Enter outside a dialog.
-        if (!key->isAutoRepeat())
-            b->click();
-        return true;
     default:
-        return false;
+        return ClickOnEnter(b, key);
     }
 }

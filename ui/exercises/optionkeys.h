@@ -18,7 +18,13 @@
 #include <QPointer>
 
 class QAbstractButton;
+class QKeyEvent;
 class QWidget;
+
+// A plain push button ignores Enter outside a dialog; an option answers to
+// it as to a click, once per press (a held key answers once). True when
+// `key` is Return or Enter, which the caller then consumes.
+bool ClickOnEnter(QAbstractButton* button, const QKeyEvent* key);
 
 class TOptionKeys : public QObject
 {

@@ -6,11 +6,8 @@ TPictureForm::TPictureForm(velarin::TExerciseKind kind, std::span<const TElement
     : TExerciseForm(kind, layout, parent)
 {
     const int count = velarin::KindInfo(kind).Options;
-    for (int n = 1; n <= count; ++n) {
-        auto* picture = findChild<QLabel*>(QStringLiteral("Image%1").arg(n));
-        Q_ASSERT(picture);
-        FPictures.append(picture);
-    }
+    for (int n = 1; n <= count; ++n)
+        FPictures.append(Element<QLabel>(("Image" + QByteArray::number(n)).constData()));
     CardView()->setAccessibleName(FaceDownName());
 }
 

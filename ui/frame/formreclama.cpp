@@ -9,9 +9,6 @@
 #include <QLabel>
 #include <QPixmap>
 
-#include <future>
-#include <system_error>
-
 QPointer<TFormReclama> FormReclama;
 
 namespace {
@@ -28,33 +25,7 @@ const TLabelRow Layout[] = {
     {"Image1", {72, 96, 660, 423}},
 };
 
-// The photograph decoded on a thread of its own while the frame is built,
-// and the ratio it was decoded for; taken once, by the first page.
-struct TPrefetch {
-    qreal Ratio = 0;
-    std::future<QImage> Image;
-};
-
-TPrefetch& Prefetched()
-{
-    static TPrefetch prefetch;
-    return prefetch;
-}
-
 } // namespace
-
-void TFormReclama::PrefetchPicture(qreal ratio)
-{
-    TPrefetch& prefetch = Prefetched();
-    if (prefetch.Image.valid())
-        return;
-    prefetch.Ratio = ratio;
-    try {
-        prefetch.Image = std::async(std::launch::async, [bytes = PictureBytes(ratio)] { return DecodeJpeg(bytes); });
-    } catch (const std::system_error&) {
-        // No thread to be had: the page decodes it when it is built.
-    }
-}
 
 TFormReclama::TFormReclama(QWidget* parent)
     : TChildForm(tr("Главное окно"), QSize(792, 573), parent), FOwnPicture(true)
@@ -113,13 +84,6 @@ void TFormReclama::ShowOwnPicture()
     const qreal ratio = Image1->devicePixelRatioF();
     if (!FOwnPicture || (!Image1->pixmap().isNull() && Image1->pixmap().devicePixelRatio() == ratio))
         return;
-    if (TPrefetch& prefetch = Prefetched(); prefetch.Image.valid()) {
-        QImage image = prefetch.Image.get();
-        if (prefetch.Ratio == ratio) {
-            ShowImage(std::move(image));
-            return;
-        }
-    }
     ShowPicture(PictureBytes(ratio));
 }
 

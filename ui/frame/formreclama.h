@@ -25,10 +25,6 @@ public:
     // Where the photograph comes from; tests hand in damaged bytes. Above
     // ratio 1 the twice-as-large version.
     static QByteArray PictureBytes(qreal ratio = 1.0);
-    // Starts decoding the program's photograph for `ratio` on another thread,
-    // so that the start-up builds the frame meanwhile; the first page built
-    // for that ratio takes it instead of decoding it again.
-    static void PrefetchPicture(qreal ratio);
 
 protected:
     void showEvent(QShowEvent* event) override;

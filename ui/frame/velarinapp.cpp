@@ -3,8 +3,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
-#include <QTimer>
-#include <QWindow>
 
 #include <csignal>
 
@@ -23,14 +21,9 @@ TVelarinApp::TVelarinApp(int& argc, char** argv) : QApplication(argc, argv)
     // Under a file-size limit (ulimit -f) a save must fail with EFBIG and say
     // so, not kill the program and the session with it.
     std::signal(SIGXFSZ, SIG_IGN);
-    // English before any window, so every text is translated as it is built.
-    // The Russian texts are the program's own: Russian needs only Qt's
-    // catalogue for its dialogs' buttons, which no first frame shows (a
-    // message before it runs what waits first).
-    if (const TLanguage language = SystemLanguage(); language == TLanguage::Russian)
-        AfterFirstFrame([] { UseLanguage(TLanguage::Russian); });
-    else
-        UseLanguage(language);
+    // Before any window, so every text is translated as it is built (for
+    // Russian, the program's own, only Qt's dialogs' buttons).
+    UseLanguage(SystemLanguage());
     FTitle = ApplicationTitle(applicationFilePath());
     setApplicationName(FTitle);
     // Set now although no first frame shows it (the frame has its own):
@@ -46,15 +39,7 @@ TVelarinApp::TVelarinApp(int& argc, char** argv) : QApplication(argc, argv)
 bool TVelarinApp::notify(QObject* receiver, QEvent* event)
 {
     try {
-        const bool handled = QApplication::notify(receiver, event);
-        // A window's first expose is handled by painting it and handing the
-        // picture to the window system: the first frame is on the screen.
-        if (!FFirstFrame && event->type() == QEvent::Expose && receiver->isWindowType()
-            && static_cast<QWindow*>(receiver)->isExposed()) {
-            FFirstFrame = true;
-            QTimer::singleShot(0, this, &TVelarinApp::RunAfterFirstFrame);
-        }
-        return handled;
+        return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
         ShowException(error);
     } catch (...) {
@@ -73,27 +58,8 @@ void TVelarinApp::ShowException()
     Report(tr("Неизвестная ошибка."));
 }
 
-void TVelarinApp::AfterFirstFrame(std::function<void()> work)
-{
-    FAfterFirstFrame.push_back(std::move(work));
-    if (FFirstFrame)
-        QTimer::singleShot(0, this, &TVelarinApp::RunAfterFirstFrame);
-}
-
-void TVelarinApp::RunAfterFirstFrame()
-{
-    // Work may queue more work.
-    while (!FAfterFirstFrame.empty()) {
-        auto work = std::move(FAfterFirstFrame.front());
-        FAfterFirstFrame.erase(FAfterFirstFrame.begin());
-        work();
-    }
-}
-
 void TVelarinApp::Report(const QString& text)
 {
-    // A message before the first frame needs what waits for it.
-    RunAfterFirstFrame();
     if (FReporter)
         FReporter(FTitle, text);
     else

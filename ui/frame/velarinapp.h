@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <exception>
 #include <functional>
-#include <vector>
 
 // The application's title from the executable's path: the file name without
 // its directory and without everything from its first "." on, every letter
@@ -30,20 +29,13 @@ public:
     // The same box for a message of the program's own.
     void ShowError(const QString& text) { Report(text); }
 
-    // Runs `work` once the first window has been shown and painted, or soon
-    // if that has happened: what the first frame does not show waits for it.
-    void AfterFirstFrame(std::function<void()> work);
-
     // Tests only: where the message goes instead of the modal box (caption, text).
     using TReporter = std::function<void(const QString&, const QString&)>;
     void SetReporter(TReporter reporter) { FReporter = std::move(reporter); }
 
 private:
     void Report(const QString& text);
-    void RunAfterFirstFrame();
 
     QString FTitle;
     TReporter FReporter;
-    bool FFirstFrame = false;
-    std::vector<std::function<void()>> FAfterFirstFrame;
 };

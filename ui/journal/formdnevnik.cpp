@@ -172,10 +172,22 @@ TFormDnevnik::TFormDnevnik(QWidget* parent) : TChildForm(TFormDnevnik::tr("Дн�
     setPalette(pal);
     setAutoFillBackground(true);
 
+    // Top to bottom: the choice of exercise, the plots, what their bands
+    // mean, the totals with the export, the table of runs.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 6);
     layout->setSpacing(4);
+    layout->addLayout(BuildChoiceRow());
+    layout->addWidget(BuildPlots(), 5);
+    layout->addWidget(BuildLegend());
+    layout->addLayout(BuildTotalsRow());
+    layout->addWidget(BuildTable(), 4);
 
+    ReadAndShow();
+}
+
+QHBoxLayout* TFormDnevnik::BuildChoiceRow()
+{
     auto* choiceRow = new QHBoxLayout;
     choiceRow->setSpacing(8);
     Choices = new QButtonGroup(this);
@@ -193,8 +205,14 @@ TFormDnevnik::TFormDnevnik(QWidget* parent) : TChildForm(TFormDnevnik::tr("Дн�
         Choices->button(k)->setAccessibleName(KindName(static_cast<velarin::TExerciseKind>(k)));
     }
     choiceRow->addStretch(1);
-    layout->addLayout(choiceRow);
+    connect(Choices, &QButtonGroup::idClicked, this, [this](int id) {
+        SetChoice(id == ChoiceAll ? velarin::TJournalChoice{} : velarin::TJournalChoice{static_cast<velarin::TExerciseKind>(id)});
+    });
+    return choiceRow;
+}
 
+QStackedWidget* TFormDnevnik::BuildPlots()
+{
     Plots = new QStackedWidget(this);
     Plots->setObjectName(QStringLiteral("Plots"));
     auto* plotsPage = new QWidget(Plots);
@@ -210,21 +228,28 @@ TFormDnevnik::TFormDnevnik(QWidget* parent) : TChildForm(TFormDnevnik::tr("Дн�
     plotsRow->addWidget(RunsPlot, 1);
     plotsRow->addWidget(ExcessPlot, 1);
     Plots->addWidget(plotsPage);
+    // In the plots' place when the journal cannot be read.
     Fault = new QLabel(Plots);
     Fault->setObjectName(QStringLiteral("Fault"));
     Fault->setWordWrap(true);
     Fault->setAlignment(Qt::AlignCenter);
     Fault->setFont(look::Sans(14, true));
     Plots->addWidget(Fault);
-    layout->addWidget(Plots, 5);
+    return Plots;
+}
 
+QLabel* TFormDnevnik::BuildLegend()
+{
     Legend = new QLabel(TFormDnevnik::tr("Полоса слева и пунктир справа: где угадывание остаётся не меньше чем "
                                          "в 95 % случаев (границы округлены наружу)."),
                         this);
     Legend->setObjectName(QStringLiteral("Legend"));
     Legend->setWordWrap(true);
-    layout->addWidget(Legend);
+    return Legend;
+}
 
+QHBoxLayout* TFormDnevnik::BuildTotalsRow()
+{
     Totals = new QLabel(this);
     Totals->setObjectName(QStringLiteral("Totals"));
     Totals->setWordWrap(true);
@@ -236,8 +261,12 @@ TFormDnevnik::TFormDnevnik(QWidget* parent) : TChildForm(TFormDnevnik::tr("Дн�
     ButtonCsv = new QPushButton(TFormDnevnik::tr("Сохранить в CSV…"), this);
     ButtonCsv->setObjectName(QStringLiteral("ButtonCsv"));
     totalsRow->addWidget(ButtonCsv, 0, Qt::AlignTop);
-    layout->addLayout(totalsRow);
+    connect(ButtonCsv, &QPushButton::clicked, this, &TFormDnevnik::ButtonCsvClick);
+    return totalsRow;
+}
 
+QTableView* TFormDnevnik::BuildTable()
+{
     Model = new TJournalRunsModel(this);
     Table = new QTableView(this);
     Table->setObjectName(QStringLiteral("Table"));
@@ -262,10 +291,12 @@ TFormDnevnik::TFormDnevnik(QWidget* parent) : TChildForm(TFormDnevnik::tr("Дн�
                                           cell.horizontalAdvance(TJournalRunsModel::WidestText(c)) + 8));
     }
     Table->setWordWrap(false);
-    layout->addWidget(Table, 4);
+    return Table;
+}
 
-    const std::string path = JournalPath().toStdString();
-    FRead = velarin::ReadJournal(path);
+void TFormDnevnik::ReadAndShow()
+{
+    FRead = velarin::ReadJournal(JournalPath().toStdString());
     const QString fault = JournalFaultText(FRead.Status, JournalPath());
     if (!fault.isEmpty()) {
         Fault->setText(fault);
@@ -274,10 +305,6 @@ TFormDnevnik::TFormDnevnik(QWidget* parent) : TChildForm(TFormDnevnik::tr("Дн�
         ButtonCsv->setEnabled(false);
     }
     Choices->button(ChoiceAll)->setChecked(true);
-    connect(Choices, &QButtonGroup::idClicked, this, [this](int id) {
-        SetChoice(id == ChoiceAll ? velarin::TJournalChoice{} : velarin::TJournalChoice{static_cast<velarin::TExerciseKind>(id)});
-    });
-    connect(ButtonCsv, &QPushButton::clicked, this, &TFormDnevnik::ButtonCsvClick);
     SetChoice(std::nullopt);
     if (!fault.isEmpty())
         Totals->clear();

@@ -12,6 +12,7 @@
 #include "core/journal/journalseries.h"
 
 class QButtonGroup;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -55,6 +56,15 @@ public slots:
     void ButtonCsvClick();
 
 private:
+    // The constructor's steps, top to bottom of the window.
+    QHBoxLayout* BuildChoiceRow();
+    QStackedWidget* BuildPlots();
+    QLabel* BuildLegend();
+    QHBoxLayout* BuildTotalsRow();
+    QTableView* BuildTable();
+    // Reads the journal once and shows all of it, or why it cannot be read.
+    void ReadAndShow();
+
     velarin::TJournalRead FRead;
     velarin::TJournalChoice FChoice;
 };

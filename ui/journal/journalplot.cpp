@@ -10,11 +10,11 @@
 namespace {
 
 // The statistics chart's colours, so the two windows look of one program.
-constexpr QColor GroundTop{255, 128, 255};
-constexpr QColor GroundBottom{228, 202, 255};
-constexpr QColor Purple{128, 0, 128};
-constexpr QColor Fuchsia{255, 0, 255};
-constexpr QColor ChanceColour{192, 0, 0};
+constexpr QColor GroundTop = look::Pink;
+constexpr QColor GroundBottom = look::Lavender;
+using look::Fuchsia;
+using look::Purple;
+constexpr QColor ChanceColour = look::ChanceRed;
 constexpr QColor BandColour{200, 170, 235};
 constexpr QColor GridColour{200, 200, 200};
 

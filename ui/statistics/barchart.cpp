@@ -14,11 +14,11 @@
 
 namespace {
 
-constexpr QColor GradientTop{255, 128, 255};
-constexpr QColor GradientBottom{228, 202, 255};
+constexpr QColor GradientTop = look::Pink;
+constexpr QColor GradientBottom = look::Lavender;
 constexpr QColor LeftWallColour{64, 0, 128};
-constexpr QColor FloorColour{255, 128, 255};
-constexpr QColor TitleColour{128, 0, 128};
+constexpr QColor FloorColour = look::Pink;
+constexpr QColor TitleColour = look::Purple;
 constexpr int MaxBands = 256;
 
 QFont LabelFont() { return look::Sans(11); }             // Arial 8
@@ -43,7 +43,7 @@ void DrawRaisedBevel(QPainter& p, const QRect& r)
     p.setPen(Qt::white);
     p.drawLine(r.topLeft(), r.topRight());
     p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(QColor(128, 128, 128));
+    p.setPen(look::Grey);
     p.drawLine(r.bottomLeft(), r.bottomRight());
     p.drawLine(r.topRight(), r.bottomRight());
 }
@@ -246,13 +246,8 @@ void TBarChart::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     Render(p);
-    if (MarkShown() && CategoryCount() > 0) {
-        QPen pen(Qt::black);
-        pen.setDashPattern({1.0, 1.0});
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(CategoryRect(FCurrent).adjusted(0, 0, -1, -1));
-    }
+    if (MarkShown() && CategoryCount() > 0)
+        look::DrawFocusMark(p, CategoryRect(FCurrent), Qt::black);
 }
 
 void TBarChart::Render(QPainter& p) const
@@ -268,7 +263,7 @@ void TBarChart::Render(QPainter& p) const
     p.setBrush(Qt::NoBrush);
     p.setPen(Qt::black);
     p.drawRect(g.Back.adjusted(0, 0, -1, -1));
-    p.setPen(QPen(QColor(128, 128, 128), 1, Qt::DotLine));
+    p.setPen(QPen(look::Grey, 1, Qt::DotLine));
     for (const TAxisMark& mark : g.LeftAxis)
         p.drawLine(g.Back.left() + 1, mark.Y - d, g.Back.right() - 1, mark.Y - d);
     p.setPen(Qt::black);
@@ -281,7 +276,7 @@ void TBarChart::Render(QPainter& p) const
     const TChartSettings& s = FSettings;
     const int axisLeft = g.Front.left() - s.AxisLineWidth;
     p.fillRect(QRect(axisLeft, g.Front.top(), s.AxisLineWidth, g.Front.height()), Qt::black);
-    p.setPen(QColor(128, 128, 128));
+    p.setPen(look::Grey);
     for (const TAxisMark& mark : g.LeftAxis)
         p.drawLine(axisLeft - s.TickLength, mark.Y, axisLeft - 1, mark.Y);
     p.setFont(LabelFont());

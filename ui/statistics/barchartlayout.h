@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include "ui/common/chartparts.h"
+#include "ui/common/look.h"
 
 struct TBarPoint {
     QString Label;
@@ -62,7 +63,7 @@ struct TChartSettings {
     double LegendBoxFraction = 0.15; // of (widest text + 10)
     int LegendPad = 4;
     int LegendShadow = 3;
-    QColor ChanceColour{192, 0, 0};
+    QColor ChanceColour = look::ChanceRed;
     int ChanceWidth = 2;         // the chance mark's thickness
     int ChanceDash = 6, ChanceGap = 4;
 };

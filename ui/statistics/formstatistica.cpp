@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/statistics/barchart.h"
+#include "ui/common/look.h"
 #include "core/chance/chance.h"
 #include "ui/common/chancetext.h"
 #include "ui/files/journalfile.h"
@@ -19,8 +20,8 @@ QPointer<TFormStatistica> FormStatistica;
 
 namespace {
 // The two series: each exercise's last run, and all runs.
-constexpr QColor Purple{128, 0, 128};
-constexpr QColor Fuchsia{255, 0, 255};
+using look::Fuchsia;
+using look::Purple;
 
 // The chart's categories in the statistics' order: the exercises, by the
 // names every window gives them (the full name for the tooltips and the screen
