@@ -1,13 +1,80 @@
 #include "ui/exercises/cgauge.h"
 
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QAccessible>
 #include <QEvent>
 #include <QPainter>
 #include <algorithm>
 
-#include "ui/exercises/gaugeaccessible.h"
 #include "ui/common/hidpi.h"
 #include "ui/common/look.h"
+#include "ui/common/chancetext.h"
+
+// The gauge as a screen reader sees it: a progress bar whose current value is
+// the percentage of correct answers, read out as "20 %".
+// It lives here because only the gauge installs it.
+class TGaugeAccessible : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    explicit TGaugeAccessible(TCGauge* gauge);
+
+    // Makes Qt's accessibility use this class for every TCGauge; safe to call
+    // again.
+    static void Install();
+
+    QString text(QAccessible::Text t) const override;
+    void* interface_cast(QAccessible::InterfaceType t) override;
+
+    QVariant currentValue() const override;
+    void setCurrentValue(const QVariant&) override {}   // the answers set it, not the user
+    QVariant maximumValue() const override { return 100; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    TCGauge* Gauge() const;
+};
+
+namespace {
+QAccessibleInterface* Factory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(TCGauge::staticMetaObject.className()) && object && object->isWidgetType())
+        return new TGaugeAccessible(static_cast<TCGauge*>(object));
+    return nullptr;
+}
+} // namespace
+
+TGaugeAccessible::TGaugeAccessible(TCGauge* gauge) : QAccessibleWidget(gauge, QAccessible::ProgressBar) {}
+
+void TGaugeAccessible::Install()
+{
+    static const bool installed = (QAccessible::installFactory(Factory), true);
+    Q_UNUSED(installed);
+}
+
+TCGauge* TGaugeAccessible::Gauge() const { return static_cast<TCGauge*>(widget()); }
+
+QString TGaugeAccessible::text(QAccessible::Text t) const
+{
+    switch (t) {
+    case QAccessible::Name: {
+        const QString name = QAccessibleWidget::text(t);
+        return name.isEmpty() ? TCGauge::tr("процент верных ответов") : name;
+    }
+    case QAccessible::Value: return PercentText(QString::number(Gauge()->Progress()));
+    default: return QAccessibleWidget::text(t);
+    }
+}
+
+void* TGaugeAccessible::interface_cast(QAccessible::InterfaceType t)
+{
+    if (t == QAccessible::ValueInterface)
+        return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+}
+
+QVariant TGaugeAccessible::currentValue() const { return Gauge()->Progress(); }
 
 TCGauge::TCGauge(QWidget* parent) : QWidget(parent)
 {

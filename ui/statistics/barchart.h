@@ -17,7 +17,7 @@ struct TSpokenCategory {
 
 // By keys the chart is read category by category: it takes the Tab focus,
 // and the arrows move among the categories (round at the ends), each of them
-// a child of the chart to a screen reader (chartaccessible.h). Only then does
+// a child of the chart to a screen reader (barchart.cpp). Only then does
 // a dotted mark show the category; the chart looks as before until a key is used.
 class TBarChart : public QWidget
 {
