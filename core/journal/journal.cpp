@@ -1,4 +1,5 @@
 #include "core/journal/journal.h"
+#include "core/journal/journalread.h"
 
 
 #include <cerrno>
@@ -615,6 +616,15 @@ TJournalTotals ReadJournalTotals(TSqliteDb& db)
         t.Hits += answer.Int64(2) == answer.Int64(3);
     }
     return totals;
+}
+
+TJournalTotalsRead ReadJournalTotals(const std::string& path)
+{
+    TJournalTotalsRead out;
+    out.Status = ReadCheckedJournal(path, [&out](TSqliteDb& db) { out.Totals = ReadJournalTotals(db); });
+    if (!out.Status.Ok)
+        out.Totals = {};
+    return out;
 }
 
 // ---------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "core/journal/sqlitedb.h"
+#include "core/journal/journalread.h"
 
 namespace velarin {
 
