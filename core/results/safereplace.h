@@ -33,7 +33,6 @@ struct TSaveStatus {
 struct TSaveOptions {
     bool Sync = true;           // fsync file and directory; off only for measuring its cost
     int LockWaitMs = 2000;      // how long another holder of the lock is waited for
-    bool NamedTemporary = false;   // tests: behave as where an unnamed file cannot be linked
 };
 
 // The kernel's rule for links in shared folders (fs.protected_symlinks), kept
@@ -91,7 +90,7 @@ TResolvedPath ResolveFilePath(const std::string& path);
 // the old file is first kept beside it as "NAME.bad-YYYYMMDD-HHMMSS" (never
 // over an earlier one; same owner and mode), named in KeptAs. Steps named in a
 // failure: "open directory", "resolve", "lock", "read", "keep", "create",
-// "write", "sync", "link", "rename". Once the rename is done the file is
+// "write", "sync", "rename". Once the rename is done the file is
 // replaced, and the save is Ok even when syncing the folder afterwards fails
 // (then named in UnsyncedFolder): reporting it failed would have the caller
 // write the same change a second time.
