@@ -334,19 +334,6 @@ constexpr const char* Migrations[] = {
 };
 static_assert(std::size(Migrations) == JournalVersion - 1, "a step to every version");
 
-std::string DamagedName(const std::string& path, int attempt)
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    ::localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string name = path + ".damaged-" + stamp;
-    if (attempt > 0)
-        name += "-" + std::to_string(attempt + 1);
-    return name;
-}
-
 // Which file: the same (device, inode) is the same file for as long as
 // someone holds it open, as SQLite holds the journal it writes.
 struct TFileId {
@@ -389,7 +376,7 @@ int SetAside(const std::string& path, TFileId inspected, std::string& newName)
             if (struct stat side {}; ::lstat((path + suffixes[i]).c_str(), &side) == 0 && S_ISREG(side.st_mode))
                 sides[i] = IdOf(side);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = DamagedName(path, attempt);
+        const std::string candidate = DatedName(path, "damaged", std::time(nullptr), attempt);
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) != 0) {
             if (errno == EEXIST)
                 continue;

@@ -328,15 +328,10 @@ private:
 // Returns the name, or empty with errno set.
 std::string KeepOld(int dirfd, const std::string& name, int fd, const struct stat& old)
 {
-    char stamp[32];
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    ::localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = name + ".bad-" + stamp;
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    for (unsigned attempt = 1; attempt <= 100; ++attempt) {
-        const std::string candidate = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = DatedName(name, "bad", now, attempt);
         if (::linkat(AT_FDCWD, self.c_str(), dirfd, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return candidate;
         if (errno == EEXIST)
@@ -394,6 +389,18 @@ int SyncFolder(int dirfd)
 } // namespace
 
 void SetFolderSyncErrorForTests(int error) { FolderSyncErrorForTests = error; }
+
+std::string DatedName(const std::string& name, const char* what, std::time_t when, int attempt)
+{
+    std::tm local {};
+    ::localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string dated = name + "." + what + "-" + stamp;
+    if (attempt > 0)
+        dated += "-" + std::to_string(attempt + 1);
+    return dated;
+}
 
 bool MayFollowLink(const struct stat& folder, const struct stat& link)
 {

@@ -4,6 +4,7 @@
 // The results format sits on top of these two functions and never sees any of
 // that; another platform supplies its own pair behind the same declarations.
 
+#include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,12 @@ int CheckLinkAt(int dirfd, const char* name);
 // own (XDG_RUNTIME_DIR, else /tmp/velarin-UID made private), so that no other
 // user can open it, let alone hold it. Empty when there is no such folder.
 std::string SaveLockPath(const std::string& folder);
+
+// A name for a copy of `name` set aside at `when`: NAME.WHAT-YYYYMMDD-HHMMSS
+// in local time, and for the second and later `attempt` (counted from 0) the
+// same with "-2", "-3", … after it, so that a copy never replaces an earlier
+// one of the same second.
+std::string DatedName(const std::string& name, const char* what, std::time_t when, int attempt);
 
 // Tests: the folder's sync after a rename fails with `error` instead of
 // asking the system (0 asks it again).
