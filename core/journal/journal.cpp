@@ -8,13 +8,11 @@
 #include <ctime>
 #include <fcntl.h>
 #include <algorithm>
-#include <future>
 #include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <string_view>
-#include <system_error>
 #include <unordered_map>
 #include <unistd.h>
 #include <vector>
@@ -482,21 +480,6 @@ TJournalStatus CheckForReading(TSqliteDb& db)
     return status;
 }
 
-// The checks on a connection of their own, which lives and dies here.
-TJournalStatus CheckOwnConnection(const std::string& resolvedPath, bool quiet, int busyWaitMs)
-{
-    TJournalStatus status;
-    try {
-        // Its only user is this thread: SQLite's lock around each call is not needed.
-        TSqliteDb db = OpenReadOnly(resolvedPath, quiet, busyWaitMs, SQLITE_OPEN_NOMUTEX);
-        status = CheckForReading(db);
-    } catch (const TSqliteError& e) {
-        status = FromException(nullptr, e);
-    }
-    status.Path = resolvedPath;
-    return status;
-}
-
 } // namespace
 
 TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs)
@@ -512,8 +495,13 @@ TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs)
         TJournalStatus status = CheckForReading(db);
         status.Path = check.Path;
         reader.Status = status;
-        if (status.Ok)
+        if (status.Ok) {
+            // The pages the check kept are let go: what is read next comes
+            // from the file as it is then, so a file cut short meanwhile is
+            // a read error, not answers the file no longer holds.
+            db.Exec("PRAGMA shrink_memory");
             reader.Db.emplace(std::move(db));
+        }
     } catch (const TSqliteError& e) {
         reader.Status = FromException(nullptr, e);
         reader.Status.Path = check.Path;
@@ -524,37 +512,18 @@ TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs)
 TJournalStatus ReadCheckedJournal(const std::string& path, const std::function<void(TSqliteDb&)>& read,
                                   int busyWaitMs)
 {
-    const TFileCheck check = CheckFile(path, false);
-    if (!check.Exists)
-        return check.Status;
-    std::future<TJournalStatus> checking;
+    TJournalReader reader = OpenJournalForReading(path, busyWaitMs);
+    if (!reader.Db)
+        return reader.Status;
     try {
-        checking = std::async(std::launch::async, CheckOwnConnection, check.Path, check.Quiet, busyWaitMs);
-    } catch (const std::system_error&) {
-        // No thread to be had: the check first, then the read, both here.
-        TJournalStatus status = CheckOwnConnection(check.Path, check.Quiet, busyWaitMs);
-        if (!status.Ok)
-            return status;
-    }
-    // The read's own fault, kept until the check has had its say.
-    std::optional<TJournalStatus> readFailure;
-    try {
-        // Its only user is this thread, as with the check's.
-        TSqliteDb db = OpenReadOnly(check.Path, check.Quiet, busyWaitMs, SQLITE_OPEN_NOMUTEX);
-        try {
-            read(db);
-        } catch (const TSqliteError& e) {
-            readFailure = Fail(e.Primary() == SQLITE_BUSY ? TJournalFailure::InUse : TJournalFailure::Damaged, 0,
-                               e.what());
-        }
+        read(*reader.Db);
     } catch (const TSqliteError& e) {
-        readFailure = FromException(nullptr, e);
+        TJournalStatus failed = Fail(e.Primary() == SQLITE_BUSY ? TJournalFailure::InUse : TJournalFailure::Damaged,
+                                     0, e.what());
+        failed.Path = reader.Status.Path;
+        return failed;
     }
-    TJournalStatus status = checking.valid() ? checking.get() : TJournalStatus{};
-    if (status.Ok && readFailure)
-        status = *readFailure;
-    status.Path = check.Path;
-    return status;
+    return reader.Status;
 }
 
 const std::string& SoundRunSql()

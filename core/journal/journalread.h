@@ -24,13 +24,10 @@ struct TJournalReader {
 };
 TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs = 200);
 
-// Opens the journal as OpenJournalForReading does and lends the connection to
-// `read`, while the same checks run at once on a second connection in a
-// thread of their own: on a large journal the check takes as long as a whole
-// read, so the two side by side take the time of one. The status is the
-// check's first: when it is not Ok, whatever `read` gathered must be thrown
-// away. A TSqliteError from `read` makes the status InUse (the database was
-// busy) or Damaged. Nothing is thrown, created or written.
+// Opens the journal as OpenJournalForReading does, its checks and all, and
+// lends the connection to `read`, which is not called unless they pass. A
+// TSqliteError from `read` makes the status InUse (the database was busy) or
+// Damaged. Nothing is thrown, created or written.
 TJournalStatus ReadCheckedJournal(const std::string& path, const std::function<void(TSqliteDb&)>& read,
                                   int busyWaitMs = 200);
 
