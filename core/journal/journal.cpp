@@ -447,10 +447,12 @@ std::string FileUri(const std::string& path, const char* query)
 // write to. A `quiet` journal, one without a log, has every committed answer
 // in the file itself: it is read as it stands, with no log, no index and no
 // lock. A writer that opens it meanwhile adds answers to a log of its own,
-// which this read does not need.
-TSqliteDb OpenReadOnly(const std::string& resolvedPath, bool quiet, int busyWaitMs, int moreFlags = 0)
+// which this read does not need. A reader's connection is used by one
+// thread at a time, so SQLite's lock around each call is left out: it costs
+// a read of a million answers about a quarter more CPU.
+TSqliteDb OpenReadOnly(const std::string& resolvedPath, bool quiet, int busyWaitMs)
 {
-    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | moreFlags;
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
     TSqliteDb db = quiet ? TSqliteDb(FileUri(resolvedPath, "immutable=1"), flags | SQLITE_OPEN_URI, busyWaitMs)
                          : TSqliteDb(resolvedPath, flags, busyWaitMs);
     // Copied page by page, never mapped: a file cut short while it is read
