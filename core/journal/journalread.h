@@ -45,7 +45,8 @@ const std::string& SoundRunSql();
 // as much.
 bool SoundAnswer(const TSqliteStatement& q, int number, int chosen, int drawn, TExerciseKind kind);
 
-// Throws TSqliteError on a failed read.
+// The totals (journal.h) counted on an open connection. Throws TSqliteError
+// on a failed read.
 TJournalTotals ReadJournalTotals(TSqliteDb& db);
 
 } // namespace velarin
