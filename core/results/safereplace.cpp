@@ -2,10 +2,17 @@
 
 #include <cerrno>
 #include <chrono>
+#include <atomic>
 #include <climits>
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -18,7 +25,7 @@ namespace {
 // The kernel's own limit on links followed in one path.
 constexpr int MaxLinkHops = 40;
 constexpr std::size_t ReadChunk = 16384;
-constexpr long LockPollNs = 1'000'000;
+constexpr long LockPollNs = 5'000'000;
 
 class TFd {
 public:
@@ -121,13 +128,10 @@ TSaveStatus Failed(int error, const char* step)
     return {false, error, step, TSaveFailure::SystemError, {}, {}};
 }
 
-// Tried again every millisecond until the deadline. A saver that lets the lock
-// go takes it back at its next save within microseconds, so a waiter that
-// looks seldom can lose to a stream of saves until its deadline: four savers
-// at once, each saving again and again, did so at 5 ms and no longer at 1 ms.
-int WaitForLock(int fd, int waitMs)
+// Used only where no thread can be started: it can lose the lock again and
+// again to savers that block in the kernel, but it cannot wait past the deadline.
+int PollLock(int fd, std::chrono::steady_clock::time_point deadline)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
             return 0;
@@ -140,6 +144,76 @@ int WaitForLock(int fd, int waitMs)
         const timespec pause{0, LockPollNs};
         ::nanosleep(&pause, nullptr);
     }
+}
+
+// Interrupts a waiter's flock; nothing else in the program uses it.
+const int WakeSignal = SIGURG;
+extern "C" void WakeLockWaiter(int) {}
+
+void InstallWakeHandler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action {};
+        action.sa_handler = WakeLockWaiter;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;   // no SA_RESTART: the flock returns EINTR
+        ::sigaction(WakeSignal, &action, nullptr);
+    });
+}
+
+// A blocking flock waits in the kernel, which wakes waiters in turn: polling
+// could lose the lock again and again to a saver that takes it back at once.
+// It runs in a thread so that the caller can stop at the deadline; then the
+// thread is woken by a signal until it gives up, and joined, so a save given
+// up on leaves neither a thread nor a descriptor behind.
+int WaitForLock(int fd, int waitMs)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return 0;
+    if (errno != EWOULDBLOCK && errno != EINTR)
+        return errno;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    InstallWakeHandler();
+
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    int result = EWOULDBLOCK;
+    std::atomic<bool> giveUp{false};
+    std::thread waiter;
+    try {
+        waiter = std::thread([&] {
+            int r = EWOULDBLOCK;
+            while (!giveUp.load()) {
+                if (::flock(fd, LOCK_EX) == 0) {
+                    r = 0;
+                    break;
+                }
+                if (errno != EINTR) {
+                    r = errno;
+                    break;
+                }
+            }
+            const std::lock_guard<std::mutex> guard(mutex);
+            result = r;
+            finished = true;
+            done.notify_one();
+        });
+    } catch (const std::system_error&) {
+        return PollLock(fd, deadline);
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!done.wait_until(lock, deadline, [&] { return finished; })) {
+        giveUp = true;
+        // Again and again: a signal that lands just before the flock is lost.
+        do
+            ::pthread_kill(waiter.native_handle(), WakeSignal);
+        while (!done.wait_for(lock, std::chrono::milliseconds(10), [&] { return finished; }));
+    }
+    lock.unlock();
+    waiter.join();
+    return result;   // 0 when the lock came just as the wait ended: it is held
 }
 
 bool Private(const struct stat& st)
