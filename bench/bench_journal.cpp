@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/journal/journal.h"
+#include "core/journal/journalread.h"
 
 #include "bench_journal_fill.h"
 #include "bench_support.h"

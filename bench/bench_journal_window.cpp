@@ -17,6 +17,7 @@
 
 #include "ui/journal/formdnevnik.h"
 #include "core/journal/journal.h"
+#include "core/journal/journalread.h"
 #include "ui/files/journalfile.h"
 #include "core/journal/journalhistory.h"
 #include "ui/files/resultsfile.h"

@@ -13,6 +13,7 @@
 
 #include "core_support.h"
 #include "core/journal/journal.h"
+#include "core/journal/journalread.h"
 #include "journal_fixture.h"
 #include "core/journal/journalexport.h"
 #include "core/journal/journalhistory.h"

@@ -12,6 +12,7 @@
 
 #include "core_support.h"
 #include "core/journal/journal.h"
+#include "core/journal/journalread.h"
 
 using namespace velarin;
 using namespace velarin::testing;

@@ -12,6 +12,7 @@
 #include "core_support.h"
 #include "journal_fixture.h"
 #include "core/journal/journalexport.h"
+#include "core/journal/journalread.h"
 #include "core/journal/journalhistory.h"
 #include "core/journal/journalseries.h"
 

@@ -254,15 +254,12 @@ TEST(ResultsPaths, LockHeldElsewhereGivesUpAsInUseAndALaterSaveGoesThrough)
     }
 }
 
-TEST(ResultsPaths, NamedTemporaryStandsInWhereAnUnnamedOneCannotBeLinked)
+TEST(ResultsPaths, TemporaryFileIsGoneAfterASaveAndAfterAFailedOne)
 {
-    // As on a system without /proc. Both a save and a failed save leave
-    // nothing but the results file behind.
+    // Both a save and a failed save leave nothing but the results file behind.
     TScratchDir dir;
-    TSaveOptions named;
-    named.NamedTemporary = true;
-    ASSERT_TRUE(SaveRun(dir.File(), 0, 1, 2, named).Ok);
-    ASSERT_TRUE(SaveRun(dir.File(), 0, 1, 2, named).Ok);
+    ASSERT_TRUE(SaveRun(dir.File(), 0, 1, 2).Ok);
+    ASSERT_TRUE(SaveRun(dir.File(), 0, 1, 2).Ok);
     EXPECT_EQ(LoadResults(dir.File()), MergeRun(AfterOneSave({}), 0, 1, 2));
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"Rezult.rzt"});
 
@@ -272,7 +269,7 @@ TEST(ResultsPaths, NamedTemporaryStandsInWhereAnUnnamedOneCannotBeLinked)
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{10, 10};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        const TSaveStatus s = SaveRun(dir.File(), 0, 1, 2, named);
+        const TSaveStatus s = SaveRun(dir.File(), 0, 1, 2);
         out->Ok = s.Ok;
         out->Error = s.Error;
         return 0;

@@ -222,6 +222,39 @@ TEST(ResultsShared, KeptCopyNeverReplacesAnEarlierOne)
     EXPECT_EQ(ReadFile(s.KeptAs), "4 8 x 9");
 }
 
+TEST(ResultsShared, DatedNamesAreTheFileNameTheWhatTheLocalTimeAndACount)
+{
+    // The names a user finds beside the results file and the journal; both
+    // places name their copies through this one routine.
+    const char* const zone = std::getenv("TZ");
+    const std::string savedZone = zone ? zone : "";
+    ::setenv("TZ", "UTC0", 1);
+    ::tzset();
+    const std::time_t at = 1780304703;   // 2026-06-01 09:05:03 UTC
+    struct TCase {
+        std::string Name;
+        const char* What;
+        int Attempt;
+        std::string Expected;
+    };
+    const TCase cases[] = {
+        {"Rezult.rzt", "bad", 0, "Rezult.rzt.bad-20260601-090503"},
+        {"Rezult.rzt", "bad", 1, "Rezult.rzt.bad-20260601-090503-2"},
+        {"/home/u/journal.sqlite", "damaged", 0, "/home/u/journal.sqlite.damaged-20260601-090503"},
+        {"/home/u/journal.sqlite", "damaged", 9, "/home/u/journal.sqlite.damaged-20260601-090503-10"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(DatedName(c.Name, c.What, at, c.Attempt), c.Expected);
+    ::setenv("TZ", "UTC-3", 1);   // three hours east: local time
+    ::tzset();
+    EXPECT_EQ(DatedName("Rezult.rzt", "bad", at, 0), "Rezult.rzt.bad-20260601-120503");
+    if (zone)
+        ::setenv("TZ", savedZone.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+}
+
 TEST(ResultsShared, LockHeldByAnotherUserDoesNotBlockTheSave)
 {
     if (::geteuid() != 0)

@@ -1,4 +1,5 @@
 #include "core/journal/journal.h"
+#include "core/journal/journalread.h"
 
 
 #include <cerrno>
@@ -7,14 +8,12 @@
 #include <ctime>
 #include <fcntl.h>
 #include <algorithm>
-#include <future>
 #include <map>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <unistd.h>
@@ -335,19 +334,6 @@ constexpr const char* Migrations[] = {
 };
 static_assert(std::size(Migrations) == JournalVersion - 1, "a step to every version");
 
-std::string DamagedName(const std::string& path, int attempt)
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    ::localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string name = path + ".damaged-" + stamp;
-    if (attempt > 0)
-        name += "-" + std::to_string(attempt + 1);
-    return name;
-}
-
 // Which file: the same (device, inode) is the same file for as long as
 // someone holds it open, as SQLite holds the journal it writes.
 struct TFileId {
@@ -434,7 +420,7 @@ int SetAside(const std::string& path, TFileId inspected, int waitMs, std::string
             if (struct stat side {}; ::lstat((path + suffixes[i]).c_str(), &side) == 0 && S_ISREG(side.st_mode))
                 sides[i] = IdOf(side);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = DamagedName(path, attempt);
+        const std::string candidate = DatedName(path, "damaged", std::time(nullptr), attempt);
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) != 0) {
             if (errno == EEXIST)
                 continue;
@@ -507,10 +493,12 @@ std::string FileUri(const std::string& path, const char* query)
 // write to. A `quiet` journal, one without a log, has every committed answer
 // in the file itself: it is read as it stands, with no log, no index and no
 // lock. A writer that opens it meanwhile adds answers to a log of its own,
-// which this read does not need.
-TSqliteDb OpenReadOnly(const std::string& resolvedPath, bool quiet, int busyWaitMs, int moreFlags = 0)
+// which this read does not need. A reader's connection is used by one
+// thread at a time, so SQLite's lock around each call is left out: it costs
+// a read of a million answers about a quarter more CPU.
+TSqliteDb OpenReadOnly(const std::string& resolvedPath, bool quiet, int busyWaitMs)
 {
-    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | moreFlags;
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
     TSqliteDb db = quiet ? TSqliteDb(FileUri(resolvedPath, "immutable=1"), flags | SQLITE_OPEN_URI, busyWaitMs)
                          : TSqliteDb(resolvedPath, flags, busyWaitMs);
     // Copied page by page, never mapped: a file cut short while it is read
@@ -540,21 +528,6 @@ TJournalStatus CheckForReading(TSqliteDb& db)
     return status;
 }
 
-// The checks on a connection of their own, which lives and dies here.
-TJournalStatus CheckOwnConnection(const std::string& resolvedPath, bool quiet, int busyWaitMs)
-{
-    TJournalStatus status;
-    try {
-        // Its only user is this thread: SQLite's lock around each call is not needed.
-        TSqliteDb db = OpenReadOnly(resolvedPath, quiet, busyWaitMs, SQLITE_OPEN_NOMUTEX);
-        status = CheckForReading(db);
-    } catch (const TSqliteError& e) {
-        status = FromException(nullptr, e);
-    }
-    status.Path = resolvedPath;
-    return status;
-}
-
 } // namespace
 
 TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs)
@@ -570,8 +543,13 @@ TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs)
         TJournalStatus status = CheckForReading(db);
         status.Path = check.Path;
         reader.Status = status;
-        if (status.Ok)
+        if (status.Ok) {
+            // The pages the check kept are let go: what is read next comes
+            // from the file as it is then, so a file cut short meanwhile is
+            // a read error, not answers the file no longer holds.
+            db.Exec("PRAGMA shrink_memory");
             reader.Db.emplace(std::move(db));
+        }
     } catch (const TSqliteError& e) {
         reader.Status = FromException(nullptr, e);
         reader.Status.Path = check.Path;
@@ -582,37 +560,18 @@ TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs)
 TJournalStatus ReadCheckedJournal(const std::string& path, const std::function<void(TSqliteDb&)>& read,
                                   int busyWaitMs)
 {
-    const TFileCheck check = CheckFile(path, false);
-    if (!check.Exists)
-        return check.Status;
-    std::future<TJournalStatus> checking;
+    TJournalReader reader = OpenJournalForReading(path, busyWaitMs);
+    if (!reader.Db)
+        return reader.Status;
     try {
-        checking = std::async(std::launch::async, CheckOwnConnection, check.Path, check.Quiet, busyWaitMs);
-    } catch (const std::system_error&) {
-        // No thread to be had: the check first, then the read, both here.
-        TJournalStatus status = CheckOwnConnection(check.Path, check.Quiet, busyWaitMs);
-        if (!status.Ok)
-            return status;
-    }
-    // The read's own fault, kept until the check has had its say.
-    std::optional<TJournalStatus> readFailure;
-    try {
-        // Its only user is this thread, as with the check's.
-        TSqliteDb db = OpenReadOnly(check.Path, check.Quiet, busyWaitMs, SQLITE_OPEN_NOMUTEX);
-        try {
-            read(db);
-        } catch (const TSqliteError& e) {
-            readFailure = Fail(e.Primary() == SQLITE_BUSY ? TJournalFailure::InUse : TJournalFailure::Damaged, 0,
-                               e.what());
-        }
+        read(*reader.Db);
     } catch (const TSqliteError& e) {
-        readFailure = FromException(nullptr, e);
+        TJournalStatus failed = Fail(e.Primary() == SQLITE_BUSY ? TJournalFailure::InUse : TJournalFailure::Damaged,
+                                     0, e.what());
+        failed.Path = reader.Status.Path;
+        return failed;
     }
-    TJournalStatus status = checking.valid() ? checking.get() : TJournalStatus{};
-    if (status.Ok && readFailure)
-        status = *readFailure;
-    status.Path = check.Path;
-    return status;
+    return reader.Status;
 }
 
 const std::string& SoundRunSql()
@@ -661,6 +620,15 @@ TJournalTotals ReadJournalTotals(TSqliteDb& db)
         t.Hits += answer.Int64(2) == answer.Int64(3);
     }
     return totals;
+}
+
+TJournalTotalsRead ReadJournalTotals(const std::string& path)
+{
+    TJournalTotalsRead out;
+    out.Status = ReadCheckedJournal(path, [&out](TSqliteDb& db) { out.Totals = ReadJournalTotals(db); });
+    if (!out.Status.Ok)
+        out.Totals = {};
+    return out;
 }
 
 // ---------------------------------------------------------------------------

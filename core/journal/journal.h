@@ -10,13 +10,10 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "core/cards/kinds.h"
-#include "core/journal/sqlitedb.h"
 
 namespace velarin {
 
@@ -70,52 +67,20 @@ struct TJournalStatus {
     std::string DamagedAs;
 };
 
-// A journal opened for reading (the journal window): only a regular file, a
-// link followed as the results file's links are, never waiting on a pipe or a
-// device, no newer version, and quick_check passed; SQLite's files beside it
-// (-journal, -wal, -shm), where present, regular files of the user's. Nothing
-// is created, renamed or written, so a journal in a folder the user may not
-// write to reads as well. Db is empty unless Status.Ok.
-struct TJournalReader {
-    std::optional<TSqliteDb> Db;
-    TJournalStatus Status;
-};
-TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs = 200);
-
-// Opens the journal as OpenJournalForReading does and lends the connection to
-// `read`, while the same checks run at once on a second connection in a
-// thread of their own: on a large journal the check takes as long as a whole
-// read, so the two side by side take the time of one. The status is the
-// check's first: when it is not Ok, whatever `read` gathered must be thrown
-// away. A TSqliteError from `read` makes the status InUse (the database was
-// busy) or Damaged. Nothing is thrown, created or written.
-TJournalStatus ReadCheckedJournal(const std::string& path, const std::function<void(TSqliteDb&)>& read,
-                                  int busyWaitMs = 200);
-
-// The rules of the schema a reader holds each row to: a run's kind is an
-// integer naming an exercise; an answer's run is an integer naming a run that
-// keeps the rules, its number a positive integer, and its chosen and drawn
-// integers among the options of its run's kind. A row that breaks them is not
-// counted, nor is an answer of a missing or broken run. The writer never
-// writes such a row.
-// The run's rules as an SQL condition on its columns.
-const std::string& SoundRunSql();
-// The answer's own rules, on the row `q` stands at: the columns that hold
-// its number, chosen and drawn, and its run's kind. Checked here rather than
-// in SQL, whose functions on every one of a million rows cost several times
-// as much.
-bool SoundAnswer(const TSqliteStatement& q, int number, int chosen, int drawn, TExerciseKind kind);
-
 // All answers of each exercise in the journal, ended runs or not, counted
-// row by row; a row that breaks the schema's rules (SoundRunSql, SoundAnswer) is not
-// counted.
+// row by row; a row that breaks the schema's rules (SoundRunSql, SoundAnswer
+// in journalread.h) is not counted.
 struct TKindTotals {
     std::int64_t Answers = 0;
     std::int64_t Hits = 0;
 };
 using TJournalTotals = std::array<TKindTotals, ExerciseKindCount>;
-// Throws TSqliteError on a failed read.
-TJournalTotals ReadJournalTotals(TSqliteDb& db);
+struct TJournalTotalsRead {
+    TJournalStatus Status;   // as ReadCheckedJournal gives it; Totals are zeros unless Ok
+    TJournalTotals Totals {};
+};
+// The journal at `path`, opened and checked as for reading, counted.
+TJournalTotalsRead ReadJournalTotals(const std::string& path);
 
 struct TJournalOptions {
     // How long one answer waits for another copy that holds the database;

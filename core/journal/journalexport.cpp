@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "core/journal/sqlitedb.h"
+#include "core/journal/journalread.h"
 
 namespace velarin {
 
@@ -62,13 +62,9 @@ void AppendCsvRow(std::string& out, const TAnswerRecord& a)
 TJournalStatus ForEachAnswer(const std::string& path, TJournalChoice choice,
                              const std::function<bool(const TAnswerRecord&)>& sink)
 {
-    TJournalReader reader = OpenJournalForReading(path);
-    if (!reader.Db)
-        return reader.Status;
-    TSqliteDb& db = *reader.Db;
-    try {
+    return ReadCheckedJournal(path, [&](TSqliteDb& db) {
         if (db.QueryInt("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('runs', 'answers')") < 2)
-            return reader.Status;   // made, but no tables yet: no answers
+            return;   // made, but no tables yet: no answers
         // The choice goes in as a bound value, never into the statement's text.
         // All exercises are the ones this program knows, as the window shows
         // them: a run of a kind from a newer version is left out of both.
@@ -95,14 +91,7 @@ TJournalStatus ForEachAnswer(const std::string& path, TJournalChoice choice,
             if (!sink(a))
                 break;
         }
-    } catch (const TSqliteError& e) {
-        TJournalStatus failed = reader.Status;
-        failed.Ok = false;
-        failed.Failure = e.Primary() == SQLITE_BUSY ? TJournalFailure::InUse : TJournalFailure::Damaged;
-        failed.Detail = e.what();
-        return failed;
-    }
-    return reader.Status;
+    });
 }
 
 } // namespace velarin

@@ -1,4 +1,5 @@
 #include "core/journal/journalhistory.h"
+#include "core/journal/journalread.h"
 
 #include <algorithm>
 #include <memory>

@@ -308,13 +308,14 @@ TSaveStatus Resolve(const std::string& path, TTarget& target)
     }
 }
 
-// The new contents go to a file that has no name until it is complete and synced,
-// so a kill at any moment leaves either the old file or the new one. Only a kill
-// between naming it and the rename (the naming can wait on the journal) leaves the
-// temporary name behind; under the lock that name is fixed and the next save
-// clears it, so at most one such file ever lingers. Where an unnamed file cannot
-// be made or linked (no O_TMPFILE, no /proc) a named one is used, removed on
-// every failure.
+// The new contents go to a temporary file beside the old one, are synced, and
+// only then renamed over it, so a kill at any moment leaves either the old file
+// or the new one. A kill before the rename leaves the temporary file behind;
+// under the lock its name is fixed and the next save clears it, so at most one
+// such file ever lingers. Any failure removes it. A named file works on every
+// file system (an unnamed O_TMPFILE one needs its support and /proc to be
+// linked), and a save is not frequent enough for the shorter window of an
+// unnamed one to matter.
 class TReplacement {
 public:
     TReplacement(int dirfd, std::string name, bool locked) : Dir(dirfd), Name(std::move(name)), Locked(locked) {}
@@ -328,21 +329,7 @@ public:
 
     TSaveStatus Write(std::string_view contents, const struct stat* old, const TSaveOptions& options)
     {
-        if (!options.NamedTemporary) {
-            Fd.Reset(::openat(Dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-            if (Fd.Valid()) {
-                if (TSaveStatus s = Fill(contents, old, options.Sync); !s.Ok)
-                    return s;
-                if (LinkAnonymous() == 0)
-                    return Rename();
-                // Linking an unnamed file needs /proc (or a privilege): start
-                // again with a named one. A real fault shows up there too.
-                Fd.Reset();
-            } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-                return Failed(errno, "create");
-            }
-        }
-        if (const int error = CreateNamed())
+        if (const int error = Create())
             return Failed(error, "create");
         if (TSaveStatus s = Fill(contents, old, options.Sync); !s.Ok)
             return s;
@@ -383,37 +370,16 @@ private:
         return "." + Name + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
     }
 
-    void ClearStale() const
+    int Create()
     {
+        // What a killed save left; no other saver can be using it now.
         if (Locked)
             ::unlinkat(Dir, MakeTempName(0).c_str(), 0);
-    }
-
-    int CreateNamed()
-    {
-        ClearStale();
         for (unsigned attempt = 0; attempt < 100; ++attempt) {
             std::string candidate = MakeTempName(attempt);
             const int fd = ::openat(Dir, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0) {
                 Fd.Reset(fd);
-                TempName = std::move(candidate);
-                return 0;
-            }
-            if (errno != EEXIST)
-                return errno;
-        }
-        return EEXIST;
-    }
-
-    int LinkAnonymous()
-    {
-        ClearStale();
-        const std::string self = "/proc/self/fd/" + std::to_string(Fd.Get());
-        for (unsigned attempt = 0; attempt < 100; ++attempt) {
-            std::string candidate = MakeTempName(attempt);
-            if (::linkat(AT_FDCWD, self.c_str(), Dir, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0
-                || ::linkat(Fd.Get(), "", Dir, candidate.c_str(), AT_EMPTY_PATH) == 0) {
                 TempName = std::move(candidate);
                 return 0;
             }
@@ -436,15 +402,10 @@ private:
 // Returns the name, or empty with errno set.
 std::string KeepOld(int dirfd, const std::string& name, int fd, const struct stat& old)
 {
-    char stamp[32];
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    ::localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = name + ".bad-" + stamp;
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    for (unsigned attempt = 1; attempt <= 100; ++attempt) {
-        const std::string candidate = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = DatedName(name, "bad", now, attempt);
         if (::linkat(AT_FDCWD, self.c_str(), dirfd, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return candidate;
         if (errno == EEXIST)
@@ -502,6 +463,18 @@ int SyncFolder(int dirfd)
 } // namespace
 
 void SetFolderSyncErrorForTests(int error) { FolderSyncErrorForTests = error; }
+
+std::string DatedName(const std::string& name, const char* what, std::time_t when, int attempt)
+{
+    std::tm local {};
+    ::localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string dated = name + "." + what + "-" + stamp;
+    if (attempt > 0)
+        dated += "-" + std::to_string(attempt + 1);
+    return dated;
+}
 
 bool MayFollowLink(const struct stat& folder, const struct stat& link)
 {

@@ -4,6 +4,7 @@
 // The results format sits on top of these two functions and never sees any of
 // that; another platform supplies its own pair behind the same declarations.
 
+#include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -33,7 +34,6 @@ struct TSaveStatus {
 struct TSaveOptions {
     bool Sync = true;           // fsync file and directory; off only for measuring its cost
     int LockWaitMs = 2000;      // how long another holder of the lock is waited for
-    bool NamedTemporary = false;   // tests: behave as where an unnamed file cannot be linked
 };
 
 // The kernel's rule for links in shared folders (fs.protected_symlinks), kept
@@ -50,6 +50,12 @@ int CheckLinkAt(int dirfd, const char* name);
 // own (XDG_RUNTIME_DIR, else /tmp/velarin-UID made private), so that no other
 // user can open it, let alone hold it. Empty when there is no such folder.
 std::string SaveLockPath(const std::string& folder);
+
+// A name for a copy of `name` set aside at `when`: NAME.WHAT-YYYYMMDD-HHMMSS
+// in local time, and for the second and later `attempt` (counted from 0) the
+// same with "-2", "-3", … after it, so that a copy never replaces an earlier
+// one of the same second.
+std::string DatedName(const std::string& name, const char* what, std::time_t when, int attempt);
 
 // Tests: the folder's sync after a rename fails with `error` instead of
 // asking the system (0 asks it again).
@@ -91,7 +97,7 @@ TResolvedPath ResolveFilePath(const std::string& path);
 // the old file is first kept beside it as "NAME.bad-YYYYMMDD-HHMMSS" (never
 // over an earlier one; same owner and mode), named in KeptAs. Steps named in a
 // failure: "open directory", "resolve", "lock", "read", "keep", "create",
-// "write", "sync", "link", "rename". Once the rename is done the file is
+// "write", "sync", "rename". Once the rename is done the file is
 // replaced, and the save is Ok even when syncing the folder afterwards fails
 // (then named in UnsyncedFolder): reporting it failed would have the caller
 // write the same change a second time.

@@ -57,13 +57,11 @@ std::optional<velarin::TJournalTotals> JournalTotalsIfAny()
     // What this process still holds for another copy goes in first.
     if (Writer && Writer->Pending() != 0)
         Writer->Flush(0);
-    // Every answer is read to be counted; the journal's check goes beside it.
-    velarin::TJournalTotals totals {};
-    const velarin::TJournalStatus status =
-        velarin::ReadCheckedJournal(JournalFilePath(), [&](velarin::TSqliteDb& db) { totals = velarin::ReadJournalTotals(db); });
-    if (!status.Ok)
+    // Every answer is read to be counted.
+    const velarin::TJournalTotalsRead read = velarin::ReadJournalTotals(JournalFilePath());
+    if (!read.Status.Ok)
         return std::nullopt;
-    return totals;
+    return read.Totals;
 }
 
 bool JournalNeedsTelling(const velarin::TJournalStatus& status, bool runEnded)

@@ -1,0 +1,52 @@
+#pragma once
+// Reading the journal through SQLite, for the journal's own readers (totals,
+// history, export) and their tests: the journal's face (journal.h) keeps
+// SQLite out of the windows that only write answers.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/journal/journal.h"
+#include "core/journal/sqlitedb.h"
+
+namespace velarin {
+
+// A journal opened for reading (the journal window): only a regular file, a
+// link followed as the results file's links are, never waiting on a pipe or a
+// device, no newer version, and quick_check passed; SQLite's files beside it
+// (-journal, -wal, -shm), where present, regular files of the user's. Nothing
+// is created, renamed or written, so a journal in a folder the user may not
+// write to reads as well. Db is empty unless Status.Ok.
+struct TJournalReader {
+    std::optional<TSqliteDb> Db;
+    TJournalStatus Status;
+};
+TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs = 200);
+
+// Opens the journal as OpenJournalForReading does, its checks and all, and
+// lends the connection to `read`, which is not called unless they pass. A
+// TSqliteError from `read` makes the status InUse (the database was busy) or
+// Damaged. Nothing is thrown, created or written.
+TJournalStatus ReadCheckedJournal(const std::string& path, const std::function<void(TSqliteDb&)>& read,
+                                  int busyWaitMs = 200);
+
+// The rules of the schema a reader holds each row to: a run's kind is an
+// integer naming an exercise; an answer's run is an integer naming a run that
+// keeps the rules, its number a positive integer, and its chosen and drawn
+// integers among the options of its run's kind. A row that breaks them is not
+// counted, nor is an answer of a missing or broken run. The writer never
+// writes such a row.
+// The run's rules as an SQL condition on its columns.
+const std::string& SoundRunSql();
+// The answer's own rules, on the row `q` stands at: the columns that hold
+// its number, chosen and drawn, and its run's kind. Checked here rather than
+// in SQL, whose functions on every one of a million rows cost several times
+// as much.
+bool SoundAnswer(const TSqliteStatement& q, int number, int chosen, int drawn, TExerciseKind kind);
+
+// The totals (journal.h) counted on an open connection. Throws TSqliteError
+// on a failed read.
+TJournalTotals ReadJournalTotals(TSqliteDb& db);
+
+} // namespace velarin
