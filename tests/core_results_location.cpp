@@ -191,8 +191,9 @@ TEST(ResultsLocation, ExistingFolderOfAnotherUserOrWritableByOthersIsRefused)
         const std::string folder = root.File("velarin");
         ::mkdir(folder.c_str(), 0700);
         ::chmod(folder.c_str(), c.Mode);
-        if (c.Owner != 0)
+        if (c.Owner != 0) {
             ASSERT_EQ(::chown(folder.c_str(), c.Owner, c.Owner), 0);
+        }
         EXPECT_EQ(CreateResultsFolder(folder + "/Rezult.rzt"), c.Expected);
         EXPECT_EQ(CheckPrivateFolder(folder), c.Expected);
         EXPECT_EQ(ModeOf(folder), c.Mode) << "the folder is left as it was";
