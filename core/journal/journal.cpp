@@ -682,6 +682,9 @@ struct TJournal::TImpl {
     TJournalStatus Open(int waitMs);
     TJournalStatus OpenOnce(int waitMs, bool& damaged, TFileId& inspected);
     TJournalStatus OpenFile(int waitMs, bool& damaged, TFileId& inspected, bool& replaced);
+    std::string LayOut(TSqliteDb& db, int& version);
+    void WriteNewJournal(TSqliteDb& db);
+    void StartWriting(TSqliteDb&& db);
     TJournalStatus Replace(TJournalStatus why, TFileId damaged, int waitMs);
     TJournalStatus Settle(TJournalStatus status);
     TJournalStatus Write(int waitMs);
@@ -744,14 +747,16 @@ TJournalStatus TJournal::TImpl::OpenFile(int waitMs, bool& damaged, TFileId& ins
         return check.Status;
     TJournalStatus status;
     status.Path = check.Path;
+    const auto failed = [&](TJournalFailure failure, int error, std::string detail) {
+        status = Fail(failure, error, std::move(detail));
+        status.Path = check.Path;
+        return status;
+    };
     // The file SQLite opens is the one found at the path both before and after
     // it is opened.
     struct stat before {};
-    if (::lstat(check.Path.c_str(), &before) != 0) {
-        status = Fail(TJournalFailure::SystemError, errno, "stat");
-        status.Path = check.Path;
-        return status;
-    }
+    if (::lstat(check.Path.c_str(), &before) != 0)
+        return failed(TJournalFailure::SystemError, errno, "stat");
     inspected = IdOf(before);
     std::optional<TSqliteDb> opened;
     try {
@@ -763,82 +768,22 @@ TJournalStatus TJournal::TImpl::OpenFile(int waitMs, bool& damaged, TFileId& ins
         struct stat after {};
         if (::lstat(check.Path.c_str(), &after) != 0 || IdOf(after) != inspected) {
             replaced = true;
-            status = Fail(TJournalFailure::InUse, 0, "replaced while opened");
-            status.Path = check.Path;
-            return status;
+            return failed(TJournalFailure::InUse, 0, "replaced while opened");
         }
         if (!status.Ok) {
             damaged = status.Failure == TJournalFailure::Damaged;
             return status;
         }
-        const auto damagedBy = [&](std::string why) {
+        std::string fault = version > 0 ? SchemaFault(db, version) : std::string();
+        if (fault.empty() && version < JournalVersion)
+            fault = LayOut(db, version);
+        if (!fault.empty()) {
             damaged = true;
-            status = Fail(TJournalFailure::Damaged, 0, std::move(why));
-            status.Path = check.Path;
-            return status;
-        };
-        if (version > 0)
-            if (std::string fault = SchemaFault(db, version); !fault.empty())
-                return damagedBy(std::move(fault));
-        if (version < JournalVersion) {
-            // Two copies may meet here at their first answer: the write lock
-            // decides which one lays out the tables or brings them up to
-            // this version, all of it or nothing.
-            TSqliteTransaction transaction(db, "BEGIN IMMEDIATE");
-            version = UserVersion(db);
-            if (version > JournalVersion) {
-                status = Fail(TJournalFailure::Newer, 0, "user_version " + std::to_string(version));
-                status.Path = check.Path;
-                return status;
-            }
-            if (version > 0 && version < JournalVersion) {
-                if (std::string fault = SchemaFault(db, version); !fault.empty())
-                    return damagedBy(std::move(fault));
-                for (int step = version; step < JournalVersion; ++step) {
-                    try {
-                        db.Exec(Migrations[step - 1]);
-                    } catch (const TSqliteError& e) {
-                        // Tables that cannot take the new columns are not the journal's.
-                        if (e.Primary() == SQLITE_ERROR)
-                            return damagedBy(std::string("to version ") + std::to_string(step + 1) + ": " + e.what());
-                        throw;
-                    }
-                }
-                db.Exec("PRAGMA user_version = " + std::to_string(JournalVersion));
-            }
-            if (version == 0) {
-                if (db.QueryInt("SELECT count(*) FROM sqlite_master") != 0)
-                    return damagedBy("not a journal");
-                db.Exec(JournalSchema);
-                TSqliteStatement meta(db, "INSERT INTO meta(key, value) VALUES (?, ?)");
-                TResultsTable before {};
-                if (!Options.ResultsPath.empty())
-                    ReadResultsFile(Options.ResultsPath, before);
-                const std::string version_text =
-                    Options.ProgramVersion.empty() ? std::string(VELARIN_VERSION) : Options.ProgramVersion;
-                for (const auto& [key, value] :
-                     {std::pair<const char*, std::string>{"created_ms", std::to_string(JournalNowMs())},
-                      {"program_version", version_text},
-                      {"results_before", FormatResults(before)}}) {
-                    meta.Bind(1, std::string(key));
-                    meta.Bind(2, value);
-                    meta.Exec();
-                }
-                db.Exec("PRAGMA user_version = " + std::to_string(JournalVersion));
-            }
-            transaction.Commit();
+            return failed(TJournalFailure::Damaged, 0, std::move(fault));
         }
-        // Persistent once set; on a journal already in WAL mode this changes
-        // nothing. Only now: a file that turned out not to be ours is left
-        // exactly as it was.
-        db.Exec("PRAGMA journal_mode = WAL");
-        db.Exec("PRAGMA synchronous = NORMAL");
-        Db.emplace(std::move(db));
-        InsertRun.emplace(*Db, "INSERT INTO runs(kind, started_ms, start_ms, pid) VALUES (?, ?, ?, ?)");
-        InsertAnswer.emplace(*Db, "INSERT INTO answers(run, number, at_ms, chosen, drawn, think_ms) "
-                                  "VALUES (?, ?, ?, ?, ?, ?)");
-        UpdateEnd.emplace(*Db, "UPDATE runs SET ended_ms = ?, saved = ? WHERE id = ?");
-        WriteTransaction.emplace(*Db, "BEGIN IMMEDIATE");
+        if (version > JournalVersion)
+            return failed(TJournalFailure::Newer, 0, "user_version " + std::to_string(version));
+        StartWriting(std::move(db));
         Opened = inspected;
     } catch (const TSqliteError& e) {
         Close();
@@ -846,6 +791,76 @@ TJournalStatus TJournal::TImpl::OpenFile(int waitMs, bool& damaged, TFileId& ins
         damaged = status.Failure == TJournalFailure::Damaged;
     }
     return status;
+}
+
+// Two copies may meet here at their first answer: the write lock decides
+// which one lays out the tables or brings them up to this version, all of it
+// or nothing. Returns why the file is not the journal, empty when it is; a
+// newer journal found under the lock is left as it is, `version` telling.
+std::string TJournal::TImpl::LayOut(TSqliteDb& db, int& version)
+{
+    TSqliteTransaction transaction(db, "BEGIN IMMEDIATE");
+    version = UserVersion(db);
+    if (version > JournalVersion)
+        return {};
+    if (version > 0 && version < JournalVersion) {
+        if (std::string fault = SchemaFault(db, version); !fault.empty())
+            return fault;
+        for (int step = version; step < JournalVersion; ++step) {
+            try {
+                db.Exec(Migrations[step - 1]);
+            } catch (const TSqliteError& e) {
+                // Tables that cannot take the new columns are not the journal's.
+                if (e.Primary() == SQLITE_ERROR)
+                    return std::string("to version ") + std::to_string(step + 1) + ": " + e.what();
+                throw;
+            }
+        }
+        db.Exec("PRAGMA user_version = " + std::to_string(JournalVersion));
+    }
+    if (version == 0) {
+        if (db.QueryInt("SELECT count(*) FROM sqlite_master") != 0)
+            return "not a journal";
+        WriteNewJournal(db);
+        db.Exec("PRAGMA user_version = " + std::to_string(JournalVersion));
+    }
+    transaction.Commit();
+    return {};
+}
+
+// The tables of a new journal, and what it keeps of its beginning.
+void TJournal::TImpl::WriteNewJournal(TSqliteDb& db)
+{
+    db.Exec(JournalSchema);
+    TSqliteStatement meta(db, "INSERT INTO meta(key, value) VALUES (?, ?)");
+    TResultsTable before {};
+    if (!Options.ResultsPath.empty())
+        ReadResultsFile(Options.ResultsPath, before);
+    const std::string version_text =
+        Options.ProgramVersion.empty() ? std::string(VELARIN_VERSION) : Options.ProgramVersion;
+    for (const auto& [key, value] :
+         {std::pair<const char*, std::string>{"created_ms", std::to_string(JournalNowMs())},
+          {"program_version", version_text},
+          {"results_before", FormatResults(before)}}) {
+        meta.Bind(1, std::string(key));
+        meta.Bind(2, value);
+        meta.Exec();
+    }
+}
+
+void TJournal::TImpl::StartWriting(TSqliteDb&& db)
+{
+    // Persistent once set; on a journal already in WAL mode this changes
+    // nothing. Only now: a file that turned out not to be ours is left
+    // exactly as it was.
+    db.Exec("PRAGMA journal_mode = WAL");
+    db.Exec("PRAGMA synchronous = NORMAL");
+    Db.emplace(std::move(db));
+    InsertRun.emplace(*Db, "INSERT INTO runs(kind, started_ms, start_ms, pid) VALUES (?, ?, ?, ?)");
+    InsertAnswer.emplace(*Db, "INSERT INTO answers(run, number, at_ms, chosen, drawn, think_ms) "
+                              "VALUES (?, ?, ?, ?, ?, ?)");
+    UpdateEnd.emplace(*Db, "UPDATE runs SET ended_ms = ?, saved = ? WHERE id = ?");
+    WriteTransaction.emplace(*Db, "BEGIN IMMEDIATE");
 }
 
 TJournalStatus TJournal::TImpl::Open(int waitMs)
