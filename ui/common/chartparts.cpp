@@ -1,5 +1,7 @@
 #include "ui/common/chartparts.h"
 
+#include <QFontMetrics>
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,4 +23,15 @@ double ChooseAxisStep(double range, int axisLength, int labelHeight, double spac
             if (AxisLabelCount(range, step) <= fit || step > range)
                 return step;
         }
+}
+
+TTextMetrics MeasureText(const QFont& label, const QFont& title)
+{
+    const QFontMetrics labels(label), titles(title);
+    TTextMetrics m;
+    m.LabelHeight = labels.height();
+    m.TitleHeight = titles.height();
+    m.LabelWidth = [labels](const QString& s) { return labels.horizontalAdvance(s); };
+    m.TitleWidth = [titles](const QString& s) { return titles.horizontalAdvance(s); };
+    return m;
 }

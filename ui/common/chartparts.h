@@ -5,6 +5,21 @@
 
 #include <QRect>
 #include <QString>
+#include <functional>
+
+class QFont;
+
+// How a layout measures its two kinds of text without painting: the widget
+// gives its fonts' measures, a test fixed ones.
+struct TTextMetrics {
+    int LabelHeight = 0;   // axis labels, marks, legend
+    int TitleHeight = 0;   // one title line
+    std::function<int(const QString&)> LabelWidth;
+    std::function<int(const QString&)> TitleWidth;
+};
+
+// The measures of the fonts a widget paints its labels and titles with.
+TTextMetrics MeasureText(const QFont& label, const QFont& title);
 
 struct TPlacedText {
     QString Text;

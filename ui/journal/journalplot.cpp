@@ -1,7 +1,6 @@
 #include "ui/journal/journalplot.h"
 
 #include <QDateTime>
-#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -80,16 +79,7 @@ QString TJournalPlot::DateText(std::int64_t unixMs)
     return QDateTime::fromMSecsSinceEpoch(unixMs).toString(QStringLiteral("dd.MM.yy"));
 }
 
-TPlotMetrics TJournalPlot::Metrics()
-{
-    const QFontMetrics label(LabelFont()), title(TitleFont());
-    TPlotMetrics m;
-    m.LabelHeight = label.height();
-    m.TitleHeight = title.height();
-    m.LabelWidth = [label](const QString& s) { return label.horizontalAdvance(s); };
-    m.TitleWidth = [title](const QString& s) { return title.horizontalAdvance(s); };
-    return m;
-}
+TPlotMetrics TJournalPlot::Metrics() { return MeasureText(LabelFont(), TitleFont()); }
 
 void TJournalPlot::Layout() const
 {

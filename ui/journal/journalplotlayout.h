@@ -17,12 +17,7 @@
 #include "ui/common/chartparts.h"
 #include "core/journal/journalseries.h"
 
-struct TPlotMetrics {
-    int LabelHeight = 0;   // axis labels
-    int TitleHeight = 0;   // the plot's one-line title
-    std::function<int(const QString&)> LabelWidth;
-    std::function<int(const QString&)> TitleWidth;
-};
+using TPlotMetrics = TTextMetrics;
 
 struct TPlotSettings {
     int Pad = 4;            // round the whole plot

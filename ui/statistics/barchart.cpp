@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include <QAccessible>
-#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -352,16 +351,7 @@ bool TBarChart::event(QEvent* event)
     return QWidget::event(event);
 }
 
-TChartMetrics TBarChart::Metrics()
-{
-    const QFontMetrics label(LabelFont()), title(TitleFont());
-    TChartMetrics m;
-    m.LabelHeight = label.height();
-    m.TitleHeight = title.height();
-    m.LabelWidth = [label](const QString& s) { return label.horizontalAdvance(s); };
-    m.TitleWidth = [title](const QString& s) { return title.horizontalAdvance(s); };
-    return m;
-}
+TChartMetrics TBarChart::Metrics() { return MeasureText(LabelFont(), TitleFont()); }
 
 const TChartGeometry& TBarChart::Geometry() const
 {

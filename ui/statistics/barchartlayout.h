@@ -4,7 +4,6 @@
 // in; rectangles, polygons, colours and texts come out. The widget only draws
 // what this returns, so the rules can be checked with fixed metrics.
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -70,12 +69,7 @@ struct TChartSettings {
 
 // The fonts' sizes, measured by the caller (the widget from QFontMetrics,
 // tests with fixed numbers).
-struct TChartMetrics {
-    int LabelHeight = 0;  // axis labels, marks, legend
-    int TitleHeight = 0;  // one title line
-    std::function<int(const QString&)> LabelWidth;
-    std::function<int(const QString&)> TitleWidth;
-};
+using TChartMetrics = TTextMetrics;
 
 struct TFacet {
     QPolygonF Shape;
