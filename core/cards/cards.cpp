@@ -1,6 +1,10 @@
 #include "core/cards/cards.h"
 
+#include <cerrno>
 #include <ctime>
+#include <system_error>
+
+#include <sys/random.h>
 
 namespace velarin {
 
@@ -28,6 +32,26 @@ std::int32_t DrawCard(std::int32_t n)
     Random.State = Random.State * Multiplier + 1u;
     const std::int32_t r = static_cast<std::int32_t>((Random.State >> 32) & 0x7FFFFFFFu);
     return r % n;
+}
+
+std::int32_t DrawSystemCard(std::int32_t n)
+{
+    if (n <= 0)
+        return 0;
+    const auto bound = static_cast<std::uint32_t>(n);
+    // Values from the last incomplete multiple of n are drawn again, so
+    // that no card is likelier than another.
+    const std::uint32_t limit = UINT32_MAX - UINT32_MAX % bound;
+    for (;;) {
+        std::uint32_t value = 0;
+        const ssize_t got = getrandom(&value, sizeof value, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got != static_cast<ssize_t>(sizeof value))
+            throw std::system_error(got < 0 ? errno : EIO, std::generic_category(), "getrandom");
+        if (value < limit)
+            return static_cast<std::int32_t>(value % bound);
+    }
 }
 
 TCardRandom CardState() { return Random; }

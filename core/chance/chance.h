@@ -59,6 +59,47 @@ double PooledTailApprox(std::span<const TGuessScore> parts, std::int64_t hits);
 TChance ScoreChance(std::span<const TGuessScore> parts);
 inline TChance ScoreChance(const TGuessScore& score) { return ScoreChance(std::span(&score, 1)); }
 
+// The range of hits a pure guesser lands in at least 95 % of the time,
+// rounded outwards to whole hits: Low is the least count with P(X ≤ Low) ≥
+// 2.5 % and High the least with P(X > High) < 2.5 % (one exercise never puts
+// exactly 2.5 % on a side; a pool may, and the range then takes it in). So a
+// count below Low is one guessing gets or falls under less than 2.5 % of the
+// time, and a count above High one it gets or passes less than 2.5 % of the
+// time: the same as its probability of as many hits or more below 2.5 %.
+struct TGuessRange {
+    std::int64_t Low = 0, High = 0;
+};
+// One exercise: the binomial quantiles.
+TGuessRange GuessRange(std::int64_t cards, std::int32_t options);
+// Several exercises pooled (each part's Cards and Options; its Hits are not
+// used): from the exact distribution up to ExactPoolLimit cards, as the
+// probabilities are, and from the saddlepoint approximation beyond.
+TGuessRange PooledGuessRange(std::span<const TGuessScore> parts);
+
+// What a test of `cards` cards, each one of `options`, needs to be called
+// unlikely by guessing: the least hits whose exact probability of at least
+// as many by guessing is below 5 % (At5) and below 1 % (At1); cards + 1
+// where no count gets there.
+struct TNeededHits {
+    std::int64_t At5 = 0, At1 = 0;
+};
+TNeededHits NeededHits(std::int64_t cards, std::int32_t options);
+
+enum class TTestVerdict {
+    LikeGuessing,   // within what guessing gives
+    BelowGuessing,  // below the guess range
+    Unlikely5,      // at least NeededHits().At5
+    Unlikely1,      // at least NeededHits().At1
+};
+// A test's score judged at its end: `hits` of `cards` planned cards (cards
+// not answered count as misses), against guessing.
+struct TTestJudgement {
+    TChance Chance;         // exact: a test is at most TestMaxLength cards
+    TGuessRange Range;
+    TTestVerdict Verdict = TTestVerdict::LikeGuessing;
+};
+TTestJudgement JudgeTest(std::int64_t hits, std::int64_t cards, std::int32_t options);
+
 // Beside each of the chart values, in the same order (TStatistics): per
 // exercise and overall, last runs and all runs.
 struct TStatisticsChance {

@@ -38,6 +38,29 @@ TEndResult EndExercise(TExerciseKind kind, const std::string& resultsPath)
     return r;
 }
 
+TAnswerResult TTestRun::Answer(std::int32_t chosen)
+{
+    TAnswerResult r;
+    r.Drawn = DrawSystemCard(KindInfo(FPlan.Kind).Options);
+    r.Hit = chosen == r.Drawn;
+    ++FCards;
+    if (r.Hit)
+        ++FHits;
+    r.Hits = FHits;
+    r.Cards = FCards;
+    r.Percent = static_cast<std::int32_t>(std::int64_t{FHits} * 100 / FCards);
+    return r;
+}
+
+TEndResult TTestRun::End(const std::string& resultsPath)
+{
+    FEnded = true;
+    auto& c = CountersByKind[static_cast<std::size_t>(FPlan.Kind)];
+    c.Hits = SaturatingAdd(c.Hits, FHits);
+    c.Cards = SaturatingAdd(c.Cards, FCards);
+    return EndExercise(FPlan.Kind, resultsPath);
+}
+
 TExerciseCounters Counters(TExerciseKind kind) { return CountersByKind[static_cast<std::size_t>(kind)]; }
 void SetCounters(TExerciseKind kind, TExerciseCounters counters) { CountersByKind[static_cast<std::size_t>(kind)] = counters; }
 

@@ -1062,6 +1062,17 @@ TJournalStatus TJournal::EndRun(TRunId run, bool saved, std::int64_t endedMs)
     return Impl->Write(Impl->Options.EndWaitMs);
 }
 
+TJournal::TRunId TJournal::BeginTest(TExerciseKind kind, const TJournalTest&)
+{
+    // Not yet kept: the schema that holds it is to come.
+    return BeginRun(kind);
+}
+
+TJournalStatus TJournal::EndTest(TRunId run, bool saved, bool, std::int64_t endedMs)
+{
+    return EndRun(run, saved, endedMs);
+}
+
 TJournalStatus TJournal::Flush(int waitMs)
 {
     Impl->Unusable.reset();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "core/cards/cards.h"
 #include "core/cards/kinds.h"
 
 namespace velarin {
@@ -96,6 +97,14 @@ struct TJournalOptions {
     bool PrivateFolder = false;
 };
 
+// What makes a run a test: fixed before its first card.
+struct TJournalTest {
+    std::int32_t Planned = 0;                       // cards
+    TCardSource Source = TCardSource::System;
+    bool Feedback = true;                           // each card shown after its answer
+    auto operator<=>(const TJournalTest&) const = default;
+};
+
 // What closing the writer left unwritten.
 struct TJournalClosing {
     TJournalStatus Status;        // of the last write tried
@@ -123,12 +132,17 @@ public:
 
     // A window's run. Nothing is written until its first answer.
     TRunId BeginRun(TExerciseKind kind);
+    // A test's run: the same, with what makes it a test.
+    TRunId BeginTest(TExerciseKind kind, const TJournalTest& test);
     // One answer, written before this returns unless the journal cannot be.
     TJournalStatus Answer(TRunId run, std::int32_t chosen, std::int32_t drawn, std::int64_t thinkMs,
                           std::int64_t atMs = JournalNowMs());
     // "Завершение упражнения" on the run's window; `saved` when it wrote "Rezult.rzt".
     // A run without answers leaves no row.
     TJournalStatus EndRun(TRunId run, bool saved, std::int64_t endedMs = JournalNowMs());
+    // A test's end: `completed` when its last planned card was answered,
+    // otherwise broken off. A test never ended reads as broken off.
+    TJournalStatus EndTest(TRunId run, bool saved, bool completed, std::int64_t endedMs = JournalNowMs());
     // Writes what waits, waiting up to `waitMs` for another copy.
     TJournalStatus Flush(int waitMs);
     // At exit: writes what waits as Flush does, then drops what could not be

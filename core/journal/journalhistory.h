@@ -37,6 +37,10 @@ struct TJournalRun {
     std::int32_t Cards = 0, Hits = 0;     // its answers in the journal
     // Empty for runs written before the journal kept it (version 1).
     std::optional<TRunStart> Start;
+    // A test's plan; empty for the exercises' runs (and every run before
+    // the journal kept tests).
+    std::optional<TJournalTest> Test;
+    bool Completed = false;               // a test whose last planned card was answered
 
     TRunEnd End() const { return Saved ? TRunEnd::Saved : EndedMs ? TRunEnd::NotSaved : TRunEnd::Open; }
 };

@@ -368,3 +368,46 @@ TChoiceTotals ChoiceTotals(const TJournalHistory& history, TJournalChoice choice
 }
 
 } // namespace velarin
+
+namespace velarin {
+
+std::vector<TTestRow> TestRows(const TJournalHistory& history)
+{
+    std::vector<TTestRow> rows;
+    for (std::size_t i = 0; i < history.Runs.size(); ++i) {
+        const TJournalRun& run = history.Runs[i];
+        if (!run.Test)
+            continue;
+        TTestRow row;
+        row.Run = static_cast<std::uint32_t>(i);
+        row.StartedMs = run.StartedMs;
+        row.Kind = run.Kind;
+        row.Planned = run.Test->Planned;
+        row.Answered = run.Cards;
+        row.Hits = run.Hits;
+        row.Feedback = run.Test->Feedback;
+        row.Completed = run.Completed;
+        row.Judgement = JudgeTest(row.Hits, row.Planned, KindInfo(row.Kind).Options);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TTestsTotals CombineTests(std::span<const TTestRow> tests)
+{
+    TTestsTotals t;
+    std::vector<TGuessScore> parts;
+    for (const TTestRow& row : tests) {
+        ++t.Tests;
+        if (!row.Completed)
+            ++t.BrokenOff;
+        t.Planned += row.Planned;
+        t.Hits += row.Hits;
+        parts.push_back({row.Hits, row.Planned, KindInfo(row.Kind).Options});
+    }
+    t.Chance = ScoreChance(parts);
+    t.Range = PooledGuessRange(parts);
+    return t;
+}
+
+} // namespace velarin

@@ -19,22 +19,7 @@ using TJournalChoice = std::optional<TExerciseKind>;
 
 bool InChoice(const TJournalRun& run, TJournalChoice choice);
 
-// The range of hits a pure guesser lands in at least 95 % of the time,
-// rounded outwards to whole hits: Low is the least count with P(X ≤ Low) ≥
-// 2.5 % and High the least with P(X > High) < 2.5 % (one exercise never puts
-// exactly 2.5 % on a side; a pool may, and the range then takes it in). So a
-// count below Low is one guessing gets or falls under less than 2.5 % of the
-// time, and a count above High one it gets or passes less than 2.5 % of the
-// time: the same as its probability of as many hits or more below 2.5 %.
-struct TGuessRange {
-    std::int64_t Low = 0, High = 0;
-};
-// One exercise: the binomial quantiles.
-TGuessRange GuessRange(std::int64_t cards, std::int32_t options);
-// Several exercises pooled (each part's Cards and Options; its Hits are not
-// used): from the exact distribution up to ExactPoolLimit cards, as the
-// probabilities are, and from the saddlepoint approximation beyond.
-TGuessRange PooledGuessRange(std::span<const TGuessScore> parts);
+// TGuessRange, GuessRange and PooledGuessRange are chance.h's.
 
 struct TRunPoint {
     std::uint32_t Run = 0;          // index into the history's runs
@@ -94,5 +79,29 @@ struct TChoiceTotals {
 // or died while it was open) is not in the file, nor are the cards the
 // counters still held then.
 TChoiceTotals ChoiceTotals(const TJournalHistory& history, TJournalChoice choice);
+
+// The tests of the journal (runs with a planned length), oldest first. A
+// test not completed (broken off, or never ended) counts with its unanswered
+// cards as misses: stopping early can never help it.
+struct TTestRow {
+    std::uint32_t Run = 0;          // index into the history's runs
+    std::int64_t StartedMs = 0;
+    TExerciseKind Kind = ekBlackWhite;
+    std::int32_t Planned = 0, Answered = 0, Hits = 0;
+    bool Feedback = true;
+    bool Completed = false;
+    TTestJudgement Judgement;       // Hits of Planned
+};
+std::vector<TTestRow> TestRows(const TJournalHistory& history);
+
+// Every test started, pooled: hits of the planned cards, exact up to
+// ExactPoolLimit cards (the approximation beyond, and Chance says so).
+struct TTestsTotals {
+    std::int64_t Tests = 0, BrokenOff = 0;
+    std::int64_t Planned = 0, Hits = 0;
+    TChance Chance;
+    TGuessRange Range;
+};
+TTestsTotals CombineTests(std::span<const TTestRow> tests);
 
 } // namespace velarin

@@ -276,6 +276,11 @@ void TExerciseForm::Answer(int option)
     TellJournal(Journal().Answer(FJournalRun, option, r.Drawn, thinkMs), false);
 }
 
+void TExerciseForm::StartTest(const velarin::TTestPlan& plan)
+{
+    FTest.emplace(plan);
+}
+
 void TExerciseForm::TellJournal(const velarin::TJournalStatus& status, bool runEnded)
 {
     if (FJournalTold || !JournalNeedsTelling(status, runEnded))

@@ -38,6 +38,7 @@
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QFont>
+#include <optional>
 #include <span>
 
 #include "ui/common/childform.h"
@@ -94,6 +95,13 @@ public:
             MissingElement(name, T::staticMetaObject.className());
         return element;
     }
+
+    // Makes this window a test of its exercise, before its first answer:
+    // the plan's length, its cards from the system's random source, and its
+    // end by itself after the last card.
+    void StartTest(const velarin::TTestPlan& plan);
+    // The test this window plays, if it is one.
+    const velarin::TTestRun* Test() const { return FTest ? &*FTest : nullptr; }
 
     // The look every window's texts share.
     static QFont LabelFont();
@@ -161,4 +169,5 @@ private:
     // Since the window was shown or the last answer: the user's thinking time.
     QElapsedTimer FSinceLast;
     bool FShown = false;
+    std::optional<velarin::TTestRun> FTest;
 };
