@@ -10,6 +10,7 @@
 
 #include "core/cards/cards.h"
 #include "core/chance/chance.h"
+#include "core/exercise/exercise.h"
 #include "core/results/results.h"
 #include "core/chance/statistics.h"
 
@@ -105,5 +106,23 @@ void BM_PooledChanceExactLimit(benchmark::State& state)
         benchmark::DoNotOptimize(ScoreChance(parts));
 }
 BENCHMARK(BM_PooledChanceExactLimit)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+// A test's needed hits for one exercise at a length (the dialog shows them as
+// the length changes) and the judgement at its end, at the longest test.
+void BM_NeededHits(benchmark::State& state)
+{
+    const auto options = static_cast<std::int32_t>(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NeededHits(TestMaxLength, options));
+}
+BENCHMARK(BM_NeededHits)->ArgName("options")->Arg(2)->Arg(3)->Arg(6)->Arg(8)->Arg(10)->Arg(12)
+    ->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+void BM_JudgeTest(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(JudgeTest(560, TestMaxLength, 2));
+}
+BENCHMARK(BM_JudgeTest)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 } // namespace

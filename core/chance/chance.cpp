@@ -286,37 +286,3 @@ TStatisticsChance ComputeChances(const TResultsTable& table)
 }
 
 } // namespace velarin
-
-namespace velarin {
-
-TNeededHits NeededHits(std::int64_t cards, std::int32_t options)
-{
-    TNeededHits r{cards + 1, cards + 1};
-    if (cards <= 0 || options < 2)
-        return r;
-    // The tail grows as the count falls: walk down while it stays below.
-    for (std::int64_t k = cards; k >= 0; --k) {
-        const double tail = GuessTail(k, cards, options).value_or(1);
-        if (tail >= 0.05)
-            break;
-        r.At5 = k;
-        if (tail < 0.01)
-            r.At1 = k;
-    }
-    return r;
-}
-
-TTestJudgement JudgeTest(std::int64_t hits, std::int64_t cards, std::int32_t options)
-{
-    TTestJudgement j;
-    j.Chance = ScoreChance(TGuessScore{hits, cards, options});
-    j.Range = GuessRange(cards, options);
-    const TNeededHits needed = NeededHits(cards, options);
-    j.Verdict = hits >= needed.At1 ? TTestVerdict::Unlikely1
-        : hits >= needed.At5       ? TTestVerdict::Unlikely5
-        : hits < j.Range.Low       ? TTestVerdict::BelowGuessing
-                                   : TTestVerdict::LikeGuessing;
-    return j;
-}
-
-} // namespace velarin

@@ -13,6 +13,10 @@ using Binomial = QuietBinomial;
 
 constexpr double Outside = 0.025;             // what each side beyond the range may hold
 constexpr double Z = 1.959963984540054;       // the normal 97.5 % point
+// What a test's score must fall below to be called unlikely by guessing, and
+// the normal points above which as much lies.
+constexpr double Unlikely5 = 0.05, Z5 = 1.6448536269514722;
+constexpr double Unlikely1 = 0.01, Z1 = 2.3263478740408408;
 
 // The least k in 0 … cards for which `holds(k)` (false below some k, true
 // from there up; true at cards), searched from `guess`: a quantile's normal
@@ -140,6 +144,38 @@ TGuessRange PooledGuessRange(std::span<const TGuessScore> parts)
                      [&](std::int64_t k) { return PooledTailApprox(counted, k + 1) <= 1 - q; });
     };
     return {least(Outside, -Z), least(1 - Outside, Z)};
+}
+
+TNeededHits NeededHits(std::int64_t cards, std::int32_t options)
+{
+    if (cards <= 0 || options < 2)
+        return {cards + 1, cards + 1};
+    const double p = 1.0 / options;
+    const Binomial d(static_cast<double>(cards), p);
+    const double mean = static_cast<double>(cards) * p, variance = mean * (1 - p), third = variance * (1 - 2 * p);
+    // P(X ≥ k) falls as k grows, and is 0 past the cards: the least k with
+    // P(X ≥ k) < alpha is one past the quantile at 1 − alpha, which the
+    // estimate finds to within a step or two.
+    const auto least = [&](double alpha, double z) {
+        return Least(Estimate(mean, variance, third, z) + 1, cards + 1, [&](std::int64_t k) {
+            return k > cards
+                   || (k > 0 && boost::math::cdf(boost::math::complement(d, static_cast<double>(k - 1))) < alpha);
+        });
+    };
+    return {least(Unlikely5, Z5), least(Unlikely1, Z1)};
+}
+
+TTestJudgement JudgeTest(std::int64_t hits, std::int64_t cards, std::int32_t options)
+{
+    TTestJudgement j;
+    j.Chance = ScoreChance(TGuessScore{hits, cards, options});
+    j.Range = GuessRange(cards, options);
+    const TNeededHits needed = NeededHits(cards, options);
+    j.Verdict = hits >= needed.At1 ? TTestVerdict::Unlikely1
+        : hits >= needed.At5       ? TTestVerdict::Unlikely5
+        : hits < j.Range.Low       ? TTestVerdict::BelowGuessing
+                                   : TTestVerdict::LikeGuessing;
+    return j;
 }
 
 } // namespace velarin
