@@ -1,14 +1,20 @@
-// The card source: the known figures from second 0, and other seconds checked
-// against a reference that does the arithmetic its own way (16-bit limbs).
+// The card sources. The clock-seeded generator: the known figures from
+// second 0, and other seconds checked against a reference that does the
+// arithmetic its own way (16-bit limbs). The system's source: what getrandom
+// gives, seen through a stand-in that counts its calls and plans its values.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <ctime>
+#include <set>
+#include <system_error>
 #include <vector>
 
 #include "core/cards/cards.h"
+#include "core_system_random.h"
 
 using namespace velarin;
+using namespace velarin::testing;
 
 namespace {
 
@@ -163,4 +169,122 @@ TEST(CardDraw, SeedingReadsTheWallClockInWholeSeconds)
         matched = matched || CardState().State == seeded.State;
     }
     EXPECT_TRUE(matched);
+}
+
+TEST(SystemCards, ComeFromGetrandomAndLeaveTheClockGeneratorAlone)
+{
+    SeedCardsFrom(1765843200u);
+    const std::uint64_t before = CardState().State;
+    const TSystemRandomPlan plan;
+    for (const std::int32_t n : {2, 3, 6, 8, 10, 12}) {
+        SCOPED_TRACE(n);
+        const int callsBefore = plan.Calls();
+        std::set<std::int32_t> seen;
+        for (int i = 0; i < 600; ++i) {
+            const std::int32_t card = DrawSystemCard(n);
+            ASSERT_GE(card, 0);
+            ASSERT_LT(card, n);
+            seen.insert(card);
+        }
+        // Each draw asks the system at least once (a redraw is one in 10⁸).
+        EXPECT_GE(plan.Calls() - callsBefore, 600);
+        EXPECT_LE(plan.Calls() - callsBefore, 601);
+        // Six hundred draws miss a card of twelve once in 10²¹.
+        EXPECT_EQ(seen.size(), static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(CardState().State, before);
+}
+
+TEST(SystemCards, ValuesFromTheLargestMultipleUpAreDrawnAgain)
+{
+    // A value v gives card v mod n when v lies below the largest multiple of
+    // n that fits in 32 bits, and is drawn again from there up: so every card
+    // has the same number of values.
+    for (const std::int32_t n : {2, 3, 6, 8, 10, 12, 7, 1000}) {
+        SCOPED_TRACE(n);
+        const std::uint32_t limit = UINT32_MAX / static_cast<std::uint32_t>(n) * static_cast<std::uint32_t>(n);
+        struct TCase {
+            std::vector<std::uint32_t> Values;
+            std::int32_t Card;
+        };
+        const TCase cases[] = {
+            {{0}, 0},
+            {{static_cast<std::uint32_t>(n) + 1}, 1 % n},
+            {{limit - 1}, n - 1},
+            {{limit, limit - 2}, n - 2},
+            {{UINT32_MAX, limit, 5}, 5 % n},
+        };
+        for (const TCase& c : cases) {
+            TSystemRandomPlan plan;
+            for (std::uint32_t v : c.Values)
+                SystemRandom.Planned.push_back(v);
+            EXPECT_EQ(DrawSystemCard(n), c.Card) << "first value " << c.Values.front();
+            EXPECT_EQ(plan.Calls(), static_cast<int>(c.Values.size()));
+            EXPECT_EQ(plan.Left(), 0u);
+        }
+    }
+}
+
+TEST(SystemCards, AnInterruptedCallIsRepeatedAndAFailureThrows)
+{
+    {
+        const TSystemRandomPlan plan{TRandomError{EINTR}, TRandomError{EINTR}, std::uint32_t{9}};
+        EXPECT_EQ(DrawSystemCard(8), 1);
+        EXPECT_EQ(plan.Calls(), 3);
+    }
+    struct TCase {
+        const char* Name;
+        int Error;
+    };
+    const TCase cases[] = {{"no such call", ENOSYS}, {"no entropy yet", EAGAIN}, {"bad address", EFAULT}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TSystemRandomPlan plan{TRandomError{c.Error}};
+        try {
+            DrawSystemCard(12);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::system_error& e) {
+            EXPECT_EQ(e.code().value(), c.Error);
+        }
+        EXPECT_EQ(plan.Calls(), 1);
+    }
+    {
+        const TSystemRandomPlan plan;
+        SystemRandom.ShortRead = true;
+        try {
+            DrawSystemCard(12);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::system_error& e) {
+            EXPECT_EQ(e.code().value(), EIO);
+        }
+    }
+}
+
+TEST(SystemCards, NoOptionsGiveZeroWithoutAskingTheSystem)
+{
+    const TSystemRandomPlan plan;
+    EXPECT_EQ(DrawSystemCard(0), 0);
+    EXPECT_EQ(DrawSystemCard(-3), 0);
+    EXPECT_EQ(plan.Calls(), 0);
+}
+
+TEST(CardDraw, SystemDrawsInBetweenLeaveTheSequenceAsItWas)
+{
+    const std::int32_t counts[] = {2, 3, 6, 8, 10, 12};
+    const std::uint32_t seconds[] = {0u, 1765843200u, 4294967295u};
+    for (const std::uint32_t t : seconds) {
+        SCOPED_TRACE(t);
+        TReferenceRandom reference = TReferenceRandom::Seeded(t);
+        SeedCardsFrom(t);
+        const TSystemRandomPlan plan;
+        for (int i = 0; i < 120; ++i) {
+            const std::int32_t n = counts[i % std::size(counts)];
+            if (i % 7 == 3)
+                for (int j = 0; j < 25; ++j)
+                    DrawSystemCard(n);
+            const int calls = plan.Calls();
+            ASSERT_EQ(DrawCard(n), reference.Next(n)) << "draw " << i << " of " << n;
+            ASSERT_EQ(plan.Calls(), calls) << "the clock's cards never ask the system";
+        }
+    }
 }
