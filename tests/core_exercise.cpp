@@ -1,11 +1,14 @@
 // The exercise cycle: answers against the known draw from second 0, counters that
-// outlive windows, and ending a run with and without a save.
+// outlive windows, and ending a run with and without a save. A test's run:
+// its cards from the system's source (planned through the stand-in for
+// getrandom), its own score, and its end merged as any run's.
 #include <gtest/gtest.h>
 
 #include <climits>
 
 #include "core/cards/cards.h"
 #include "core_support.h"
+#include "core_system_random.h"
 #include "core/exercise/exercise.h"
 
 using namespace velarin;
@@ -32,6 +35,16 @@ TResultsTable OneKind(int kind, std::int32_t lh, std::int32_t lc, std::int32_t t
     t[Slot(kind, TotalHits)] = th;
     t[Slot(kind, TotalCards)] = tc;
     return t;
+}
+
+// Plans the system's cards so that answering 0 each time gives `hits` hits
+// first, then misses, over `cards` answers, and answers them.
+void Play(TTestRun& test, std::int32_t hits, std::int32_t cards)
+{
+    for (std::int32_t i = 0; i < cards; ++i)
+        SystemRandom.Planned.push_back(std::uint32_t{i < hits ? 0u : 1u});
+    for (std::int32_t i = 0; i < cards; ++i)
+        test.Answer(0);
 }
 
 } // namespace
@@ -212,4 +225,128 @@ TEST_F(ExerciseRun, CountersHoldAtTheLimitAndThePercentStaysTrue)
         EXPECT_EQ(r.Cards, c.Cards);
         EXPECT_EQ(r.Percent, c.Percent);
     }
+}
+
+TEST_F(ExerciseRun, TestAnswersScoreTheSystemsCardsAndLeaveTheCountersAlone)
+{
+    SetCounters(ekDigits, {1, 3});   // a free run of digits not yet ended
+    const std::uint64_t clock = CardState().State;
+    const TSystemRandomPlan plan{std::uint32_t{6}, std::uint32_t{12}, std::uint32_t{3}, std::uint32_t{19}, std::uint32_t{20}};
+    TTestRun test({ekDigits, 5, true});
+    struct TStep {
+        std::int32_t Chosen, Drawn;
+        bool Hit;
+        std::int32_t Hits, Cards, Percent;
+    };
+    const TStep steps[] = {
+        {6, 6, true, 1, 1, 100},
+        {0, 2, false, 1, 2, 50},
+        {3, 3, true, 2, 3, 66},
+        {0, 9, false, 2, 4, 50},
+        {0, 0, true, 3, 5, 60},
+    };
+    for (const TStep& s : steps) {
+        SCOPED_TRACE(s.Cards);
+        EXPECT_FALSE(test.Complete());
+        const TAnswerResult r = test.Answer(s.Chosen);
+        EXPECT_EQ(r.Drawn, s.Drawn);
+        EXPECT_EQ(r.Hit, s.Hit);
+        EXPECT_EQ(r.Hits, s.Hits);
+        EXPECT_EQ(r.Cards, s.Cards);
+        EXPECT_EQ(r.Percent, s.Percent);
+        EXPECT_EQ(test.Hits(), s.Hits);
+        EXPECT_EQ(test.Cards(), s.Cards);
+        EXPECT_EQ(Counters(ekDigits).Hits, 1);
+        EXPECT_EQ(Counters(ekDigits).Cards, 3);
+    }
+    EXPECT_TRUE(test.Complete());
+    EXPECT_FALSE(test.Ended());
+    EXPECT_EQ(plan.Calls(), 5);
+    EXPECT_EQ(CardState().State, clock);
+}
+
+TEST_F(ExerciseRun, TestsInBetweenLeaveTheFreeRunsSequenceAsItWas)
+{
+    // Colours from second 0 draw 2, 6, 0, 4, 6, 6, 4, 4, whatever tests of
+    // colours (or of anything) come between; and the free answers never ask
+    // the system.
+    const std::int32_t expected[] = {2, 6, 0, 4, 6, 6, 4, 4};
+    const TSystemRandomPlan plan;
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        if (i % 3 == 1) {
+            TTestRun test({i % 2 ? ekColours : ekEmotions, 10, i % 2 == 0});
+            for (int j = 0; j < 10; ++j)
+                test.Answer(1);
+        }
+        const int calls = plan.Calls();
+        EXPECT_EQ(AnswerCard(ekColours, 0).Drawn, expected[i]) << "answer " << i;
+        EXPECT_EQ(plan.Calls(), calls);
+    }
+    EXPECT_EQ(Counters(ekColours).Cards, 8);
+    EXPECT_EQ(Counters(ekColours).Hits, 1);
+}
+
+TEST_F(ExerciseRun, AnEndedTestIsAnEndedRunOfItsExercise)
+{
+    const TResultsTable before = OneKind(ekFigures, 1, 2, 10, 20);
+    struct TCase {
+        const char* Name;
+        TExerciseCounters Pending;   // a free run of the kind not yet ended
+        std::int32_t Hits, Answered, Length;
+        bool Saved;
+        TResultsTable After;
+        TExerciseCounters Left;
+    };
+    const TCase cases[] = {
+        {"completed with hits", {0, 0}, 3, 5, 5, true, OneKind(ekFigures, 3, 5, 13, 25), {0, 0}},
+        {"broken off after two of ten, one hit", {0, 0}, 1, 2, 10, true, OneKind(ekFigures, 1, 2, 11, 22), {0, 0}},
+        {"a free run's cards go with it", {2, 4}, 3, 5, 5, true, OneKind(ekFigures, 5, 9, 15, 29), {0, 0}},
+        {"no hit: nothing saved, its cards stay counted", {0, 2}, 0, 5, 5, false, before, {0, 7}},
+        {"broken off before the first hit", {0, 0}, 0, 3, 25, false, before, {0, 3}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        WriteFile(Dir.File(), FormatResults(before));
+        SetCounters(ekFigures, c.Pending);
+        const TSystemRandomPlan plan;
+        TTestRun test({ekFigures, c.Length, true});
+        Play(test, c.Hits, c.Answered);
+        EXPECT_EQ(test.Complete(), c.Answered == c.Length);
+        const TEndResult end = test.End(Dir.File());
+        EXPECT_TRUE(test.Ended());
+        EXPECT_EQ(end.SaveAttempted, c.Saved);
+        EXPECT_TRUE(end.Save.Ok);
+        EXPECT_EQ(LoadResults(Dir.File()), c.After);
+        EXPECT_EQ(Counters(ekFigures).Hits, c.Left.Hits);
+        EXPECT_EQ(Counters(ekFigures).Cards, c.Left.Cards);
+
+        // A second end adds nothing, to the file or to the counters.
+        const TEndResult again = test.End(Dir.File());
+        EXPECT_FALSE(again.SaveAttempted);
+        EXPECT_EQ(LoadResults(Dir.File()), c.After);
+        EXPECT_EQ(Counters(ekFigures).Hits, c.Left.Hits);
+        EXPECT_EQ(Counters(ekFigures).Cards, c.Left.Cards);
+    }
+}
+
+TEST_F(ExerciseRun, AFailedSaveOfATestKeepsItsCardsForTheNextSave)
+{
+    SetCounters(ekEmotions, {1, 4});
+    WriteFile(Dir.File("plain"), "x");
+    const TSystemRandomPlan plan;
+    TTestRun test({ekEmotions, 10, false});
+    Play(test, 2, 10);
+    const TEndResult failed = test.End(Dir.File("plain") + "/Rezult.rzt");
+    EXPECT_TRUE(failed.SaveAttempted);
+    EXPECT_FALSE(failed.Save.Ok);
+    EXPECT_EQ(failed.Save.Error, ENOTDIR);
+    EXPECT_EQ(Counters(ekEmotions).Hits, 3);
+    EXPECT_EQ(Counters(ekEmotions).Cards, 14);
+
+    // The next end of emotions takes them in, as after any failed save.
+    const TEndResult saved = EndExercise(ekEmotions, Dir.File());
+    EXPECT_TRUE(saved.Save.Ok);
+    EXPECT_EQ(LoadResults(Dir.File()), OneKind(ekEmotions, 3, 14, 3, 14));
+    EXPECT_EQ(Counters(ekEmotions).Cards, 0);
 }

@@ -54,6 +54,8 @@ TAnswerResult TTestRun::Answer(std::int32_t chosen)
 
 TEndResult TTestRun::End(const std::string& resultsPath)
 {
+    if (FEnded)   // a second end would put the test's cards in the file twice
+        return {};
     FEnded = true;
     auto& c = CountersByKind[static_cast<std::size_t>(FPlan.Kind)];
     c.Hits = SaturatingAdd(c.Hits, FHits);

@@ -69,7 +69,8 @@ public:
     // Complete() or Ended(). Percent as AnswerCard gives it.
     TAnswerResult Answer(std::int32_t chosen);
     // Completed or broken off: the test's hits and cards go into the kind's
-    // counters and the exercise is ended with them (EndExercise). Once.
+    // counters and the exercise is ended with them (EndExercise). Once: a
+    // second call does nothing.
     TEndResult End(const std::string& resultsPath);
 
 private:
