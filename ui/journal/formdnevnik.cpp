@@ -15,6 +15,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSortFilterProxyModel>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTableView>
@@ -26,6 +27,7 @@
 #include "ui/files/journalfile.h"
 #include "ui/journal/journalplot.h"
 #include "ui/journal/journalrunsmodel.h"
+#include "ui/journal/journaltestsmodel.h"
 #include "ui/common/exercisetable.h"
 #include "ui/common/messages.h"
 #include "ui/common/language.h"
@@ -173,15 +175,26 @@ TFormDnevnik::TFormDnevnik(QWidget* parent) : TChildForm(TFormDnevnik::tr("Дн�
     setAutoFillBackground(true);
 
     // Top to bottom: the choice of exercise, the plots, what their bands
-    // mean, the totals with the export, the table of runs.
+    // mean, the totals with the export, the table of runs; or, below the
+    // same choice, the tests.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 6);
     layout->setSpacing(4);
     layout->addLayout(BuildChoiceRow());
-    layout->addWidget(BuildPlots(), 5);
-    layout->addWidget(BuildLegend());
-    layout->addLayout(BuildTotalsRow());
-    layout->addWidget(BuildTable(), 4);
+    Views = new QStackedWidget(this);
+    Views->setObjectName(QStringLiteral("Views"));
+    ExercisesPage = new QWidget(Views);
+    ExercisesPage->setObjectName(QStringLiteral("ExercisesPage"));
+    auto* page = new QVBoxLayout(ExercisesPage);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(4);
+    page->addWidget(BuildPlots(), 5);
+    page->addWidget(BuildLegend());
+    page->addLayout(BuildTotalsRow());
+    page->addWidget(BuildTable(), 4);
+    Views->addWidget(ExercisesPage);
+    Views->addWidget(BuildTestsPage());
+    layout->addWidget(Views, 1);
 
     ReadAndShow();
 }
@@ -204,9 +217,16 @@ QHBoxLayout* TFormDnevnik::BuildChoiceRow()
         // Heard by the full name: "ч/б" is hard to follow by ear.
         Choices->button(k)->setAccessibleName(KindName(static_cast<velarin::TExerciseKind>(k)));
     }
+    // The last of the same choice: the arrows reach it as they reach the exercises.
+    addChoice(ChoiceTests, TFormDnevnik::tr("проверки"));
+    Choices->button(ChoiceTests)->setObjectName(QStringLiteral("ChoiceTests"));
+    Choices->button(ChoiceTests)->setAccessibleDescription(TFormDnevnik::tr("Проверки заданной длины и общий итог по ним"));
     choiceRow->addStretch(1);
     connect(Choices, &QButtonGroup::idClicked, this, [this](int id) {
-        SetChoice(id == ChoiceAll ? velarin::TJournalChoice{} : velarin::TJournalChoice{static_cast<velarin::TExerciseKind>(id)});
+        if (id == ChoiceTests)
+            ShowTests();
+        else
+            SetChoice(id == ChoiceAll ? velarin::TJournalChoice{} : velarin::TJournalChoice{static_cast<velarin::TExerciseKind>(id)});
     });
     return choiceRow;
 }
@@ -294,6 +314,47 @@ QTableView* TFormDnevnik::BuildTable()
     return Table;
 }
 
+QWidget* TFormDnevnik::BuildTestsPage()
+{
+    TestsPage = new QWidget(Views);
+    TestsPage->setObjectName(QStringLiteral("TestsPage"));
+    auto* page = new QVBoxLayout(TestsPage);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(4);
+    TestsTotals = new QLabel(TestsPage);
+    TestsTotals->setObjectName(QStringLiteral("TestsTotals"));
+    TestsTotals->setWordWrap(true);
+    TestsTotals->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    page->addWidget(TestsTotals);
+
+    TestsModel = new TJournalTestsModel(this);
+    FTestsSorted = new QSortFilterProxyModel(this);
+    FTestsSorted->setSourceModel(TestsModel);
+    FTestsSorted->setSortRole(TJournalTestsModel::SortRole);
+    TestsTable = new QTableView(TestsPage);
+    TestsTable->setObjectName(QStringLiteral("TestsTable"));
+    TestsTable->setAccessibleName(TFormDnevnik::tr("Проверки, новые сверху"));
+    TestsTable->setModel(FTestsSorted);
+    TestsTable->setSortingEnabled(true);
+    TestsTable->sortByColumn(TJournalTestsModel::ColWhen, Qt::DescendingOrder);
+    TestsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    TestsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TestsTable->setTabKeyNavigation(false);
+    new TCurrentCellTeller(TestsTable);
+    TestsTable->verticalHeader()->hide();
+    TestsTable->verticalHeader()->setDefaultSectionSize(TestsTable->fontMetrics().height() + 4);
+    TestsTable->horizontalHeader()->setStretchLastSection(true);
+    const QFontMetrics cell(TestsTable->font()), head(TestsTable->horizontalHeader()->font());
+    for (int c = 0; c < TJournalTestsModel::ColumnCount; ++c) {
+        const QString header = TestsModel->headerData(c, Qt::Horizontal).toString();
+        TestsTable->setColumnWidth(c, std::max(head.horizontalAdvance(header) + 14,
+                                               cell.horizontalAdvance(TJournalTestsModel::WidestText(c)) + 8));
+    }
+    TestsTable->setWordWrap(false);
+    page->addWidget(TestsTable, 1);
+    return TestsPage;
+}
+
 void TFormDnevnik::ReadAndShow()
 {
     FRead = velarin::ReadJournal(JournalPath().toStdString());
@@ -314,6 +375,7 @@ TFormDnevnik::~TFormDnevnik() = default;
 
 void TFormDnevnik::SetChoice(velarin::TJournalChoice choice)
 {
+    Views->setCurrentWidget(ExercisesPage);
     FChoice = choice;
     if (QAbstractButton* b = Choices->button(choice ? static_cast<int>(*choice) : ChoiceAll); b && !b->isChecked())
         b->setChecked(true);
@@ -332,6 +394,25 @@ void TFormDnevnik::SetChoice(velarin::TJournalChoice choice)
     if (Model->rowCount() > 0)
         Table->selectionModel()->setCurrentIndex(Model->index(0, 0), QItemSelectionModel::NoUpdate);
 }
+
+// Worked out when first asked for, not as the window opens: few look, and
+// the tests are judged one by one.
+void TFormDnevnik::ShowTests()
+{
+    Views->setCurrentWidget(TestsPage);
+    if (QAbstractButton* b = Choices->button(ChoiceTests); !b->isChecked())
+        b->setChecked(true);
+    const velarin::TJournalHistory& h = FRead.History;
+    std::vector<velarin::TTestRow> rows = velarin::TestRows(h);
+    const QString fault = JournalFaultText(FRead.Status, JournalPath());
+    TestsTotals->setText(fault.isEmpty() ? TJournalTestsModel::TotalsText(velarin::CombineTests(rows)) + LeftOutText(h.LeftOut)
+                                         : fault);
+    TestsModel->SetRows(std::move(rows));
+    if (FTestsSorted->rowCount() > 0)
+        TestsTable->selectionModel()->setCurrentIndex(FTestsSorted->index(0, 0), QItemSelectionModel::NoUpdate);
+}
+
+bool TFormDnevnik::TestsShown() const { return Views->currentWidget() == TestsPage; }
 
 void TFormDnevnik::ButtonCsvClick()
 {

@@ -1,8 +1,9 @@
 #pragma once
 // The journal window: every run of the chosen exercise against what guessing
 // gives, the running sum of hits above chance with its envelope, the honest
-// totals over every answer, a table of runs and an export to CSV. Read once
-// when the window is built; a choice only recomputes from what was read.
+// totals over every answer, a table of runs and an export to CSV; or, chosen
+// beside the exercises, the tests with their verdict over all of them. Read
+// once when the window is built; a choice only recomputes from what was read.
 
 #include <functional>
 #include <memory>
@@ -15,10 +16,12 @@ class QButtonGroup;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QSortFilterProxyModel;
 class QStackedWidget;
 class QTableView;
 class TJournalPlot;
 class TJournalRunsModel;
+class TJournalTestsModel;
 
 class TFormDnevnik : public TChildForm
 {
@@ -29,6 +32,8 @@ public:
 
     // The button group's id of "все упражнения"; the exercises' ids are their kinds.
     static constexpr int ChoiceAll = velarin::ExerciseKindCount;
+    // And of "проверки", beside them.
+    static constexpr int ChoiceTests = velarin::ExerciseKindCount + 1;
 
     QButtonGroup* Choices = nullptr;
     QPushButton* ButtonCsv = nullptr;
@@ -40,8 +45,19 @@ public:
     QLabel* Totals = nullptr;
     QTableView* Table = nullptr;
     TJournalRunsModel* Model = nullptr;
+    // The exercises' page (everything above) or the tests' page.
+    QStackedWidget* Views = nullptr;
+    QWidget* ExercisesPage = nullptr;
+    QWidget* TestsPage = nullptr;
+    QLabel* TestsTotals = nullptr;       // the verdict over every test started
+    QTableView* TestsTable = nullptr;
+    TJournalTestsModel* TestsModel = nullptr;
 
+    // Shows the exercises' page with the runs of `choice`.
     void SetChoice(velarin::TJournalChoice choice);
+    // Shows the tests' page.
+    void ShowTests();
+    bool TestsShown() const;
     velarin::TJournalChoice Choice() const { return FChoice; }
     const velarin::TJournalRead& Journal() const { return FRead; }
     // The journal's path: beside "Rezult.rzt".
@@ -62,11 +78,13 @@ private:
     QLabel* BuildLegend();
     QHBoxLayout* BuildTotalsRow();
     QTableView* BuildTable();
+    QWidget* BuildTestsPage();
     // Reads the journal once and shows all of it, or why it cannot be read.
     void ReadAndShow();
 
     velarin::TJournalRead FRead;
     velarin::TJournalChoice FChoice;
+    QSortFilterProxyModel* FTestsSorted = nullptr;
 };
 
 extern QPointer<TFormDnevnik> FormDnevnik;
