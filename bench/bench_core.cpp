@@ -11,6 +11,7 @@
 #include "core/cards/cards.h"
 #include "core/chance/chance.h"
 #include "core/exercise/exercise.h"
+#include "core/journal/journalseries.h"
 #include "core/results/results.h"
 #include "core/chance/statistics.h"
 
@@ -124,5 +125,30 @@ void BM_JudgeTest(benchmark::State& state)
         benchmark::DoNotOptimize(JudgeTest(560, TestMaxLength, 2));
 }
 BENCHMARK(BM_JudgeTest)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+// What the journal window works out as its tests are shown: a row a test,
+// each judged, and the verdict over all of them. Tests of 25 cards of every
+// exercise in turn: 80 of them are the most cards still pooled exactly.
+void BM_TestRowsAndVerdict(benchmark::State& state)
+{
+    TJournalHistory history;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        TJournalRun run;
+        run.Kind = static_cast<TExerciseKind>(i % ExerciseKindCount);
+        run.StartedMs = 1'780'000'000'000 + i * 600'000;
+        run.EndedMs = run.StartedMs + 300'000;
+        run.Cards = i % 7 ? 25 : 12;
+        run.Hits = 25 / KindInfo(run.Kind).Options + static_cast<std::int32_t>(i % 3);
+        run.Test = TJournalTest{25, TCardSource::System, true};
+        run.Completed = run.Cards == 25;
+        history.Runs.push_back(run);
+    }
+    for (auto _ : state) {
+        const std::vector<TTestRow> rows = TestRows(history);
+        benchmark::DoNotOptimize(CombineTests(rows));
+    }
+}
+BENCHMARK(BM_TestRowsAndVerdict)->ArgName("tests")->Arg(10)->Arg(80)->Arg(400)
+    ->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 } // namespace
