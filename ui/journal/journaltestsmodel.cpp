@@ -65,7 +65,7 @@ QString TJournalTestsModel::WidestText(int column)
     case ColPlanned:
     case ColAnswered:
     case ColHits: return QStringLiteral("0000");
-    case ColProbability: return QCoreApplication::translate(RunsContext, "0,0033 % (1 из 30 тыс.)");
+    case ColProbability: return QCoreApplication::translate("TJournalRunsModel", "0,0033 % (1 из 30 тыс.)");
     case ColEnd: {
         const QString a = EndText(true), b = EndText(false);
         return a.size() > b.size() ? a : b;
@@ -99,7 +99,7 @@ QVariant TJournalTestsModel::data(const QModelIndex& index, int role) const
         return {};
     switch (index.column()) {
     case ColWhen:
-        return QDateTime::fromMSecsSinceEpoch(r.StartedMs).toString(QCoreApplication::translate(RunsContext, "dd.MM.yyyy HH:mm"));
+        return QDateTime::fromMSecsSinceEpoch(r.StartedMs).toString(QCoreApplication::translate("TJournalRunsModel", "dd.MM.yyyy HH:mm"));
     case ColKind: return KindName(r.Kind);
     case ColPlanned: return Count(r.Planned);
     case ColAnswered: return Count(r.Answered);
