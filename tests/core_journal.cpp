@@ -828,8 +828,8 @@ TEST(JournalFaults, SettingAsideRenamesOnlyTheUsersOwnEntry)
 // The file changes under an open run: damaged in place and set aside at the
 // next write, set aside and begun anew by another copy, or replaced by
 // another journal. The run goes on as a row of its own in the file now at the
-// path, its answers numbered from 1 there; the next window's run is its own
-// row too; nothing piles up in memory.
+// path, its answers numbered from 1 there, beside the runs that file holds
+// already; the next window's run is its own row too; nothing piles up in memory.
 TEST(JournalFaults, FileChangedUnderAnOpenRunGoesOnAsANewRunThere)
 {
     struct TCase {
@@ -837,6 +837,7 @@ TEST(JournalFaults, FileChangedUnderAnOpenRunGoesOnAsANewRunThere)
         // Another copy, when there is one, is left open in `other`.
         std::function<void(const std::string&, std::optional<TJournal>& other)> Change;
         std::size_t DamagedFiles;
+        std::size_t Runs;   // in the file at the path at the end
     };
     const auto damage = [](const std::string& path, std::optional<TJournal>&) {
         SQLite::Database(path, SQLite::OPEN_READWRITE).exec("PRAGMA wal_checkpoint(TRUNCATE)");
@@ -865,9 +866,9 @@ TEST(JournalFaults, FileChangedUnderAnOpenRunGoesOnAsANewRunThere)
         }
         ASSERT_EQ(::rename(made.c_str(), path.c_str()), 0);
     };
-    const TCase cases[] = {{"damaged in place", damage, 1},
-                           {"set aside by another copy", setAsideByAnotherCopy, 1},
-                           {"replaced by another journal", replaced, 0}};
+    const TCase cases[] = {{"damaged in place", damage, 1, 2},
+                           {"set aside by another copy", setAsideByAnotherCopy, 1, 3},
+                           {"replaced by another journal", replaced, 0, 5}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TScratchDir dir;
@@ -895,7 +896,7 @@ TEST(JournalFaults, FileChangedUnderAnOpenRunGoesOnAsANewRunThere)
 
         EXPECT_EQ(DamagedNames(dir.Path).size(), c.DamagedFiles);
         const std::vector<TRunRowSeen> runs = RunsIn(path);
-        ASSERT_GE(runs.size(), 2u);
+        ASSERT_EQ(runs.size(), c.Runs);
         const std::int64_t first = static_cast<std::int64_t>(runs.size()) - 1;   // the colours run's id
         EXPECT_EQ(runs[runs.size() - 2], (TRunRowSeen{ekColours, 2006, 2100, 1}));
         EXPECT_EQ(runs.back(), (TRunRowSeen{ekDigits, 3001, std::nullopt, 0}));

@@ -933,8 +933,17 @@ TJournalStatus TJournal::TImpl::Write(int waitMs)
 {
     // A file moved aside or replaced (by another copy) since it was opened is
     // no longer the journal: what waits goes into what is at the path now.
-    if (Db && !StillAtPath())
+    // SQLite leaves the log of a file moved away under the journal's name,
+    // where the file now at the path would be read through it (its own
+    // answers hidden, then overwritten): the log is emptied into its own file first.
+    if (Db && !StillAtPath()) {
+        try {
+            Db->Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        } catch (const TSqliteError&) {
+            // Another copy still reading it: the log stays, as it would have.
+        }
         Close();
+    }
     TJournalStatus opened = Open(waitMs);
     if (!opened.Ok || Pending() == 0)
         return opened;
