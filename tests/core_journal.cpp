@@ -97,7 +97,7 @@ TEST(JournalSchema, NewJournalHasTheCurrentVersionTheTablesAndTheResultsBefore)
     const std::string path = dir.File("journal.sqlite");
     EXPECT_EQ(ModeOf(path), 0600u);
     SQLite::Database db(path, SQLite::OPEN_READONLY);
-    EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), 2);
+    EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), 3);
     EXPECT_EQ(db.execAndGet("PRAGMA journal_mode").getString(), "wal");
 
     // The columns, their types, NOT NULL, default and key position: the
@@ -108,7 +108,8 @@ TEST(JournalSchema, NewJournalHasTheCurrentVersionTheTablesAndTheResultsBefore)
     };
     const TColumn expected[] = {
         {"runs", "id INTEGER 0 - 1|kind INTEGER 1 - 0|started_ms INTEGER 1 - 0|ended_ms INTEGER 0 - 0|"
-                 "saved INTEGER 1 0 0|start_ms INTEGER 0 - 0|pid INTEGER 0 - 0|"},
+                 "saved INTEGER 1 0 0|start_ms INTEGER 0 - 0|pid INTEGER 0 - 0|planned INTEGER 0 - 0|"
+                 "source INTEGER 1 0 0|feedback INTEGER 0 - 0|completed INTEGER 0 - 0|"},
         {"answers", "run INTEGER 1 - 1|number INTEGER 1 - 2|at_ms INTEGER 1 - 0|chosen INTEGER 1 - 0|"
                     "drawn INTEGER 1 - 0|think_ms INTEGER 1 - 0|"},
         {"meta", "key TEXT 0 - 1|value TEXT 1 - 0|"},
@@ -138,7 +139,7 @@ TEST(JournalSchema, NewJournalHasTheCurrentVersionTheTablesAndTheResultsBefore)
 }
 
 // A journal of version 1 is read as it is; the first write brings it to
-// version 2, its old runs with no start, the new ones with this one's.
+// the current version, its old runs with no start, the new ones with this one's.
 TEST(JournalSchema, VersionOneIsReadAsItIsAndBroughtUpAtItsFirstWrite)
 {
     TScratchDir dir;
@@ -170,7 +171,7 @@ TEST(JournalSchema, VersionOneIsReadAsItIsAndBroughtUpAtItsFirstWrite)
         answered = JournalNowMs();
     }
     SQLite::Database db(path, SQLite::OPEN_READONLY);
-    EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), 2);
+    EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), JournalVersion);
     SQLite::Statement q(db, "SELECT start_ms, pid FROM runs ORDER BY id");
     ASSERT_TRUE(q.executeStep());
     EXPECT_TRUE(q.getColumn(0).isNull());

@@ -69,10 +69,12 @@ TJournalStatus ForEachAnswer(const std::string& path, TJournalChoice choice,
         // All exercises are the ones this program knows, as the window shows
         // them: a run of a kind from a newer version is left out of both.
         // Only the rows the window counts: sound answers of sound runs.
-        static const std::string query =
+        // A journal before version 3 is read as it is, without the tests' columns.
+        const int version = static_cast<int>(db.QueryInt("PRAGMA user_version"));
+        const std::string query =
             "SELECT a.run, r.kind, a.number, a.at_ms, a.chosen, a.drawn, a.think_ms "
             "FROM answers a JOIN runs r ON r.id = a.run "
-            "WHERE (?1 < 0 OR r.kind = ?1) AND " + SoundRunSql() + " "
+            "WHERE (?1 < 0 OR r.kind = ?1) AND " + SoundRunSql(version) + " "
             "ORDER BY a.at_ms, r.started_ms, a.run, a.number";
         TSqliteStatement q(db, query.c_str());
         q.Bind(1, std::int64_t{choice ? static_cast<int>(*choice) : -1});
