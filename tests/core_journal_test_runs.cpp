@@ -1,6 +1,6 @@
 // Tests of fixed length in the journal: what the writer records of each (its
 // plan, its cards' source, its feedback mode, how it ended), read back by the
-// journal's readers.
+// journal's readers and written out as CSV.
 #include <gtest/gtest.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -11,6 +11,7 @@
 
 #include "core_support.h"
 #include "core/journal/journal.h"
+#include "core/journal/journalexport.h"
 #include "core/journal/journalhistory.h"
 
 using namespace velarin;
@@ -175,4 +176,52 @@ TEST(JournalTests, TestGoesOnAsANewRowWithItsPlanWhenTheFileIsReplaced)
     EXPECT_EQ(Rows(path, "SELECT kind, started_ms - 1767225600000, planned, source, feedback, completed, saved, "
                          "(SELECT group_concat(number) FROM answers WHERE run = id) FROM runs ORDER BY id"),
               (std::vector<std::string>{"5|0|NULL|0|NULL|NULL|0|1", "2|5|10|1|0|1|1|1,2,3,4,5,6"}));
+}
+
+// The tests' fields on every answer's row, after the fields every row has.
+TEST(JournalTests, CsvRowsCarryTheirTestsFields)
+{
+    EXPECT_EQ(CsvHeader(), "run,kind,number,time,chosen,drawn,hit,think_ms,planned,source,feedback,test_end\r\n");
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    {
+        TJournal journal(path);
+        PlayEveryKindOfEnd(journal);
+        if (HasFatalFailure())
+            return;
+    }
+    std::vector<std::string> rows;
+    const TJournalStatus s = ForEachAnswer(path, std::nullopt, [&](const TAnswerRecord& a) {
+        std::string row;
+        AppendCsvRow(row, a);
+        rows.push_back(row);
+        return true;
+    });
+    ASSERT_TRUE(s.Ok) << s.Detail;
+    ASSERT_EQ(rows.size(), 35u);
+    struct TRow {
+        std::size_t Index;
+        const char* Csv;
+    };
+    const TRow expected[] = {
+        {0, "1,2,1,2026-01-01T00:00:01.000Z,1,2,0,101,25,system,after_each,completed\r\n"},
+        {24, "1,2,25,2026-01-01T00:00:25.000Z,1,2,0,125,25,system,after_each,completed\r\n"},
+        {25, "2,3,1,2026-01-01T00:01:41.000Z,1,1,1,201,,clock,,\r\n"},
+        {28, "3,4,1,2026-01-01T00:03:21.000Z,0,0,1,301,10,clock,at_end,broken_off\r\n"},
+        {32, "4,0,1,2026-01-01T00:05:01.000Z,0,0,1,401,5,system,after_each,not_ended\r\n"},
+        {34, "5,1,1,2026-01-01T00:06:41.000Z,2,2,1,501,5,system,after_each,broken_off\r\n"},
+    };
+    for (const TRow& row : expected)
+        EXPECT_EQ(rows[row.Index], row.Csv) << row.Index;
+    // One choice: only its runs' rows, with their fields.
+    rows.clear();
+    ASSERT_TRUE(ForEachAnswer(path, ekFigures, [&](const TAnswerRecord& a) {
+                    std::string row;
+                    AppendCsvRow(row, a);
+                    rows.push_back(row);
+                    return true;
+                }).Ok);
+    ASSERT_EQ(rows.size(), 4u);
+    for (const std::string& row : rows)
+        EXPECT_TRUE(row.starts_with("3,4,") && row.ends_with(",10,clock,at_end,broken_off\r\n")) << row;
 }

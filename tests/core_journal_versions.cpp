@@ -11,6 +11,7 @@
 #include "core_support.h"
 #include "journal_fixture.h"
 #include "core/journal/journal.h"
+#include "core/journal/journalexport.h"
 #include "core/journal/journalhistory.h"
 #include "core/journal/journalread.h"
 
@@ -120,6 +121,17 @@ TEST(JournalVersions, EachEarlierVersionIsReadAsItIsAndBroughtUpAtItsFirstWrite)
         EXPECT_EQ(before.History.Runs[0].Cards, 3);
         EXPECT_EQ(before.History.Runs[0].Hits, 2);
         EXPECT_EQ(ReadJournalTotals(path).Totals[ekColours].Answers, 3);
+        std::vector<std::string> csv;
+        EXPECT_TRUE(ForEachAnswer(path, std::nullopt, [&](const TAnswerRecord& a) {
+                        std::string row;
+                        AppendCsvRow(row, a);
+                        csv.push_back(row);
+                        return true;
+                    }).Ok);
+        ASSERT_EQ(csv.size(), 6u);
+        EXPECT_EQ(csv[0], "1,2,1,2024-06-01T09:00:00.000Z,0,0,1,700,,clock,,\r\n");
+        for (const std::string& row : csv)
+            EXPECT_TRUE(row.ends_with(",,clock,,\r\n")) << row;
         EXPECT_TRUE(ReadFile(path) == bytes) << "reading leaves it as it was";
         EXPECT_EQ(UserVersionOf(path), version);
 
