@@ -681,16 +681,16 @@ TEST(JournalReaders, CountSoundRowsAndLeaveOutTheRest)
         {"completed as text", test2("25", "1", "1", "'1'"), 3, 1, 3},
         {"completed without an end", test2("25", "1", "1", "1", "NULL"), 3, 1, 3},
         {"broken off without an end", test2("25", "1", "1", "0", "NULL"), 3, 1, 3},
-        {"more answers than planned", test2("1", "1", "1", "1"), 3, 1, 3},
-        {"an answer numbered past the plan", test2("2", "1", "1", "1") + "UPDATE answers SET number = 5 WHERE run = 2 AND number = 2",
-         3, 1, 3},
         // Counted as sound: tests of every kind of end, the longest, the clock's cards.
         {"a test completed at its last card", test2("2", "1", "1", "1"), 5, 2, 0},
         {"a test broken off", test2("25", "1", "0", "0"), 5, 2, 0},
         {"a test never ended", test2("25", "1", "1", "NULL", "NULL"), 5, 2, 0},
         {"the longest test", test2("1000", "0", "0", "1"), 5, 2, 0},
         {"an exercise's run of the system's cards", test2("NULL", "1", "NULL", "NULL"), 5, 2, 0},
-        // An answer of a test out of rule is left out alone, however it sorts against the plan.
+        // A test's answer past its plan is left out alone; its first planned answers count.
+        {"more answers than planned", test2("1", "1", "1", "1"), 4, 2, 1},
+        {"an answer numbered past the plan", test2("2", "1", "1", "1") + "UPDATE answers SET number = 5 WHERE run = 2 AND number = 2",
+         4, 2, 1},
         {"a test's answer numbered as text", test2("2", "1", "1", "1") + "INSERT INTO answers VALUES (2, 'x', 9000, 0, 0, 5)",
          5, 2, 1},
         {"chosen past the options", "INSERT INTO answers VALUES (1, 4, 9000, 8, 8, 5)", 3, 1, 1},

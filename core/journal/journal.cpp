@@ -584,16 +584,16 @@ const std::string& SoundRunSql(int version)
     static const std::string kind = "typeof(kind) = 'integer' AND kind BETWEEN 0 AND "
                                     + std::to_string(ExerciseKindCount - 1);
     // An exercise's run has no plan, no feedback mode and no way of ending
-    // but its end; a test has a plan the journal can hold, a feedback mode,
-    // an ending only with an end, and no answer past its planned cards (one
-    // seek into the answers' key, for tests only).
+    // but its end; a test has a plan the journal can hold, a feedback mode
+    // and an ending only with an end. Its answers past the plan are the
+    // answers' readers' to leave out: a seek into the answers for every test
+    // here would cost a journal of a million answers in tests of 25 about a
+    // third of a second.
     static const std::string tests = kind
         + " AND source IN (0, 1)"
           " AND CASE WHEN planned IS NULL THEN feedback IS NULL AND completed IS NULL"
           " ELSE typeof(planned) = 'integer' AND planned BETWEEN 1 AND " + std::to_string(JournalMaxPlanned)
-        + " AND feedback IN (0, 1) AND (completed IS NULL OR (completed IN (0, 1) AND ended_ms IS NOT NULL))"
-          " AND NOT EXISTS (SELECT 1 FROM answers beyond WHERE beyond.run = id AND beyond.number > planned"
-          " AND typeof(beyond.number) = 'integer') END";
+        + " AND feedback IN (0, 1) AND (completed IS NULL OR (completed IN (0, 1) AND ended_ms IS NOT NULL)) END";
     return version >= 3 ? tests : kind;
 }
 
@@ -610,14 +610,20 @@ TJournalTotals ReadJournalTotals(TSqliteDb& db)
     TJournalTotals totals {};
     // The kind of every sound run, then every answer once, in the order the
     // file holds them (a join that seeks each run's answers costs twice as much).
-    std::unordered_map<std::int64_t, TExerciseKind> kinds;
-    const std::string runs = "SELECT id, kind FROM runs WHERE " + SoundRunSql(UserVersion(db));
+    struct TRunKind {
+        TExerciseKind Kind;
+        std::int64_t Planned;   // a test's cards; 0 for an exercise's run
+    };
+    std::unordered_map<std::int64_t, TRunKind> kinds;
+    const int version = UserVersion(db);
+    const std::string runs = std::string("SELECT id, kind, ") + (version >= 3 ? "planned" : "NULL")
+                             + " FROM runs WHERE " + SoundRunSql(version);
     TSqliteStatement run(db, runs.c_str());
     while (run.Step())
-        kinds.emplace(run.Int64(0), static_cast<TExerciseKind>(run.Int(1)));
+        kinds.emplace(run.Int64(0), TRunKind{static_cast<TExerciseKind>(run.Int(1)), run.Int64(2)});
     TSqliteStatement answer(db, "SELECT run, number, chosen, drawn FROM answers");
     std::int64_t lastRun = 0;
-    const TExerciseKind* kind = nullptr;
+    const TRunKind* kind = nullptr;
     while (answer.Step()) {
         if (!answer.IsInteger(0))
             continue;
@@ -629,9 +635,9 @@ TJournalTotals ReadJournalTotals(TSqliteDb& db)
             if (!kind)
                 continue;
         }
-        if (!kind || !SoundAnswer(answer, 1, 2, 3, *kind))
+        if (!kind || !SoundAnswer(answer, 1, 2, 3, kind->Kind) || (kind->Planned && answer.Int64(1) > kind->Planned))
             continue;
-        TKindTotals& t = totals[static_cast<std::size_t>(*kind)];
+        TKindTotals& t = totals[static_cast<std::size_t>(kind->Kind)];
         ++t.Answers;
         t.Hits += answer.Int64(2) == answer.Int64(3);
     }

@@ -101,6 +101,8 @@ TJournalStatus ForEachAnswer(const std::string& path, TJournalChoice choice,
             a.ThinkMs = q.Int64(6);
             if (!q.IsNull(7)) {
                 a.Test = TJournalTest{q.Int(7), static_cast<TCardSource>(q.Int(8)), q.Int(9) != 0};
+                if (a.Number > a.Test->Planned)
+                    continue;   // past its plan
                 if (!q.IsNull(10))
                     a.Completed = q.Int(10) != 0;
             }

@@ -78,7 +78,7 @@ void ReadAnswers(TSqliteDb& db, TJournalHistory& h, const std::vector<std::int64
             continue;   // of no run, or of one left out
         TJournalRun& r = h.Runs[run];
         const std::int64_t chosen = q.Int64(2), drawn = q.Int64(3);
-        if (!SoundAnswer(q, 4, 2, 3, r.Kind))
+        if (!SoundAnswer(q, 4, 2, 3, r.Kind) || (r.Test && q.Int64(4) > r.Test->Planned))
             continue;
         const bool hit = chosen == drawn;
         h.Answers.push_back({q.Int64(1), run, hit});
