@@ -133,9 +133,13 @@ TEST(JournalTests, NoAnswerPastThePlanIsWritten)
     EXPECT_FALSE(past.Ok);
     EXPECT_EQ(past.Error, EINVAL);
     EXPECT_EQ(journal.Pending(), 0u);
-    for (const std::int32_t planned : {0, -3, JournalMaxPlanned + 1}) {
-        SCOPED_TRACE(planned);
-        const TJournalStatus refused = journal.Answer(journal.BeginTest(ekDigits, {planned, TCardSource::System, true}), 1, 1, 10);
+    const TJournalTest unheld[] = {{0, TCardSource::System, true},
+                                   {-3, TCardSource::System, true},
+                                   {JournalMaxPlanned + 1, TCardSource::System, true},
+                                   {5, static_cast<TCardSource>(2), true}};
+    for (const TJournalTest& plan : unheld) {
+        SCOPED_TRACE(plan.Planned);
+        const TJournalStatus refused = journal.Answer(journal.BeginTest(ekDigits, plan), 1, 1, 10);
         EXPECT_FALSE(refused.Ok);
         EXPECT_EQ(refused.Error, EINVAL);
     }

@@ -1088,8 +1088,8 @@ TJournalStatus TJournal::Answer(TRunId run, std::int32_t chosen, std::int32_t dr
         return Fail(TJournalFailure::SystemError, EINVAL, "run");
     TRunState& state = found->second;
     if (state.Test && (state.Test->Planned < 1 || state.Test->Planned > JournalMaxPlanned
-                       || state.Answers >= state.Test->Planned))
-        return Fail(TJournalFailure::SystemError, EINVAL, "past the test's plan");
+                       || state.Answers >= state.Test->Planned || static_cast<int>(state.Test->Source) > 1))
+        return Fail(TJournalFailure::SystemError, EINVAL, "the test's plan");
     ++state.Answers;
     state.Waiting.push_back({state.Answers, atMs, chosen, drawn, thinkMs});
     return Impl->Write(Impl->Options.AnswerWaitMs);
