@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "core_support.h"
+#include "core/exercise/exercise.h"
 #include "core/journal/journal.h"
 #include "core/journal/journalexport.h"
 #include "core/journal/journalhistory.h"
@@ -20,6 +21,9 @@ using namespace velarin::testing;
 namespace {
 
 constexpr std::int64_t T0 = 1'767'225'600'000;   // 2026-01-01T00:00:00Z
+
+// Every test the player can choose has a length the journal holds.
+static_assert(JournalMaxPlanned == TestMaxLength && TestMinLength >= 1);
 
 // A run as read, every field in one line: a mismatch shows which.
 std::string Describe(const TJournalRun& r)
