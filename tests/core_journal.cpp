@@ -97,7 +97,7 @@ TEST(JournalSchema, NewJournalHasTheCurrentVersionTheTablesAndTheResultsBefore)
     const std::string path = dir.File("journal.sqlite");
     EXPECT_EQ(ModeOf(path), 0600u);
     SQLite::Database db(path, SQLite::OPEN_READONLY);
-    EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), 2);
+    EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), 3);
     EXPECT_EQ(db.execAndGet("PRAGMA journal_mode").getString(), "wal");
 
     // The columns, their types, NOT NULL, default and key position: the
@@ -108,7 +108,8 @@ TEST(JournalSchema, NewJournalHasTheCurrentVersionTheTablesAndTheResultsBefore)
     };
     const TColumn expected[] = {
         {"runs", "id INTEGER 0 - 1|kind INTEGER 1 - 0|started_ms INTEGER 1 - 0|ended_ms INTEGER 0 - 0|"
-                 "saved INTEGER 1 0 0|start_ms INTEGER 0 - 0|pid INTEGER 0 - 0|"},
+                 "saved INTEGER 1 0 0|start_ms INTEGER 0 - 0|pid INTEGER 0 - 0|planned INTEGER 0 - 0|"
+                 "source INTEGER 1 0 0|feedback INTEGER 0 - 0|completed INTEGER 0 - 0|"},
         {"answers", "run INTEGER 1 - 1|number INTEGER 1 - 2|at_ms INTEGER 1 - 0|chosen INTEGER 1 - 0|"
                     "drawn INTEGER 1 - 0|think_ms INTEGER 1 - 0|"},
         {"meta", "key TEXT 0 - 1|value TEXT 1 - 0|"},
@@ -138,7 +139,7 @@ TEST(JournalSchema, NewJournalHasTheCurrentVersionTheTablesAndTheResultsBefore)
 }
 
 // A journal of version 1 is read as it is; the first write brings it to
-// version 2, its old runs with no start, the new ones with this one's.
+// the current version, its old runs with no start, the new ones with this one's.
 TEST(JournalSchema, VersionOneIsReadAsItIsAndBroughtUpAtItsFirstWrite)
 {
     TScratchDir dir;
@@ -170,7 +171,7 @@ TEST(JournalSchema, VersionOneIsReadAsItIsAndBroughtUpAtItsFirstWrite)
         answered = JournalNowMs();
     }
     SQLite::Database db(path, SQLite::OPEN_READONLY);
-    EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), 2);
+    EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), JournalVersion);
     SQLite::Statement q(db, "SELECT start_ms, pid FROM runs ORDER BY id");
     ASSERT_TRUE(q.executeStep());
     EXPECT_TRUE(q.getColumn(0).isNull());
@@ -828,8 +829,8 @@ TEST(JournalFaults, SettingAsideRenamesOnlyTheUsersOwnEntry)
 // The file changes under an open run: damaged in place and set aside at the
 // next write, set aside and begun anew by another copy, or replaced by
 // another journal. The run goes on as a row of its own in the file now at the
-// path, its answers numbered from 1 there; the next window's run is its own
-// row too; nothing piles up in memory.
+// path, its answers numbered from 1 there, beside the runs that file holds
+// already; the next window's run is its own row too; nothing piles up in memory.
 TEST(JournalFaults, FileChangedUnderAnOpenRunGoesOnAsANewRunThere)
 {
     struct TCase {
@@ -837,6 +838,7 @@ TEST(JournalFaults, FileChangedUnderAnOpenRunGoesOnAsANewRunThere)
         // Another copy, when there is one, is left open in `other`.
         std::function<void(const std::string&, std::optional<TJournal>& other)> Change;
         std::size_t DamagedFiles;
+        std::size_t Runs;   // in the file at the path at the end
     };
     const auto damage = [](const std::string& path, std::optional<TJournal>&) {
         SQLite::Database(path, SQLite::OPEN_READWRITE).exec("PRAGMA wal_checkpoint(TRUNCATE)");
@@ -865,9 +867,9 @@ TEST(JournalFaults, FileChangedUnderAnOpenRunGoesOnAsANewRunThere)
         }
         ASSERT_EQ(::rename(made.c_str(), path.c_str()), 0);
     };
-    const TCase cases[] = {{"damaged in place", damage, 1},
-                           {"set aside by another copy", setAsideByAnotherCopy, 1},
-                           {"replaced by another journal", replaced, 0}};
+    const TCase cases[] = {{"damaged in place", damage, 1, 2},
+                           {"set aside by another copy", setAsideByAnotherCopy, 1, 3},
+                           {"replaced by another journal", replaced, 0, 5}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TScratchDir dir;
@@ -895,7 +897,7 @@ TEST(JournalFaults, FileChangedUnderAnOpenRunGoesOnAsANewRunThere)
 
         EXPECT_EQ(DamagedNames(dir.Path).size(), c.DamagedFiles);
         const std::vector<TRunRowSeen> runs = RunsIn(path);
-        ASSERT_GE(runs.size(), 2u);
+        ASSERT_EQ(runs.size(), c.Runs);
         const std::int64_t first = static_cast<std::int64_t>(runs.size()) - 1;   // the colours run's id
         EXPECT_EQ(runs[runs.size() - 2], (TRunRowSeen{ekColours, 2006, 2100, 1}));
         EXPECT_EQ(runs.back(), (TRunRowSeen{ekDigits, 3001, std::nullopt, 0}));

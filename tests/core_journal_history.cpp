@@ -627,7 +627,8 @@ TEST(ReadJournal, ReportsEachFaultAndChangesNothing)
 // The journal's tables with their columns and keys, but without NOT NULL: a
 // file another tool wrote may hold anything in them.
 constexpr const char* LooseTables =
-    "CREATE TABLE runs(id INTEGER PRIMARY KEY, kind, started_ms, ended_ms, saved DEFAULT 0, start_ms, pid);"
+    "CREATE TABLE runs(id INTEGER PRIMARY KEY, kind, started_ms, ended_ms, saved DEFAULT 0, start_ms, pid, planned, "
+    "source DEFAULT 0, feedback, completed);"
     "CREATE TABLE answers(run, number, at_ms, chosen, drawn, think_ms, PRIMARY KEY (run, number)) WITHOUT ROWID;"
     "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT);"
     "CREATE INDEX answers_hits ON answers(run, chosen, drawn) WHERE chosen = drawn;";
@@ -642,6 +643,12 @@ TEST(JournalReaders, CountSoundRowsAndLeaveOutTheRest)
         std::int64_t Answers, Hits, LeftOut;
     };
     const std::string run2 = "INSERT INTO answers VALUES (2, 1, 1000, 0, 0, 5), (2, 2, 2000, 0, 1, 5);";
+    // Run 2 a colour test (or an exercise's run, planned NULL) with the two answers of run2.
+    const auto test2 = [&](const char* planned, const char* source, const char* feedback, const char* completed,
+                           const char* ended = "3000") {
+        return std::string("INSERT INTO runs(id, kind, started_ms, ended_ms, planned, source, feedback, completed) VALUES (2, 2, 1000, ")
+               + ended + ", " + planned + ", " + source + ", " + feedback + ", " + completed + ");" + run2;
+    };
     const TCase cases[] = {
         {"sound", "", 3, 1, 0},
         {"a gap in the numbers", "UPDATE answers SET number = 4 WHERE number = 3", 3, 1, 0},
@@ -656,6 +663,36 @@ TEST(JournalReaders, CountSoundRowsAndLeaveOutTheRest)
         {"a fractional kind", "INSERT INTO runs(id, kind, started_ms) VALUES (2, 0.5, 1000);" + run2, 3, 1, 3},
         {"a kind past the exercises", "INSERT INTO runs(id, kind, started_ms) VALUES (2, 6, 1000);" + run2, 3, 1, 3},
         {"a negative kind", "INSERT INTO runs(id, kind, started_ms) VALUES (2, -1, 1000);" + run2, 3, 1, 3},
+        // A test's columns (version 3): the run is left out whole, its answers with it.
+        {"a test of no cards", test2("0", "1", "1", "1"), 3, 1, 3},
+        {"a test past the longest", test2("1001", "1", "1", "1"), 3, 1, 3},
+        {"a plan as text", test2("'25'", "1", "1", "1"), 3, 1, 3},
+        {"a fractional plan", test2("2.5", "1", "1", "1"), 3, 1, 3},
+        {"a source past the two", test2("25", "2", "1", "1"), 3, 1, 3},
+        {"a negative source", test2("25", "-1", "1", "1"), 3, 1, 3},
+        {"no source", test2("25", "NULL", "1", "1"), 3, 1, 3},
+        {"a source as text", test2("25", "'1'", "1", "1"), 3, 1, 3},
+        {"a test without its feedback", test2("25", "1", "NULL", "1"), 3, 1, 3},
+        {"feedback past 1", test2("25", "1", "2", "1"), 3, 1, 3},
+        {"feedback as text", test2("25", "1", "'1'", "1"), 3, 1, 3},
+        {"an exercise's run with feedback", test2("NULL", "0", "1", "NULL"), 3, 1, 3},
+        {"an exercise's run completed", test2("NULL", "0", "NULL", "1"), 3, 1, 3},
+        {"completed past 1", test2("25", "1", "1", "2"), 3, 1, 3},
+        {"completed as text", test2("25", "1", "1", "'1'"), 3, 1, 3},
+        {"completed without an end", test2("25", "1", "1", "1", "NULL"), 3, 1, 3},
+        {"broken off without an end", test2("25", "1", "1", "0", "NULL"), 3, 1, 3},
+        // Counted as sound: tests of every kind of end, the longest, the clock's cards.
+        {"a test completed at its last card", test2("2", "1", "1", "1"), 5, 2, 0},
+        {"a test broken off", test2("25", "1", "0", "0"), 5, 2, 0},
+        {"a test never ended", test2("25", "1", "1", "NULL", "NULL"), 5, 2, 0},
+        {"the longest test", test2("1000", "0", "0", "1"), 5, 2, 0},
+        {"an exercise's run of the system's cards", test2("NULL", "1", "NULL", "NULL"), 5, 2, 0},
+        // A test's answer past its plan is left out alone; its first planned answers count.
+        {"more answers than planned", test2("1", "1", "1", "1"), 4, 2, 1},
+        {"an answer numbered past the plan", test2("2", "1", "1", "1") + "UPDATE answers SET number = 5 WHERE run = 2 AND number = 2",
+         4, 2, 1},
+        {"a test's answer numbered as text", test2("2", "1", "1", "1") + "INSERT INTO answers VALUES (2, 'x', 9000, 0, 0, 5)",
+         5, 2, 1},
         {"chosen past the options", "INSERT INTO answers VALUES (1, 4, 9000, 8, 8, 5)", 3, 1, 1},
         {"drawn below 0", "INSERT INTO answers VALUES (1, 4, 9000, 0, -1, 5)", 3, 1, 1},
         {"chosen as text", "INSERT INTO answers VALUES (1, 4, 9000, 'red', 'red', 5)", 3, 1, 1},
@@ -672,7 +709,7 @@ TEST(JournalReaders, CountSoundRowsAndLeaveOutTheRest)
             SQLite::Database db(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
             db.exec(LooseTables);
             db.exec("PRAGMA user_version = " + std::to_string(JournalVersion));
-            db.exec("INSERT INTO runs VALUES (1, 2, 500, 9000, 1, 1, 1);"
+            db.exec("INSERT INTO runs(id, kind, started_ms, ended_ms, saved, start_ms, pid) VALUES (1, 2, 500, 9000, 1, 1, 1);"
                     "INSERT INTO answers VALUES (1, 1, 500, 3, 3, 5), (1, 2, 600, 3, 4, 5), (1, 3, 700, 0, 1, 5);");
             if (!c.Plant.empty())
                 db.exec(c.Plant);

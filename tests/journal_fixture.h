@@ -30,6 +30,9 @@ struct TFixtureRun {
     // in a journal of version 1.
     std::optional<std::int64_t> StartMs = 1;
     std::int64_t Pid = 1;
+    // A test's plan (version 3 on); empty: an exercise's run.
+    std::optional<TJournalTest> Test = std::nullopt;
+    std::optional<bool> Completed = std::nullopt;   // a test's end; empty: not ended
 };
 
 // The tables as version 1 made them (no start_ms, no pid).
@@ -41,6 +44,22 @@ inline constexpr const char* JournalSchemaV1 =
     "PRIMARY KEY (run, number)) WITHOUT ROWID;\n"
     "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);\n"
     "CREATE INDEX answers_hits ON answers(run, chosen, drawn) WHERE chosen = drawn;\n";
+
+// The tables as version 2 made them (no tests).
+inline constexpr const char* JournalSchemaV2 =
+    "CREATE TABLE runs(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, started_ms INTEGER NOT NULL, "
+    "ended_ms INTEGER, saved INTEGER NOT NULL DEFAULT 0, start_ms INTEGER, pid INTEGER);\n"
+    "CREATE TABLE answers(run INTEGER NOT NULL REFERENCES runs(id), number INTEGER NOT NULL, "
+    "at_ms INTEGER NOT NULL, chosen INTEGER NOT NULL, drawn INTEGER NOT NULL, think_ms INTEGER NOT NULL, "
+    "PRIMARY KEY (run, number)) WITHOUT ROWID;\n"
+    "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);\n"
+    "CREATE INDEX answers_hits ON answers(run, chosen, drawn) WHERE chosen = drawn;\n";
+
+// The tables each version made, 1 up to the current one.
+inline const char* SchemaOfVersion(int version)
+{
+    return version == 1 ? JournalSchemaV1 : version == 2 ? JournalSchemaV2 : velarin::JournalSchema;
+}
 
 // Answers that hit or miss, a second apart from `startMs`: `pattern` has one
 // letter an answer, 'h' a hit and 'm' a miss (with option 0 against 1).
@@ -54,20 +73,22 @@ inline std::vector<TFixtureAnswer> Answers(std::int64_t startMs, const std::stri
 
 class TFixtureJournal {
 public:
-    // A journal of the current version, or of version 1.
+    // A journal of the current version, or of an earlier one.
     explicit TFixtureJournal(const std::string& path, int version = velarin::JournalVersion)
         : Db(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE), Version(version)
     {
-        Db.exec(version == 1 ? JournalSchemaV1 : velarin::JournalSchema);
+        Db.exec(SchemaOfVersion(version));
         Db.exec("PRAGMA user_version = " + std::to_string(version));
     }
 
     void Add(const TFixtureRun& run)
     {
         SQLite::Transaction t(Db);
-        SQLite::Statement r(Db, Version == 1 ? "INSERT INTO runs(id, kind, started_ms, ended_ms, saved) VALUES (?, ?, ?, ?, ?)"
-                                             : "INSERT INTO runs(id, kind, started_ms, ended_ms, saved, start_ms, pid) "
-                                               "VALUES (?, ?, ?, ?, ?, ?, ?)");
+        SQLite::Statement r(Db, Version == 1   ? "INSERT INTO runs(id, kind, started_ms, ended_ms, saved) VALUES (?, ?, ?, ?, ?)"
+                                : Version == 2 ? "INSERT INTO runs(id, kind, started_ms, ended_ms, saved, start_ms, pid) "
+                                                 "VALUES (?, ?, ?, ?, ?, ?, ?)"
+                                               : "INSERT INTO runs(id, kind, started_ms, ended_ms, saved, start_ms, pid, "
+                                                 "planned, source, feedback, completed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         if (run.Id)
             r.bind(1, static_cast<std::int64_t>(run.Id));
         r.bind(2, run.Kind);
@@ -78,6 +99,15 @@ public:
         if (Version != 1 && run.StartMs) {
             r.bind(6, static_cast<std::int64_t>(*run.StartMs));
             r.bind(7, static_cast<std::int64_t>(run.Pid));
+        }
+        if (Version >= 3) {
+            r.bind(9, run.Test ? static_cast<int>(run.Test->Source) : 0);
+            if (run.Test) {
+                r.bind(8, run.Test->Planned);
+                r.bind(10, run.Test->Feedback ? 1 : 0);
+            }
+            if (run.Completed)
+                r.bind(11, *run.Completed ? 1 : 0);
         }
         r.exec();
         const std::int64_t id = Db.getLastInsertRowid();

@@ -291,7 +291,9 @@ struct TRequiredColumn {
 constexpr TRequiredColumn RequiredColumns[] = {
     {"runs", "id", 1, 1},          {"runs", "kind", 0, 1},       {"runs", "started_ms", 0, 1},
     {"runs", "ended_ms", 0, 1},    {"runs", "saved", 0, 1},      {"runs", "start_ms", 0, 2},
-    {"runs", "pid", 0, 2},         {"answers", "run", 1, 1},     {"answers", "number", 2, 1},
+    {"runs", "pid", 0, 2},         {"runs", "planned", 0, 3},    {"runs", "source", 0, 3},
+    {"runs", "feedback", 0, 3},    {"runs", "completed", 0, 3},  {"answers", "run", 1, 1},
+    {"answers", "number", 2, 1},
     {"answers", "at_ms", 0, 1},    {"answers", "chosen", 0, 1},  {"answers", "drawn", 0, 1},
     {"answers", "think_ms", 0, 1}, {"meta", "key", 1, 1},        {"meta", "value", 0, 1},
 };
@@ -331,6 +333,9 @@ std::string SchemaFault(TSqliteDb& db, int version)
 constexpr const char* Migrations[] = {
     // Which start of the program wrote a run; unknown (NULL) for the runs before.
     "ALTER TABLE runs ADD COLUMN start_ms INTEGER; ALTER TABLE runs ADD COLUMN pid INTEGER;",
+    // Tests: none before, so every run is an exercise's (NULL, the clock's 0, NULL, NULL).
+    "ALTER TABLE runs ADD COLUMN planned INTEGER; ALTER TABLE runs ADD COLUMN source INTEGER NOT NULL DEFAULT 0; "
+    "ALTER TABLE runs ADD COLUMN feedback INTEGER; ALTER TABLE runs ADD COLUMN completed INTEGER;",
 };
 static_assert(std::size(Migrations) == JournalVersion - 1, "a step to every version");
 
@@ -574,11 +579,22 @@ TJournalStatus ReadCheckedJournal(const std::string& path, const std::function<v
     return reader.Status;
 }
 
-const std::string& SoundRunSql()
+const std::string& SoundRunSql(int version)
 {
-    static const std::string sql = "typeof(kind) = 'integer' AND kind BETWEEN 0 AND "
-                                   + std::to_string(ExerciseKindCount - 1);
-    return sql;
+    static const std::string kind = "typeof(kind) = 'integer' AND kind BETWEEN 0 AND "
+                                    + std::to_string(ExerciseKindCount - 1);
+    // An exercise's run has no plan, no feedback mode and no way of ending
+    // but its end; a test has a plan the journal can hold, a feedback mode
+    // and an ending only with an end. Its answers past the plan are the
+    // answers' readers' to leave out: a seek into the answers for every test
+    // here would cost a journal of a million answers in tests of 25 about a
+    // third of a second.
+    static const std::string tests = kind
+        + " AND source IN (0, 1)"
+          " AND CASE WHEN planned IS NULL THEN feedback IS NULL AND completed IS NULL"
+          " ELSE typeof(planned) = 'integer' AND planned BETWEEN 1 AND " + std::to_string(JournalMaxPlanned)
+        + " AND feedback IN (0, 1) AND (completed IS NULL OR (completed IN (0, 1) AND ended_ms IS NOT NULL)) END";
+    return version >= 3 ? tests : kind;
 }
 
 bool SoundAnswer(const TSqliteStatement& q, int number, int chosen, int drawn, TExerciseKind kind)
@@ -594,14 +610,20 @@ TJournalTotals ReadJournalTotals(TSqliteDb& db)
     TJournalTotals totals {};
     // The kind of every sound run, then every answer once, in the order the
     // file holds them (a join that seeks each run's answers costs twice as much).
-    std::unordered_map<std::int64_t, TExerciseKind> kinds;
-    static const std::string runs = "SELECT id, kind FROM runs WHERE " + SoundRunSql();
+    struct TRunKind {
+        TExerciseKind Kind;
+        std::int64_t Planned;   // a test's cards; 0 for an exercise's run
+    };
+    std::unordered_map<std::int64_t, TRunKind> kinds;
+    const int version = UserVersion(db);
+    const std::string runs = std::string("SELECT id, kind, ") + (version >= 3 ? "planned" : "NULL")
+                             + " FROM runs WHERE " + SoundRunSql(version);
     TSqliteStatement run(db, runs.c_str());
     while (run.Step())
-        kinds.emplace(run.Int64(0), static_cast<TExerciseKind>(run.Int(1)));
+        kinds.emplace(run.Int64(0), TRunKind{static_cast<TExerciseKind>(run.Int(1)), run.Int64(2)});
     TSqliteStatement answer(db, "SELECT run, number, chosen, drawn FROM answers");
     std::int64_t lastRun = 0;
-    const TExerciseKind* kind = nullptr;
+    const TRunKind* kind = nullptr;
     while (answer.Step()) {
         if (!answer.IsInteger(0))
             continue;
@@ -613,9 +635,9 @@ TJournalTotals ReadJournalTotals(TSqliteDb& db)
             if (!kind)
                 continue;
         }
-        if (!kind || !SoundAnswer(answer, 1, 2, 3, *kind))
+        if (!kind || !SoundAnswer(answer, 1, 2, 3, kind->Kind) || (kind->Planned && answer.Int64(1) > kind->Planned))
             continue;
-        TKindTotals& t = totals[static_cast<std::size_t>(*kind)];
+        TKindTotals& t = totals[static_cast<std::size_t>(kind->Kind)];
         ++t.Answers;
         t.Hits += answer.Int64(2) == answer.Int64(3);
     }
@@ -645,6 +667,8 @@ struct TAnswerRow {
 
 struct TRunState {
     TExerciseKind Kind;
+    std::optional<TJournalTest> Test;   // on every row the run is written as
+    std::optional<bool> Completed;      // a test's, once ended
     std::int64_t DbId = 0;          // 0 until its row is written
     std::int32_t Answers = 0;       // numbered so far
     // Answers written into an earlier file than the one open: in this one the
@@ -856,10 +880,11 @@ void TJournal::TImpl::StartWriting(TSqliteDb&& db)
     db.Exec("PRAGMA journal_mode = WAL");
     db.Exec("PRAGMA synchronous = NORMAL");
     Db.emplace(std::move(db));
-    InsertRun.emplace(*Db, "INSERT INTO runs(kind, started_ms, start_ms, pid) VALUES (?, ?, ?, ?)");
+    InsertRun.emplace(*Db, "INSERT INTO runs(kind, started_ms, start_ms, pid, planned, source, feedback) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?)");
     InsertAnswer.emplace(*Db, "INSERT INTO answers(run, number, at_ms, chosen, drawn, think_ms) "
                               "VALUES (?, ?, ?, ?, ?, ?)");
-    UpdateEnd.emplace(*Db, "UPDATE runs SET ended_ms = ?, saved = ? WHERE id = ?");
+    UpdateEnd.emplace(*Db, "UPDATE runs SET ended_ms = ?, saved = ?, completed = ? WHERE id = ?");
     WriteTransaction.emplace(*Db, "BEGIN IMMEDIATE");
 }
 
@@ -933,8 +958,17 @@ TJournalStatus TJournal::TImpl::Write(int waitMs)
 {
     // A file moved aside or replaced (by another copy) since it was opened is
     // no longer the journal: what waits goes into what is at the path now.
-    if (Db && !StillAtPath())
+    // SQLite leaves the log of a file moved away under the journal's name,
+    // where the file now at the path would be read through it (its own
+    // answers hidden, then overwritten): the log is emptied into its own file first.
+    if (Db && !StillAtPath()) {
+        try {
+            Db->Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        } catch (const TSqliteError&) {
+            // Another copy still reading it: the log stays, as it would have.
+        }
         Close();
+    }
     TJournalStatus opened = Open(waitMs);
     if (!opened.Ok || Pending() == 0)
         return opened;
@@ -975,6 +1009,15 @@ std::optional<TJournalStatus> TJournal::TImpl::WriteWaiting(int waitMs, const st
                 InsertRun->Bind(2, run.Waiting.front().AtMs);
                 InsertRun->Bind(3, StartMs);
                 InsertRun->Bind(4, Pid);
+                if (run.Test) {
+                    InsertRun->Bind(5, std::int64_t{run.Test->Planned});
+                    InsertRun->Bind(6, static_cast<std::int64_t>(run.Test->Source));
+                    InsertRun->Bind(7, std::int64_t{run.Test->Feedback ? 1 : 0});
+                } else {
+                    InsertRun->BindNull(5);
+                    InsertRun->Bind(6, static_cast<std::int64_t>(TCardSource::Clock));
+                    InsertRun->BindNull(7);
+                }
                 InsertRun->Exec();
                 dbId = Db->LastInsertRowid();
                 inserted[id] = dbId;
@@ -991,7 +1034,11 @@ std::optional<TJournalStatus> TJournal::TImpl::WriteWaiting(int waitMs, const st
             if (run.EndWaiting && dbId != 0) {
                 UpdateEnd->Bind(1, run.EndedMs);
                 UpdateEnd->Bind(2, std::int64_t{run.Saved ? 1 : 0});
-                UpdateEnd->Bind(3, dbId);
+                if (run.Completed)
+                    UpdateEnd->Bind(3, std::int64_t{*run.Completed ? 1 : 0});
+                else
+                    UpdateEnd->BindNull(3);
+                UpdateEnd->Bind(4, dbId);
                 UpdateEnd->Exec();
             }
         }
@@ -1040,12 +1087,27 @@ TJournalStatus TJournal::Answer(TRunId run, std::int32_t chosen, std::int32_t dr
     if (found == Impl->Runs.end() || found->second.Ended)
         return Fail(TJournalFailure::SystemError, EINVAL, "run");
     TRunState& state = found->second;
+    if (state.Test && (state.Test->Planned < 1 || state.Test->Planned > JournalMaxPlanned
+                       || state.Answers >= state.Test->Planned || static_cast<int>(state.Test->Source) > 1))
+        return Fail(TJournalFailure::SystemError, EINVAL, "the test's plan");
     ++state.Answers;
     state.Waiting.push_back({state.Answers, atMs, chosen, drawn, thinkMs});
     return Impl->Write(Impl->Options.AnswerWaitMs);
 }
 
 TJournalStatus TJournal::EndRun(TRunId run, bool saved, std::int64_t endedMs)
+{
+    return EndTest(run, saved, false, endedMs);
+}
+
+TJournal::TRunId TJournal::BeginTest(TExerciseKind kind, const TJournalTest& test)
+{
+    const TRunId id = BeginRun(kind);
+    Impl->Runs[id].Test = test;
+    return id;
+}
+
+TJournalStatus TJournal::EndTest(TRunId run, bool saved, bool completed, std::int64_t endedMs)
 {
     const auto found = Impl->Runs.find(run);
     if (found == Impl->Runs.end() || found->second.Ended)
@@ -1059,18 +1121,9 @@ TJournalStatus TJournal::EndRun(TRunId run, bool saved, std::int64_t endedMs)
     state.EndWaiting = true;
     state.EndedMs = endedMs;
     state.Saved = saved;
+    if (state.Test)
+        state.Completed = completed;
     return Impl->Write(Impl->Options.EndWaitMs);
-}
-
-TJournal::TRunId TJournal::BeginTest(TExerciseKind kind, const TJournalTest&)
-{
-    // Not yet kept: the schema that holds it is to come.
-    return BeginRun(kind);
-}
-
-TJournalStatus TJournal::EndTest(TRunId run, bool saved, bool, std::int64_t endedMs)
-{
-    return EndRun(run, saved, endedMs);
 }
 
 TJournalStatus TJournal::Flush(int waitMs)

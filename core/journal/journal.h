@@ -22,14 +22,16 @@ inline constexpr const char* JournalFileName = "journal.sqlite";
 // PRAGMA user_version of the schema below; a journal above it is neither read
 // nor written, one below it is read as it is and brought up to it at its
 // first write.
-inline constexpr int JournalVersion = 2;
+inline constexpr int JournalVersion = 3;
 
-// Version 2, part of the program's interface (the README documents it).
+// Version 3, part of the program's interface (the README documents it).
 // Version 1 had no start_ms and pid: which start of the program wrote a run
-// was not known.
+// was not known. Version 2 had no tests: planned, source, feedback and
+// completed came with version 3 (NULL, 0, NULL, NULL in the runs before it).
 inline constexpr const char* JournalSchema =
     "CREATE TABLE runs(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, started_ms INTEGER NOT NULL, "
-    "ended_ms INTEGER, saved INTEGER NOT NULL DEFAULT 0, start_ms INTEGER, pid INTEGER);\n"
+    "ended_ms INTEGER, saved INTEGER NOT NULL DEFAULT 0, start_ms INTEGER, pid INTEGER, "
+    "planned INTEGER, source INTEGER NOT NULL DEFAULT 0, feedback INTEGER, completed INTEGER);\n"
     "CREATE TABLE answers(run INTEGER NOT NULL REFERENCES runs(id), number INTEGER NOT NULL, "
     "at_ms INTEGER NOT NULL, chosen INTEGER NOT NULL, drawn INTEGER NOT NULL, think_ms INTEGER NOT NULL, "
     "PRIMARY KEY (run, number)) WITHOUT ROWID;\n"
@@ -37,6 +39,9 @@ inline constexpr const char* JournalSchema =
     // The hits of a run without reading its misses, the index alone answering
     // (it holds what its condition needs): the totals stay quick at a million answers.
     "CREATE INDEX answers_hits ON answers(run, chosen, drawn) WHERE chosen = drawn;\n";
+
+// The longest test the journal holds (the exercises' tests go up to 1 000 cards).
+inline constexpr std::int32_t JournalMaxPlanned = 1000;
 
 // The journal in the folder of `resultsPath`.
 std::string JournalPathBeside(const std::string& resultsPath);
@@ -97,7 +102,9 @@ struct TJournalOptions {
     bool PrivateFolder = false;
 };
 
-// What makes a run a test: fixed before its first card.
+// What makes a run a test: fixed before its first card. In the journal's
+// runs: planned (1 … JournalMaxPlanned), source (TCardSource's number),
+// feedback (1 or 0); all three NULL, 0, NULL for an exercise's run.
 struct TJournalTest {
     std::int32_t Planned = 0;                       // cards
     TCardSource Source = TCardSource::System;
@@ -132,16 +139,23 @@ public:
 
     // A window's run. Nothing is written until its first answer.
     TRunId BeginRun(TExerciseKind kind);
-    // A test's run: the same, with what makes it a test.
+    // A test's run: the same, with what makes it a test, on its row (and on
+    // the new row it goes on as when the file changes under it).
     TRunId BeginTest(TExerciseKind kind, const TJournalTest& test);
     // One answer, written before this returns unless the journal cannot be.
+    // Refused (EINVAL) for a run ended or unknown, and for a test past its
+    // planned cards or whose plan the journal cannot hold: the writer writes
+    // no row that breaks the readers' rules.
     TJournalStatus Answer(TRunId run, std::int32_t chosen, std::int32_t drawn, std::int64_t thinkMs,
                           std::int64_t atMs = JournalNowMs());
     // "Завершение упражнения" on the run's window; `saved` when it wrote "Rezult.rzt".
     // A run without answers leaves no row.
     TJournalStatus EndRun(TRunId run, bool saved, std::int64_t endedMs = JournalNowMs());
     // A test's end: `completed` when its last planned card was answered,
-    // otherwise broken off. A test never ended reads as broken off.
+    // otherwise broken off (completed 1 or 0 on its row, with ended_ms and
+    // saved as EndRun writes them; EndRun on a test is its breaking off). A
+    // test never ended (completed NULL) reads as broken off. On an
+    // exercise's run it is EndRun.
     TJournalStatus EndTest(TRunId run, bool saved, bool completed, std::int64_t endedMs = JournalNowMs());
     // Writes what waits, waiting up to `waitMs` for another copy.
     TJournalStatus Flush(int waitMs);

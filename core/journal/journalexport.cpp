@@ -7,7 +7,7 @@
 
 namespace velarin {
 
-std::string CsvHeader() { return "run,kind,number,time,chosen,drawn,hit,think_ms\r\n"; }
+std::string CsvHeader() { return "run,kind,number,time,chosen,drawn,hit,think_ms,planned,source,feedback,test_end\r\n"; }
 
 std::string CsvField(std::string_view text)
 {
@@ -55,7 +55,15 @@ void AppendCsvRow(std::string& out, const TAnswerRecord& a)
     number(a.Chosen);
     number(a.Drawn);
     number(a.Chosen == a.Drawn ? 1 : 0);
-    out += std::to_string(a.ThinkMs);
+    number(a.ThinkMs);
+    if (a.Test) {
+        out += std::to_string(a.Test->Planned);
+        out += a.Test->Source == TCardSource::System ? ",system," : ",clock,";
+        out += a.Test->Feedback ? "after_each," : "at_end,";
+        out += !a.Completed ? "not_ended" : *a.Completed ? "completed" : "broken_off";
+    } else {
+        out += ",clock,,";
+    }
     out += "\r\n";
 }
 
@@ -69,11 +77,14 @@ TJournalStatus ForEachAnswer(const std::string& path, TJournalChoice choice,
         // All exercises are the ones this program knows, as the window shows
         // them: a run of a kind from a newer version is left out of both.
         // Only the rows the window counts: sound answers of sound runs.
-        static const std::string query =
-            "SELECT a.run, r.kind, a.number, a.at_ms, a.chosen, a.drawn, a.think_ms "
-            "FROM answers a JOIN runs r ON r.id = a.run "
-            "WHERE (?1 < 0 OR r.kind = ?1) AND " + SoundRunSql() + " "
-            "ORDER BY a.at_ms, r.started_ms, a.run, a.number";
+        // A journal before version 3 is read as it is: its runs are no tests.
+        const int version = static_cast<int>(db.QueryInt("PRAGMA user_version"));
+        const std::string query =
+            std::string("SELECT a.run, r.kind, a.number, a.at_ms, a.chosen, a.drawn, a.think_ms, ")
+            + (version >= 3 ? "r.planned, r.source, r.feedback, r.completed " : "NULL, 0, NULL, NULL ")
+            + "FROM answers a JOIN runs r ON r.id = a.run "
+              "WHERE (?1 < 0 OR r.kind = ?1) AND " + SoundRunSql(version) + " "
+              "ORDER BY a.at_ms, r.started_ms, a.run, a.number";
         TSqliteStatement q(db, query.c_str());
         q.Bind(1, std::int64_t{choice ? static_cast<int>(*choice) : -1});
         while (q.Step()) {
@@ -88,6 +99,13 @@ TJournalStatus ForEachAnswer(const std::string& path, TJournalChoice choice,
             a.Chosen = q.Int(4);
             a.Drawn = q.Int(5);
             a.ThinkMs = q.Int64(6);
+            if (!q.IsNull(7)) {
+                a.Test = TJournalTest{q.Int(7), static_cast<TCardSource>(q.Int(8)), q.Int(9) != 0};
+                if (a.Number > a.Test->Planned)
+                    continue;   // past its plan
+                if (!q.IsNull(10))
+                    a.Completed = q.Int(10) != 0;
+            }
             if (!sink(a))
                 break;
         }

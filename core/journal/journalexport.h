@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,19 @@ struct TAnswerRecord {
     std::int64_t AtMs = 0;
     std::int32_t Chosen = 0, Drawn = 0;
     std::int64_t ThinkMs = 0;
+    std::optional<TJournalTest> Test;   // the answer's run's, when it is a test
+    std::optional<bool> Completed;      // a test's end: empty while not ended
 };
 
-// The header row, CRLF-terminated: run,kind,number,time,chosen,drawn,hit,think_ms.
+// The header row, CRLF-terminated:
+// run,kind,number,time,chosen,drawn,hit,think_ms,planned,source,feedback,test_end.
+// The last four are the run's, on each of its answers: planned the test's
+// length (empty for an exercise); source where its cards came from, `clock`
+// (the exercises' generator) or `system` (the operating system's random
+// source); feedback `after_each` (each card shown after its answer) or
+// `at_end`, empty for an exercise; test_end `completed`, `broken_off` or
+// `not_ended` (the journal window counts it as broken off), empty for an
+// exercise.
 std::string CsvHeader();
 // A field quoted when it holds a comma, a quote or a line break (quotes doubled).
 std::string CsvField(std::string_view text);

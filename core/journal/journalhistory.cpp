@@ -10,14 +10,21 @@ namespace velarin {
 namespace {
 
 // Every statement here is made of constants: nothing from outside reaches the SQL.
-// Which start of the program wrote a run is known from version 2 on.
-const std::string& RunsQuery(bool withStarts)
+// Which start of the program wrote a run is known from version 2 on, tests from 3 on.
+enum TRunColumn { rcId, rcKind, rcStarted, rcEnded, rcSaved, rcStartMs, rcPid, rcPlanned, rcSource, rcFeedback,
+                  rcCompleted, rcSound };
+const std::string& RunsQuery(int version)
 {
-    static const std::string query[2] = {
-        "SELECT id, kind, started_ms, ended_ms, saved, NULL, NULL, " + SoundRunSql() + " FROM runs ORDER BY started_ms, id",
-        "SELECT id, kind, started_ms, ended_ms, saved, start_ms, pid, " + SoundRunSql() + " FROM runs ORDER BY started_ms, id",
+    const auto query = [](int v, const char* starts, const char* tests) {
+        return std::string("SELECT id, kind, started_ms, ended_ms, saved, ") + starts + ", " + tests + ", "
+               + SoundRunSql(v) + " FROM runs ORDER BY started_ms, id";
     };
-    return query[withStarts ? 1 : 0];
+    static const std::string queries[3] = {
+        query(1, "NULL, NULL", "NULL, 0, NULL, NULL"),
+        query(2, "start_ms, pid", "NULL, 0, NULL, NULL"),
+        query(3, "start_ms, pid", "planned, source, feedback, completed"),
+    };
+    return queries[std::clamp(version, 1, 3) - 1];
 }
 // In key order, which is how the file stores them: no sort inside SQLite.
 const std::string& AnswersQuery()
@@ -71,7 +78,7 @@ void ReadAnswers(TSqliteDb& db, TJournalHistory& h, const std::vector<std::int64
             continue;   // of no run, or of one left out
         TJournalRun& r = h.Runs[run];
         const std::int64_t chosen = q.Int64(2), drawn = q.Int64(3);
-        if (!SoundAnswer(q, 4, 2, 3, r.Kind))
+        if (!SoundAnswer(q, 4, 2, 3, r.Kind) || (r.Test && q.Int64(4) > r.Test->Planned))
             continue;
         const bool hit = chosen == drawn;
         h.Answers.push_back({q.Int64(1), run, hit});
@@ -114,21 +121,26 @@ void ReadHistory(TSqliteDb& db, TJournalHistory& h)
     // One snapshot for both tables, even while another copy writes.
     db.Exec("BEGIN");
     std::vector<std::int64_t> ids;
-    TSqliteStatement runs(db, RunsQuery(db.QueryInt("PRAGMA user_version") >= 2).c_str());
+    TSqliteStatement runs(db, RunsQuery(static_cast<int>(db.QueryInt("PRAGMA user_version"))).c_str());
     while (runs.Step()) {
-        if (runs.Int(7) == 0) {
-            ++h.LeftOut;   // a kind that is no exercise of this program, or no number at all
+        if (runs.Int(rcSound) == 0) {
+            ++h.LeftOut;   // a kind that is no exercise of this program, a test out of rule, …
             continue;
         }
         TJournalRun r;
-        r.Id = runs.Int64(0);
-        r.Kind = static_cast<TExerciseKind>(runs.Int(1));
-        r.StartedMs = runs.Int64(2);
-        if (!runs.IsNull(3))
-            r.EndedMs = runs.Int64(3);
-        r.Saved = runs.Int(4) != 0;
-        if (!runs.IsNull(5) && !runs.IsNull(6))
-            r.Start = TRunStart{runs.Int64(5), runs.Int64(6)};
+        r.Id = runs.Int64(rcId);
+        r.Kind = static_cast<TExerciseKind>(runs.Int(rcKind));
+        r.StartedMs = runs.Int64(rcStarted);
+        if (!runs.IsNull(rcEnded))
+            r.EndedMs = runs.Int64(rcEnded);
+        r.Saved = runs.Int(rcSaved) != 0;
+        if (!runs.IsNull(rcStartMs) && !runs.IsNull(rcPid))
+            r.Start = TRunStart{runs.Int64(rcStartMs), runs.Int64(rcPid)};
+        if (!runs.IsNull(rcPlanned)) {
+            r.Test = TJournalTest{runs.Int(rcPlanned), static_cast<TCardSource>(runs.Int(rcSource)),
+                                  runs.Int(rcFeedback) != 0};
+            r.Completed = !runs.IsNull(rcCompleted) && runs.Int(rcCompleted) != 0;
+        }
         h.Runs.push_back(r);
         ids.push_back(r.Id);
     }

@@ -34,13 +34,20 @@ TJournalStatus ReadCheckedJournal(const std::string& path, const std::function<v
 // The rules of the schema a reader holds each row to: a run's kind is an
 // integer naming an exercise; an answer's run is an integer naming a run that
 // keeps the rules, its number a positive integer, and its chosen and drawn
-// integers among the options of its run's kind. A row that breaks them is not
+// integers among the options of its run's kind. From version 3 on, a run's
+// source is 0 or 1; an exercise's run (planned NULL) has feedback and
+// completed NULL; a test's planned is an integer 1 … JournalMaxPlanned, its
+// feedback 0 or 1, its completed NULL, or 0 or 1 with an ended_ms; an answer
+// of a test is numbered at most its planned (one past it is left out, the
+// test's first planned answers still counted). A row that breaks them is not
 // counted, nor is an answer of a missing or broken run. The writer never
 // writes such a row.
-// The run's rules as an SQL condition on its columns.
-const std::string& SoundRunSql();
+// The run's rules as an SQL condition on its columns, for a journal of
+// `version`: an older journal is read as it is, without the later columns.
+const std::string& SoundRunSql(int version);
 // The answer's own rules, on the row `q` stands at: the columns that hold
-// its number, chosen and drawn, and its run's kind. Checked here rather than
+// its number, chosen and drawn, and its run's kind. A test's answer is
+// checked against its plan besides. Checked here rather than
 // in SQL, whose functions on every one of a million rows cost several times
 // as much.
 bool SoundAnswer(const TSqliteStatement& q, int number, int chosen, int drawn, TExerciseKind kind);

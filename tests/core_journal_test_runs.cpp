@@ -1,0 +1,235 @@
+// Tests of fixed length in the journal: what the writer records of each (its
+// plan, its cards' source, its feedback mode, how it ended), read back by the
+// journal's readers and written out as CSV.
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <cerrno>
+#include <sstream>
+#include <unistd.h>
+
+#include "core_support.h"
+#include "core/exercise/exercise.h"
+#include "core/journal/journal.h"
+#include "core/journal/journalexport.h"
+#include "core/journal/journalhistory.h"
+
+using namespace velarin;
+using namespace velarin::testing;
+
+namespace {
+
+constexpr std::int64_t T0 = 1'767'225'600'000;   // 2026-01-01T00:00:00Z
+
+// Every test the player can choose has a length the journal holds.
+static_assert(JournalMaxPlanned == TestMaxLength && TestMinLength >= 1);
+
+// A run as read, every field in one line: a mismatch shows which.
+std::string Describe(const TJournalRun& r)
+{
+    std::ostringstream out;
+    out << "id " << r.Id << " kind " << r.Kind << " started " << r.StartedMs - T0 << " ended "
+        << (r.EndedMs ? std::to_string(*r.EndedMs - T0) : "-") << " saved " << r.Saved << " cards " << r.Cards
+        << " hits " << r.Hits << " end " << static_cast<int>(r.End());
+    if (r.Test)
+        out << " test " << r.Test->Planned << " source " << static_cast<int>(r.Test->Source) << " feedback "
+            << r.Test->Feedback;
+    out << " completed " << r.Completed;
+    return out.str();
+}
+
+std::vector<std::string> Rows(const std::string& path, const char* sql)
+{
+    SQLite::Database db(path, SQLite::OPEN_READONLY);
+    SQLite::Statement q(db, sql);
+    std::vector<std::string> rows;
+    while (q.executeStep()) {
+        std::string row;
+        for (int c = 0; c < q.getColumnCount(); ++c)
+            row += (c ? "|" : "") + (q.getColumn(c).isNull() ? std::string("NULL") : q.getColumn(c).getString());
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A completed test, an exercise's run, a test broken off, a test never
+// ended, a test without an answer, and a test ended as an exercise's run is.
+void PlayEveryKindOfEnd(TJournal& journal)
+{
+    const TJournal::TRunId completed = journal.BeginTest(ekColours, {25, TCardSource::System, true});
+    for (int i = 1; i <= 25; ++i)
+        ASSERT_TRUE(journal.Answer(completed, i % 8, i % 3 == 0 ? i % 8 : (i + 1) % 8, 100 + i, T0 + i * 1000).Ok);
+    ASSERT_TRUE(journal.EndTest(completed, true, true, T0 + 30'000).Ok);
+
+    const TJournal::TRunId exercise = journal.BeginRun(ekDigits);
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(journal.Answer(exercise, i, i % 2, 200 + i, T0 + 100'000 + i * 1000).Ok);
+    ASSERT_TRUE(journal.EndRun(exercise, false, T0 + 110'000).Ok);
+
+    const TJournal::TRunId brokenOff = journal.BeginTest(ekFigures, {10, TCardSource::Clock, false});
+    for (int i = 1; i <= 4; ++i)
+        ASSERT_TRUE(journal.Answer(brokenOff, 0, i == 1 ? 0 : 1, 300 + i, T0 + 200'000 + i * 1000).Ok);
+    ASSERT_TRUE(journal.EndTest(brokenOff, false, false, T0 + 210'000).Ok);
+
+    const TJournal::TRunId open = journal.BeginTest(ekBlackWhite, {5, TCardSource::System, true});
+    for (int i = 1; i <= 2; ++i)
+        ASSERT_TRUE(journal.Answer(open, 0, i - 1, 400 + i, T0 + 300'000 + i * 1000).Ok);
+
+    ASSERT_TRUE(journal.EndTest(journal.BeginTest(ekEmotions, {5, TCardSource::System, true}), true, true).Ok);
+
+    const TJournal::TRunId endedAsARun = journal.BeginTest(ekGreyBlackWhite, {5, TCardSource::System, true});
+    ASSERT_TRUE(journal.Answer(endedAsARun, 2, 2, 501, T0 + 401'000).Ok);
+    ASSERT_TRUE(journal.EndRun(endedAsARun, true, T0 + 410'000).Ok);
+}
+
+} // namespace
+
+// Every field of every run, as the rows hold it and as the journal window reads it.
+TEST(JournalTests, EveryFieldOfEachTestIsReadBack)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    std::int64_t made = 0;
+    {
+        made = JournalNowMs();
+        TJournal journal(path);
+        PlayEveryKindOfEnd(journal);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(journal.Pending(), 0u);
+    }
+    EXPECT_EQ(Rows(path, "SELECT id, kind, ended_ms - 1767225600000, saved, planned, source, feedback, completed FROM runs ORDER BY id"),
+              (std::vector<std::string>{"1|2|30000|1|25|1|1|1", "2|3|110000|0|NULL|0|NULL|NULL", "3|4|210000|0|10|0|0|0",
+                                        "4|0|NULL|0|5|1|1|NULL", "5|1|410000|1|5|1|1|0"}));
+
+    const TJournalRead read = ReadJournal(path);
+    ASSERT_TRUE(read.Status.Ok) << read.Status.Detail;
+    EXPECT_EQ(read.History.LeftOut, 0);
+    std::vector<std::string> runs;
+    for (const TJournalRun& r : read.History.Runs) {
+        runs.push_back(Describe(r));
+        ASSERT_TRUE(r.Start);
+        EXPECT_EQ(r.Start->Pid, ::getpid());
+        EXPECT_GE(r.Start->Ms, made);
+        EXPECT_EQ(r.Start, read.History.Runs.front().Start);
+    }
+    EXPECT_EQ(runs, (std::vector<std::string>{
+                        "id 1 kind 2 started 1000 ended 30000 saved 1 cards 25 hits 8 end 0 test 25 source 1 feedback 1 completed 1",
+                        "id 2 kind 3 started 101000 ended 110000 saved 0 cards 3 hits 1 end 1 completed 0",
+                        "id 3 kind 4 started 201000 ended 210000 saved 0 cards 4 hits 1 end 1 test 10 source 0 feedback 0 completed 0",
+                        "id 4 kind 0 started 301000 ended - saved 0 cards 2 hits 1 end 2 test 5 source 1 feedback 1 completed 0",
+                        "id 5 kind 1 started 401000 ended 410000 saved 1 cards 1 hits 1 end 0 test 5 source 1 feedback 1 completed 0",
+                    }));
+}
+
+// The writer writes no row the readers would leave out: no answer past a
+// test's plan, no test of a length the journal cannot hold.
+TEST(JournalTests, NoAnswerPastThePlanIsWritten)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    TJournal journal(path);
+    const TJournal::TRunId test = journal.BeginTest(ekDigits, {5, TCardSource::System, true});
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_TRUE(journal.Answer(test, 1, 1, 10, T0 + i).Ok);
+    const TJournalStatus past = journal.Answer(test, 1, 1, 10, T0 + 6);
+    EXPECT_FALSE(past.Ok);
+    EXPECT_EQ(past.Error, EINVAL);
+    EXPECT_EQ(journal.Pending(), 0u);
+    const TJournalTest unheld[] = {{0, TCardSource::System, true},
+                                   {-3, TCardSource::System, true},
+                                   {JournalMaxPlanned + 1, TCardSource::System, true},
+                                   {5, static_cast<TCardSource>(2), true}};
+    for (const TJournalTest& plan : unheld) {
+        SCOPED_TRACE(plan.Planned);
+        const TJournalStatus refused = journal.Answer(journal.BeginTest(ekDigits, plan), 1, 1, 10);
+        EXPECT_FALSE(refused.Ok);
+        EXPECT_EQ(refused.Error, EINVAL);
+    }
+    EXPECT_TRUE(journal.Answer(journal.BeginTest(ekDigits, {JournalMaxPlanned, TCardSource::System, true}), 1, 1, 10).Ok);
+    ASSERT_TRUE(journal.EndTest(test, true, true).Ok);
+    EXPECT_EQ(Rows(path, "SELECT id, planned, count(number) FROM runs JOIN answers ON run = id GROUP BY id"),
+              (std::vector<std::string>{"1|5|5", "2|1000|1"}));
+    const TJournalRead read = ReadJournal(path);
+    ASSERT_TRUE(read.Status.Ok) << read.Status.Detail;
+    EXPECT_EQ(read.History.LeftOut, 0);
+    EXPECT_EQ(read.History.Runs.size(), 2u);
+}
+
+// Another journal put in place of the one a test is written to: the test goes
+// on as a row of its own there, its plan and feedback mode on it, its end
+// with it, and it still takes no card past its plan.
+TEST(JournalTests, TestGoesOnAsANewRowWithItsPlanWhenTheFileIsReplaced)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    TJournal journal(path);
+    const TJournal::TRunId test = journal.BeginTest(ekColours, {10, TCardSource::System, false});
+    for (int i = 1; i <= 4; ++i)
+        ASSERT_TRUE(journal.Answer(test, 0, 0, 10, T0 + i).Ok);
+    {
+        const std::string made = dir.File("other.sqlite");
+        {
+            TJournal other(made);
+            const TJournalStatus s = other.Answer(other.BeginRun(ekEmotions), 1, 1, 1, T0);
+            ASSERT_TRUE(s.Ok) << s.Detail;
+        }
+        ASSERT_EQ(::rename(made.c_str(), path.c_str()), 0);
+    }
+    for (int i = 5; i <= 10; ++i)
+        ASSERT_TRUE(journal.Answer(test, 0, i % 2, 10, T0 + i).Ok);
+    EXPECT_FALSE(journal.Answer(test, 0, 0, 10, T0 + 11).Ok);
+    ASSERT_TRUE(journal.EndTest(test, true, true, T0 + 20).Ok);
+    EXPECT_EQ(Rows(path, "SELECT kind, started_ms - 1767225600000, planned, source, feedback, completed, saved, "
+                         "(SELECT group_concat(number) FROM answers WHERE run = id) FROM runs ORDER BY id"),
+              (std::vector<std::string>{"5|0|NULL|0|NULL|NULL|0|1", "2|5|10|1|0|1|1|1,2,3,4,5,6"}));
+}
+
+// The tests' fields on every answer's row, after the fields every row has.
+TEST(JournalTests, CsvRowsCarryTheirTestsFields)
+{
+    EXPECT_EQ(CsvHeader(), "run,kind,number,time,chosen,drawn,hit,think_ms,planned,source,feedback,test_end\r\n");
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    {
+        TJournal journal(path);
+        PlayEveryKindOfEnd(journal);
+        if (HasFatalFailure())
+            return;
+    }
+    std::vector<std::string> rows;
+    const TJournalStatus s = ForEachAnswer(path, std::nullopt, [&](const TAnswerRecord& a) {
+        std::string row;
+        AppendCsvRow(row, a);
+        rows.push_back(row);
+        return true;
+    });
+    ASSERT_TRUE(s.Ok) << s.Detail;
+    ASSERT_EQ(rows.size(), 35u);
+    struct TRow {
+        std::size_t Index;
+        const char* Csv;
+    };
+    const TRow expected[] = {
+        {0, "1,2,1,2026-01-01T00:00:01.000Z,1,2,0,101,25,system,after_each,completed\r\n"},
+        {24, "1,2,25,2026-01-01T00:00:25.000Z,1,2,0,125,25,system,after_each,completed\r\n"},
+        {25, "2,3,1,2026-01-01T00:01:41.000Z,1,1,1,201,,clock,,\r\n"},
+        {28, "3,4,1,2026-01-01T00:03:21.000Z,0,0,1,301,10,clock,at_end,broken_off\r\n"},
+        {32, "4,0,1,2026-01-01T00:05:01.000Z,0,0,1,401,5,system,after_each,not_ended\r\n"},
+        {34, "5,1,1,2026-01-01T00:06:41.000Z,2,2,1,501,5,system,after_each,broken_off\r\n"},
+    };
+    for (const TRow& row : expected)
+        EXPECT_EQ(rows[row.Index], row.Csv) << row.Index;
+    // One choice: only its runs' rows, with their fields.
+    rows.clear();
+    ASSERT_TRUE(ForEachAnswer(path, ekFigures, [&](const TAnswerRecord& a) {
+                    std::string row;
+                    AppendCsvRow(row, a);
+                    rows.push_back(row);
+                    return true;
+                }).Ok);
+    ASSERT_EQ(rows.size(), 4u);
+    for (const std::string& row : rows)
+        EXPECT_TRUE(row.starts_with("3,4,") && row.ends_with(",10,clock,at_end,broken_off\r\n")) << row;
+}
