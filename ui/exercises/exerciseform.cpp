@@ -317,6 +317,12 @@ void TExerciseForm::N1Click()
 {
     if (Releasing())
         return;
+    if (EndAndSave())
+        Release();
+}
+
+bool TExerciseForm::EndAndSave()
+{
     const std::string path = ResultsFilePath();
     // Only a run that will be saved makes the user's data folder.
     const int folderError = velarin::Counters(FKind).Hits != 0 ? PrepareResultsFolder() : 0;
@@ -346,22 +352,22 @@ void TExerciseForm::N1Click()
             FFolderTold = true;
             if (!ShowBox(this, QMessageBox::Warning, SharedFolderText(path.substr(0, path.rfind('/'))),
                          "FolderErrorBox"))
-                return;
+                return false;
         }
     } else if ((r.SaveAttempted && !r.Save.Ok) || unconfirmed) {
         if (!ShowBox(this, QMessageBox::Warning,
                      unconfirmed ? UnconfirmedSaveText(path, r.Save) : SaveFailedText(path, r.Save), "SaveErrorBox"))
-            return;
+            return false;
     }
     // Told once: the save just made leaves a file that reads whole again.
     if (r.SaveAttempted && !r.Save.KeptAs.empty()
         && !ShowBox(this, QMessageBox::Information, KeptFileText(r.Save.KeptAs), "KeptFileBox"))
-        return;
+        return false;
     if (FJournalRun != 0) {
         QPointer<TExerciseForm> self(this);
         TellJournal(journal, true);
         if (!self)
-            return;
+            return false;
     }
-    Release();
+    return true;
 }

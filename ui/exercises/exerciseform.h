@@ -152,6 +152,10 @@ private:
     // One word per window about the journal at most; `runEnded` when the
     // window is about to go, so the box must be answered first.
     void TellJournal(const velarin::TJournalStatus& status, bool runEnded);
+    // The run's end as N1 makes it: merged into "Rezult.rzt" by the usual
+    // rule, the journal told, and a box for whatever went wrong. False when
+    // the window went while a box was up.
+    bool EndAndSave();
 
     velarin::TExerciseKind FKind;
     QLabel* Label3 = nullptr;
