@@ -485,6 +485,8 @@ private Q_SLOTS:
         if (!w->OptionButtons().contains(qobject_cast<QAbstractButton*>(QApplication::focusWidget())))
             type(Qt::Key_Tab);
         QVERIFY(w->OptionButtons().contains(qobject_cast<QAbstractButton*>(QApplication::focusWidget())));
+        type(Qt::Key_F2);
+        QCOMPARE(Spoken(), QStringLiteral("Ответов пока нет. Проверка: карта 1 из 5."));
         for (int card = 1; card <= Length; ++card) {
             type(Qt::Key_Space);
             QCOMPARE(w->Test()->Cards(), card);

@@ -145,8 +145,14 @@ QString TExerciseForm::ScoreText() const
 
 void TExerciseForm::SpeakScore()
 {
-    // Once a test is over its result is the score in full.
-    Announce(this, FTest && FTest->Complete() ? FTestResult->toPlainText() : ScoreText());
+    if (!FTest)
+        Announce(this, ScoreText());
+    // Once a test is over its result is the score in full; until then the
+    // score (or that it is kept back) and how far the test has come.
+    else if (FTest->Complete())
+        Announce(this, FTestResult->toPlainText());
+    else
+        Announce(this, ScoreText() + QLatin1Char(' ') + FTestLabel->text() + QLatin1Char('.'));
 }
 
 QString TExerciseForm::GaugeTip(const velarin::TChance& chance) const
