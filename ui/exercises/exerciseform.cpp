@@ -303,17 +303,22 @@ void TExerciseForm::Answer(int option)
         // face down with it.
         if (!Timer1->isActive())
             Timer1->start();
-        words = AnswerText(r) + QLatin1Char('.');
+        words = AnswerText(r);
     } else {
         // The card stays face down and the score kept back; only the count moves.
         ShowValue(Label3, r.Cards);
         words = tr("Ответ принят.");
     }
+    // A test says more after the answer: the next card, or its result.
+    const auto sayNext = [&words](const QString& more) {
+        if (!words.endsWith(QLatin1Char('.')))
+            words += QLatin1Char('.');
+        words += QLatin1Char(' ') + more;
+    };
     if (FTest) {
         ShowTestCount();
         if (!FTest->Complete())
-            words += QLatin1Char(' ')
-                     + tr("Дальше карта %1 из %2.").arg(QString::number(r.Cards + 1), QString::number(FTest->Plan().Length));
+            sayNext(tr("Дальше карта %1 из %2.").arg(QString::number(r.Cards + 1), QString::number(FTest->Plan().Length)));
     }
 
     // Written before the click is done; the card and the score above do not
@@ -332,7 +337,8 @@ void TExerciseForm::Answer(int option)
     if (!feedback)
         ShowScore(r);
     ShowTestResult();
-    Announce(this, words + QLatin1Char(' ') + FTestResult->toPlainText());
+    sayNext(FTestResult->toPlainText());
+    Announce(this, words);
     EndAndSave(true);
 }
 
