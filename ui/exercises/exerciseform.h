@@ -54,11 +54,11 @@
 
 class QLabel;
 class QTextEdit;
+class QTimer;
+class TCGauge;
 namespace velarin {
 struct TChance;
 }
-class QTimer;
-class TCGauge;
 
 enum class TElementKind {
     Label,          // fixed text in the label style (16-pixel bold italic navy), fixed size
