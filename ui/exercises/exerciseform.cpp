@@ -315,11 +315,14 @@ void TExerciseForm::Answer(int option)
             words += QLatin1Char('.');
         words += QLatin1Char(' ') + more;
     };
+    const bool last = FTest && FTest->Complete();
     if (FTest) {
         ShowTestCount();
-        if (!FTest->Complete())
+        if (!last)
             sayNext(tr("Дальше карта %1 из %2.").arg(QString::number(r.Cards + 1), QString::number(FTest->Plan().Length)));
     }
+    if (!last)
+        Announce(this, words);
 
     // Written before the click is done; the card and the score above do not
     // depend on it.
@@ -329,10 +332,8 @@ void TExerciseForm::Answer(int option)
                             : Journal().BeginRun(FKind);
     TellJournal(Journal().Answer(FJournalRun, option, r.Drawn, thinkMs), false);
 
-    if (!FTest || !FTest->Complete()) {
-        Announce(this, words);
+    if (!last)
         return;
-    }
     // The last card: the test ends by itself, its result in place of the options.
     if (!feedback)
         ShowScore(r);
