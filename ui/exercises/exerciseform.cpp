@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QShortcut>
+#include <QTextEdit>
 #include <QTimer>
 
 #include "ui/exercises/announce.h"
@@ -28,12 +29,25 @@
 namespace {
 const char* const OptionProperty = "option";
 
-// The gauge's tooltip: the run in progress against guessing.
-QString GaugeTip(const velarin::TChance& chance)
-{
-    return ChanceTip(TExerciseForm::tr("Текущее упражнение"), chance, TExerciseForm::tr("Ответов пока нет."));
-}
 const char* const ResourceProperty = "resource";   // of a hidden picture
+
+// Where a test's words go in each window, in the kinds' order: its card count
+// near the window's card number, its result over the place of the option
+// buttons, each on ground the window's own layout leaves free for the longest
+// count and for the result.
+struct TTestPlaces {
+    QPoint Count;
+    QRect Result;
+};
+const TTestPlaces TestPlaces[] = {
+    {{96, 56}, {352, 88, 424, 248}},    // black-and-white cards: above "карта №"; the right half down to the score
+    {{88, 56}, {400, 64, 376, 248}},    // grey-black-white cards: above the card; from the buttons' panel down
+    {{56, 16}, {336, 48, 440, 320}},    // colour cards: above "карта №:"; right of the card down to the score
+    {{80, 32}, {304, 224, 472, 304}},   // digits: above the score; the ring's panel and above it
+    {{416, 512}, {408, 48, 376, 440}},  // figures: under the buttons' panel; the panel's place
+    {{360, 352}, {352, 32, 424, 305}},  // emotions: under the buttons' panel; the panel's place
+};
+static_assert(std::size(TestPlaces) == velarin::ExerciseKindCount, "a place for every exercise");
 
 // A modal box over `window`, named `name` for the tests. The frame may be
 // closed (and the window with it) while the box is up, so neither is assumed
@@ -108,6 +122,7 @@ void TExerciseForm::changeEvent(QEvent* event)
         QPalette pal = palette();
         if (look::SetTextColours(pal, style()))
             setPalette(pal);
+        ColourTestResult();
     }
     TChildForm::changeEvent(event);
 }
@@ -128,7 +143,27 @@ QString TExerciseForm::ScoreText() const
     return lines.join(QLatin1Char(' '));
 }
 
-void TExerciseForm::SpeakScore() { Announce(this, ScoreText()); }
+void TExerciseForm::SpeakScore()
+{
+    if (!FTest)
+        Announce(this, ScoreText());
+    // Once a test is over its result is the score in full; until then the
+    // score (or that it is kept back) and how far the test has come.
+    else if (FTest->Complete())
+        Announce(this, FTestResult->toPlainText());
+    else
+        Announce(this, ScoreText() + QLatin1Char(' ') + FTestLabel->text() + QLatin1Char('.'));
+}
+
+QString TExerciseForm::GaugeTip(const velarin::TChance& chance) const
+{
+    if (!FTest)
+        return ChanceTip(tr("Текущее упражнение"), chance, tr("Ответов пока нет."));
+    // Without feedback the score is kept back until the end.
+    const bool kept = !FTest->Plan().Feedback && !FTest->Complete();
+    return ChanceTip(tr("Проверка"), kept ? velarin::TChance{} : chance,
+                     kept ? tr("Счёт будет показан в конце проверки.") : tr("Ответов пока нет."));
+}
 
 QString TExerciseForm::FaceDownName() { return tr("карта рубашкой вверх"); }
 
@@ -252,33 +287,170 @@ void TExerciseForm::ShowValue(QLabel* label, int value)
 
 void TExerciseForm::Answer(int option)
 {
+    // A test's result stands in the options' place: no card follows its last.
+    if (FTest && FTest->Complete())
+        return;
     const std::int64_t thinkMs = FSinceLast.restart();
-    const velarin::TAnswerResult r = velarin::AnswerCard(FKind, option);
-    ShowFaceUp(r.Drawn);
-    // Renaming sends the screen reader a name-change event: it announces the card.
-    CardView()->setAccessibleName(FaceUpName(r.Drawn));
+    const velarin::TAnswerResult r = FTest ? FTest->Answer(option) : velarin::AnswerCard(FKind, option);
+    const bool feedback = !FTest || FTest->Plan().Feedback;
+    QString words;
+    if (feedback) {
+        ShowFaceUp(r.Drawn);
+        // Renaming sends the screen reader a name-change event: it announces the card.
+        CardView()->setAccessibleName(FaceUpName(r.Drawn));
+        ShowScore(r);
+        // An earlier card still face up keeps its countdown; the new card goes
+        // face down with it.
+        if (!Timer1->isActive())
+            Timer1->start();
+        words = AnswerText(r);
+    } else {
+        // The card stays face down and the score kept back; only the count moves.
+        ShowValue(Label3, r.Cards);
+        words = tr("Ответ принят.");
+    }
+    // A test says more after the answer: the next card, or its result.
+    const auto sayNext = [&words](const QString& more) {
+        if (!words.endsWith(QLatin1Char('.')))
+            words += QLatin1Char('.');
+        words += QLatin1Char(' ') + more;
+    };
+    const bool last = FTest && FTest->Complete();
+    if (FTest) {
+        ShowTestCount();
+        if (!last)
+            sayNext(tr("Дальше карта %1 из %2.").arg(QString::number(r.Cards + 1), QString::number(FTest->Plan().Length)));
+    }
+    if (!last)
+        Announce(this, words);
+
+    // Written before the click is done; the card and the score above do not
+    // depend on it.
+    if (FJournalRun == 0)
+        FJournalRun = FTest ? Journal().BeginTest(FKind, {FTest->Plan().Length, velarin::TCardSource::System,
+                                                          FTest->Plan().Feedback})
+                            : Journal().BeginRun(FKind);
+    TellJournal(Journal().Answer(FJournalRun, option, r.Drawn, thinkMs), false);
+
+    if (!last)
+        return;
+    // The last card: the test ends by itself, its result in place of the options.
+    if (!feedback)
+        ShowScore(r);
+    ShowTestResult();
+    sayNext(FTestResult->toPlainText());
+    Announce(this, words);
+    EndAndSave(true);
+}
+
+void TExerciseForm::ShowScore(const velarin::TAnswerResult& r)
+{
     ShowValue(Label3, r.Cards);
     ShowValue(Label4, r.Hits);
     ShowValue(Label6, r.Cards - r.Hits);
     if (r.Hits > 0)
         CGauge1->SetProgress(r.Percent);
     CGauge1->setToolTip(GaugeTip(velarin::ScoreChance({r.Hits, r.Cards, velarin::KindInfo(FKind).Options})));
-    // An earlier card still face up keeps its countdown; the new card goes
-    // face down with it.
-    if (!Timer1->isActive())
-        Timer1->start();
-    Announce(this, AnswerText(r));
-
-    // Written before the click is done; the card and the score above do not
-    // depend on it.
-    if (FJournalRun == 0)
-        FJournalRun = Journal().BeginRun(FKind);
-    TellJournal(Journal().Answer(FJournalRun, option, r.Drawn, thinkMs), false);
 }
 
 void TExerciseForm::StartTest(const velarin::TTestPlan& plan)
 {
+    if (FTest)
+        return;   // a window plays one test
     FTest.emplace(plan);
+    const QString caption = tr("Проверка: %1").arg(KindName(FKind));
+    setWindowTitle(caption);
+    setAccessibleName(caption);
+    CGauge1->setToolTip(GaugeTip({}));
+
+    const TTestPlaces& places = TestPlaces[static_cast<std::size_t>(FKind)];
+    FTestLabel = new QLabel(this);
+    FTestLabel->setObjectName(QStringLiteral("TestLabel"));
+    FTestLabel->setFont(LabelFont());
+    FTestLabel->move(places.Count);
+    ShowTestCount();
+    FTestLabel->show();
+
+    // Read-only text: it takes the focus, its lines can be read by the caret
+    // and copied, and a screen reader reads it as text.
+    FTestResult = new QTextEdit(this);
+    FTestResult->setObjectName(QStringLiteral("TestResult"));
+    FTestResult->setReadOnly(true);
+    FTestResult->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    FTestResult->setTabChangesFocus(true);
+    FTestResult->setFrameShape(QFrame::NoFrame);
+    FTestResult->setFont(ResultFont());
+    FTestResult->setAccessibleName(tr("Итог проверки"));
+    FTestResult->setGeometry(places.Result);
+    ColourTestResult();
+    FTestResult->hide();
+}
+
+QFont TExerciseForm::ResultFont() { return look::Sans(16, true); }
+
+void TExerciseForm::ColourTestResult()
+{
+    if (!FTestResult)
+        return;
+    // On the window's own ground, in its text colour, as the labels are.
+    QPalette pal = FTestResult->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        pal.setColor(group, QPalette::Base, palette().color(group, QPalette::Window));
+        pal.setColor(group, QPalette::Text, palette().color(group, QPalette::WindowText));
+    }
+    FTestResult->setPalette(pal);
+}
+
+void TExerciseForm::ShowTestCount()
+{
+    const QString length = QString::number(FTest->Plan().Length);
+    FTestLabel->setText(FTest->Complete()
+                            ? tr("Проверка окончена: %1 из %2").arg(QString::number(FTest->Cards()), length)
+                            : tr("Проверка: карта %1 из %2").arg(QString::number(FTest->Cards() + 1), length));
+    FTestLabel->adjustSize();
+}
+
+void TExerciseForm::ShowTestResult()
+{
+    FTestResult->setPlainText(
+        TestResultText(FTest->Hits(), FTest->Cards(), velarin::KindInfo(FKind).Options));
+    FTestResult->show();
+    // The focus goes to the result before the options go, so that it never
+    // passes through another control on the way; the window hands it on there
+    // whenever it is given the focus.
+    FTestResult->setFocus(Qt::OtherFocusReason);
+    setFocusProxy(FTestResult);
+    FOptionButtons.first()->parentWidget()->hide();
+}
+
+QString TExerciseForm::TestResultText(std::int64_t hits, std::int64_t cards, std::int32_t options)
+{
+    const velarin::TTestJudgement j = velarin::JudgeTest(hits, cards, options);
+    const QString n = QString::number(cards);
+    QStringList lines;
+    lines << tr("Итог проверки: верно %1 из %2 (%3).")
+                 .arg(QString::number(hits), n, ShareText(static_cast<double>(hits) / static_cast<double>(cards)));
+    lines << tr("Угадывание даёт в среднем %1 из %2, а в 95 % случаев — от %3 до %4.")
+                 .arg(ExpectedHitsText(j.Chance.Expected), n, QString::number(j.Range.Low), QString::number(j.Range.High));
+    if (j.Chance.Probability)
+        lines << tr("Вероятность наугад угадать %1 или больше из %2:").arg(QString::number(hits), n) + QLatin1Char(' ')
+                     + ProbabilityText(*j.Chance.Probability, j.Chance.Approximate) + QLatin1Char('.');
+    switch (j.Verdict) {
+    case velarin::TTestVerdict::Unlikely1:
+        lines << tr("Наугад так бывает реже чем в 1 % случаев: вряд ли это везение.");
+        break;
+    case velarin::TTestVerdict::Unlikely5:
+        lines << tr("Наугад так бывает реже чем в 5 % случаев: вряд ли это везение.");
+        break;
+    case velarin::TTestVerdict::LikeGuessing:
+        lines << tr("Так бывает и при угадывании.");
+        break;
+    case velarin::TTestVerdict::BelowGuessing:
+        lines << tr("Меньше, чем обычно даёт угадывание.");
+        break;
+    }
+    // A percent sign never starts a line of its own ("38 %" wraps whole).
+    return lines.join(QLatin1Char('\n')).replace(QStringLiteral(" %"), QStringLiteral("\u00A0%"));
 }
 
 void TExerciseForm::TellJournal(const velarin::TJournalStatus& status, bool runEnded)
@@ -317,24 +489,60 @@ void TExerciseForm::N1Click()
 {
     if (Releasing())
         return;
+    if (FTest && FTest->Complete()) {
+        // Saved when its last card was answered.
+        Release();
+        return;
+    }
+    if (FTest && FTest->Cards() > 0 && !ConfirmBreakOff())
+        return;
+    if (EndAndSave(false))
+        Release();
+}
+
+bool TExerciseForm::ConfirmBreakOff()
+{
+    QPointer<TExerciseForm> self(this);
+    QPointer<QMessageBox> box = new QMessageBox(
+        QMessageBox::Question, QGuiApplication::applicationDisplayName(),
+        tr("Прервать проверку? Она будет записана в дневник как прерванная."), QMessageBox::Yes | QMessageBox::No, this);
+    box->setObjectName(QStringLiteral("BreakOffBox"));
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    const int answer = box->exec();
+    delete box;
+    return self && answer == QMessageBox::Yes;
+}
+
+bool TExerciseForm::EndAndSave(bool completed)
+{
     const std::string path = ResultsFilePath();
-    // Only a run that will be saved makes the user's data folder.
-    const int folderError = velarin::Counters(FKind).Hits != 0 ? PrepareResultsFolder() : 0;
+    // Only a run that will be saved makes the user's data folder. A test's
+    // hits join the kind's counters at its end.
+    const bool toSave = velarin::Counters(FKind).Hits != 0 || (FTest && FTest->Hits() != 0);
+    const int folderError = toSave ? PrepareResultsFolder() : 0;
     // A folder of another user's, or one others may write to, is not written
     // to: the run stays in the counters, as after any failed save.
     const bool sharedFolder = folderError == velarin::ResultsFolderShared;
     velarin::TEndResult r;
     if (sharedFolder) {
+        if (FTest) {
+            // As its End would, short of the save.
+            const velarin::TExerciseCounters c = velarin::Counters(FKind);
+            velarin::SetCounters(FKind, {velarin::SaturatingAdd(c.Hits, FTest->Hits()),
+                                         velarin::SaturatingAdd(c.Cards, FTest->Cards())});
+        }
         r.SaveAttempted = true;
         r.Save.Ok = false;
     } else {
-        r = velarin::EndExercise(FKind, path);
+        r = FTest ? FTest->End(path) : velarin::EndExercise(FKind, path);
     }
     // The run's end goes into the journal at once, whatever the boxes below
     // meet (the frame may be closed while one is up).
     velarin::TJournalStatus journal;
+    const bool saved = r.SaveAttempted && r.Save.Ok;
     if (FJournalRun != 0)
-        journal = Journal().EndRun(FJournalRun, r.SaveAttempted && r.Save.Ok);
+        journal = FTest ? Journal().EndTest(FJournalRun, saved, completed) : Journal().EndRun(FJournalRun, saved);
     if (r.SaveAttempted && !r.Save.Ok && folderError != 0)
         r.Save.Error = folderError;   // why the folder is missing, not that it is
     // A save that replaced the file is a save, its run counted and gone from
@@ -346,22 +554,22 @@ void TExerciseForm::N1Click()
             FFolderTold = true;
             if (!ShowBox(this, QMessageBox::Warning, SharedFolderText(path.substr(0, path.rfind('/'))),
                          "FolderErrorBox"))
-                return;
+                return false;
         }
     } else if ((r.SaveAttempted && !r.Save.Ok) || unconfirmed) {
         if (!ShowBox(this, QMessageBox::Warning,
                      unconfirmed ? UnconfirmedSaveText(path, r.Save) : SaveFailedText(path, r.Save), "SaveErrorBox"))
-            return;
+            return false;
     }
     // Told once: the save just made leaves a file that reads whole again.
     if (r.SaveAttempted && !r.Save.KeptAs.empty()
         && !ShowBox(this, QMessageBox::Information, KeptFileText(r.Save.KeptAs), "KeptFileBox"))
-        return;
+        return false;
     if (FJournalRun != 0) {
         QPointer<TExerciseForm> self(this);
         TellJournal(journal, true);
         if (!self)
-            return;
+            return false;
     }
-    Release();
+    return true;
 }

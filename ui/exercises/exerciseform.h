@@ -33,6 +33,13 @@
 // Timer1Timer → velarin::EndReveal → ShowFaceDown; N1Click →
 // velarin::EndExercise → a message box when the save failed (or was not
 // confirmed on the disk; the words are ui/common/messages.h's) → Release().
+//
+// A test (StartTest, before the window is shown) runs in the same window:
+// Answer() → TTestRun::Answer, with a label "Проверка: карта k из N"; with
+// the plan's feedback off no card turns and the score stays empty until the
+// end. The N-th answer ends the test at once (saved as N1 saves), and its
+// result, judged against guessing, takes the option buttons' place until N1
+// closes the window. N1 before then asks first and records the test broken off.
 
 #include <string>
 #include <QAbstractButton>
@@ -46,8 +53,12 @@
 #include "core/journal/journal.h"
 
 class QLabel;
+class QTextEdit;
 class QTimer;
 class TCGauge;
+namespace velarin {
+struct TChance;
+}
 
 enum class TElementKind {
     Label,          // fixed text in the label style (16-pixel bold italic navy), fixed size
@@ -102,6 +113,14 @@ public:
     void StartTest(const velarin::TTestPlan& plan);
     // The test this window plays, if it is one.
     const velarin::TTestRun* Test() const { return FTest ? &*FTest : nullptr; }
+    // Its card count ("Проверка: карта k из N") and, once its last card is
+    // answered, its result; null for an exercise.
+    QLabel* TestLabel() const { return FTestLabel; }
+    QTextEdit* TestResult() const { return FTestResult; }
+    // The result of `hits` of a test of `cards` cards of `options` options,
+    // against guessing: hits, the guessing average and 95 % range, the
+    // probability of as many by guessing, and a verdict in plain words.
+    static QString TestResultText(std::int64_t hits, std::int64_t cards, std::int32_t options);
 
     // The look every window's texts share.
     static QFont LabelFont();
@@ -152,6 +171,25 @@ private:
     // One word per window about the journal at most; `runEnded` when the
     // window is about to go, so the box must be answered first.
     void TellJournal(const velarin::TJournalStatus& status, bool runEnded);
+    // The run's end as N1 makes it: merged into "Rezult.rzt" by the usual
+    // rule, the journal told (a test `completed` or broken off), and a box
+    // for whatever went wrong. False when the window went while a box was up.
+    bool EndAndSave(bool completed);
+    // A test's last card answered: the result in place of the options.
+    void ShowTestResult();
+    // "Проверка: карта k из N", or that the test is over.
+    void ShowTestCount();
+    // Whether N1 may break the test off; asked only once a card was answered.
+    // False also when the window went while the question was up.
+    bool ConfirmBreakOff();
+    // The result's colours: the window's text on the window's ground.
+    void ColourTestResult();
+    // The labels and the gauge after answer `r`.
+    void ShowScore(const velarin::TAnswerResult& r);
+    // The gauge's tooltip: the run in progress against guessing (for a test
+    // without feedback, nothing before its end).
+    QString GaugeTip(const velarin::TChance& chance) const;
+    static QFont ResultFont();
 
     velarin::TExerciseKind FKind;
     QLabel* Label3 = nullptr;
@@ -170,4 +208,6 @@ private:
     QElapsedTimer FSinceLast;
     bool FShown = false;
     std::optional<velarin::TTestRun> FTest;
+    QLabel* FTestLabel = nullptr;
+    QTextEdit* FTestResult = nullptr;
 };
