@@ -19,8 +19,13 @@ QPixmap PictureForRatio(const QString& path, qreal ratio)
 QPixmap FitToRatio(QImage image, QSize logical, qreal ratio)
 {
     const QSize device = (QSizeF(logical) * ratio).toSize();
-    if (image.size() != device)
+    if (image.size() != device) {
+        // Qt 6.4 scales an indexed picture smoothly in pooled threads that
+        // lose its colour table and crash; 32-bit colour is scaled safely.
+        if (image.colorCount() > 0)
+            image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         image = image.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     // Setting the ratio detaches: a shared image would be copied for nothing.
     if (image.devicePixelRatio() != ratio)
         image.setDevicePixelRatio(ratio);
