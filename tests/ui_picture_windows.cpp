@@ -1,5 +1,6 @@
 // The figures and emotions windows driven through their real buttons, with
-// the card draw seeded from a fixed second.
+// the card draw seeded from a fixed second. Run at scale 1 and again at a
+// fractional scale (tests/hidpi.cmake).
 
 #include <QApplication>
 #include <QLabel>
@@ -9,6 +10,7 @@
 
 #include "core/cards/cards.h"
 #include "core/exercise/exercise.h"
+#include "ui/common/hidpi.h"
 #include "ui/exercises/formfigura.h"
 #include "ui/exercises/formimocii.h"
 #include "ui/frame/mainform.h"
@@ -54,6 +56,21 @@ QList<int> Visible(const TPictureForm* w)
         if (w->Pictures()[i]->isVisible())
             shown << i + 1;
     return shown;
+}
+
+// The picture `resource` as a window shows it at the screen's ratio: the
+// file itself at 1, its @2x file at 2, in between the @2x file scaled.
+QImage Shown(const QString& resource)
+{
+    const qreal ratio = qApp->devicePixelRatio();
+    if (ratio == 1.0)
+        return QImage(resource);
+    if (ratio == 2.0) {
+        QImage big(QString(resource).replace(QLatin1String(".png"), QLatin1String("@2x.png")));
+        big.setDevicePixelRatio(2.0);
+        return big;
+    }
+    return PictureForRatio(resource, ratio).toImage();
 }
 
 } // namespace
@@ -198,14 +215,14 @@ private Q_SLOTS:
             QCOMPARE(p->pos(), pictures.first()->pos());
             QVERIFY(!p->isVisible());
             QVERIFY(!p->pixmap().isNull());
-            QCOMPARE(p->size(), p->pixmap().size());
+            QCOMPARE(p->size(), p->pixmap().deviceIndependentSize().toSize());
             const QString n = QString::number(i + 1);
             const auto argb = [](const QImage& i) { return i.convertToFormat(QImage::Format_ARGB32_Premultiplied); };
-            QCOMPARE(argb(p->pixmap().toImage()), argb(QImage(QString::fromLatin1(WindowCase(window).Picture).arg(n))));
+            QCOMPARE(argb(p->pixmap().toImage()), argb(Shown(QString::fromLatin1(WindowCase(window).Picture).arg(n))));
             auto* button = qobject_cast<TPictureButton*>(Button(w, i + 1));
             QVERIFY(button);
             QCOMPARE(argb(button->Picture().toImage()),
-                     argb(QImage(QString::fromLatin1(WindowCase(window).ButtonPicture).arg(n))));
+                     argb(Shown(QString::fromLatin1(WindowCase(window).ButtonPicture).arg(n))));
             QVERIFY(!(button->focusPolicy() & Qt::ClickFocus));   // a click never focuses it
             const int place = int(frame->children().indexOf(p));
             QVERIFY2(place > lastPlace, "a higher number lies on top");
@@ -242,7 +259,7 @@ private Q_SLOTS:
         }
         // What one sees in the frame is the drawn card's own picture.
         const QImage shown = w->Pictures()[card]->grab().toImage();
-        const QImage own(QString::fromLatin1(WindowCase(window).Picture).arg(card + 1));
+        const QImage own = Shown(QString::fromLatin1(WindowCase(window).Picture).arg(card + 1));
         QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), own.convertToFormat(QImage::Format_RGB32));
     }
 
