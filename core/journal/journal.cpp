@@ -581,12 +581,37 @@ const std::string& SoundRunSql()
     return sql;
 }
 
+namespace {
+
+// A cell's integer, or nothing when it holds no integer.
+using TIntegerCell = std::optional<std::int64_t>;
+
+bool SoundAnswerCells(TIntegerCell number, TIntegerCell chosen, TIntegerCell drawn, TExerciseKind kind)
+{
+    const auto option = [&](TIntegerCell c) { return c && *c >= 0 && *c < KindInfo(kind).Options; };
+    return number && *number > 0 && option(chosen) && option(drawn);
+}
+
+TIntegerCell IntegerCell(const TSqliteStatement& q, int column)
+{
+    return q.IsInteger(column) ? TIntegerCell(q.Int64(column)) : std::nullopt;
+}
+
+TIntegerCell IntegerCell(sqlite3_value* v)
+{
+    return ::sqlite3_value_type(v) == SQLITE_INTEGER ? TIntegerCell(::sqlite3_value_int64(v)) : std::nullopt;
+}
+
+} // namespace
+
 bool SoundAnswer(const TSqliteStatement& q, int number, int chosen, int drawn, TExerciseKind kind)
 {
-    const auto option = [&](int column) {
-        return q.IsInteger(column) && q.Int64(column) >= 0 && q.Int64(column) < KindInfo(kind).Options;
-    };
-    return q.IsInteger(number) && q.Int64(number) > 0 && option(chosen) && option(drawn);
+    return SoundAnswerCells(IntegerCell(q, number), IntegerCell(q, chosen), IntegerCell(q, drawn), kind);
+}
+
+bool SoundAnswer(sqlite3_value* number, sqlite3_value* chosen, sqlite3_value* drawn, TExerciseKind kind)
+{
+    return SoundAnswerCells(IntegerCell(number), IntegerCell(chosen), IntegerCell(drawn), kind);
 }
 
 TJournalTotals ReadJournalTotals(TSqliteDb& db)

@@ -44,6 +44,8 @@ const std::string& SoundRunSql();
 // in SQL, whose functions on every one of a million rows cost several times
 // as much.
 bool SoundAnswer(const TSqliteStatement& q, int number, int chosen, int drawn, TExerciseKind kind);
+// The same on the values SQLite hands a function of the row.
+bool SoundAnswer(sqlite3_value* number, sqlite3_value* chosen, sqlite3_value* drawn, TExerciseKind kind);
 
 // The totals (journal.h) counted on an open connection. Throws TSqliteError
 // on a failed read.
