@@ -599,7 +599,8 @@ TJournalStatus ReadCheckedJournal(const std::string& path, const std::function<v
         return reader.Status;
     // quick_check reads the whole file and takes as long as reading every
     // answer: on a connection and a thread of its own, beside the read, the
-    // two take the time of one (a million answers: about 110 ms less).
+    // two take the time of one (a million answers: about 100 ms less with a
+    // core free for the check).
     std::future<TJournalStatus> checking;
     try {
         checking = std::async(std::launch::async, QuickCheckAlone, std::cref(check), busyWaitMs);
