@@ -1,4 +1,4 @@
-// Opening the journal window on journals of 10 000 and 1 000 000 answers
+// Opening the journal window on journals of 10 000, 100 000 and 1 000 000 answers
 // (read, compute, build, paint the first frame), changing its choice at a
 // million, and the memory a million answers take while the window is open.
 
@@ -111,7 +111,7 @@ void BM_OpenJournalWindow(benchmark::State& state)
     state.counters["rss_growth_MiB"] = grownMiB;
     SetResultsFilePath({});
 }
-BENCHMARK(BM_OpenJournalWindow)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenJournalWindow)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ChangeJournalChoice(benchmark::State& state)
 {

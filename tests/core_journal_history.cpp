@@ -548,6 +548,35 @@ TEST(ReadJournal, KeepsRunsWithTheirEndsAndCounts)
     EXPECT_FALSE(h.Answers[3].Hit);
 }
 
+// Two windows answered in turn within the same milliseconds: the answers go
+// by time, and among equal times in the order of the file, the first run's
+// before the second's. Enough of them that a sort that is not stable would
+// mix them up.
+TEST(ReadJournal, EqualTimesKeepTheirOrder)
+{
+    TScratchDir dir;
+    constexpr int PerRun = 40;
+    std::vector<testing::TFixtureAnswer> hits, misses;
+    for (int i = 0; i < PerRun; ++i) {
+        hits.push_back({T0 + 10 * i, 0, 0});
+        misses.push_back({T0 + 10 * i, 0, 1});
+    }
+    {
+        TFixtureJournal j(dir.File("journal.sqlite"));
+        j.Add({ekBlackWhite, T0 + 9000, true, hits});
+        j.Add({ekBlackWhite, T0 + 9000, true, misses});
+    }
+    const TJournalHistory h = Read(dir.File("journal.sqlite"));
+    ASSERT_EQ(h.Runs.size(), 2u);
+    ASSERT_EQ(h.Answers.size(), 2u * PerRun);
+    for (std::size_t i = 0; i < h.Answers.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(h.Answers[i].AtMs, T0 + 10 * static_cast<std::int64_t>(i / 2));
+        EXPECT_EQ(h.Answers[i].Run, i % 2);
+        EXPECT_EQ(h.Answers[i].Hit, i % 2 == 0);
+    }
+}
+
 TEST(ReadJournal, ReportsEachFaultAndChangesNothing)
 {
     TScratchDir dir;

@@ -8,12 +8,14 @@
 #include <ctime>
 #include <fcntl.h>
 #include <algorithm>
+#include <future>
 #include <map>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <unistd.h>
@@ -514,11 +516,11 @@ TSqliteDb OpenReadOnly(const std::string& resolvedPath, bool quiet, int busyWait
 }
 
 // Inspect's checks, and that the database is ours: an empty file passes, a
-// database of somebody else's does not.
-TJournalStatus CheckForReading(TSqliteDb& db)
+// database of somebody else's does not. quick_check only with `wholeFile`.
+TJournalStatus CheckForReading(TSqliteDb& db, bool wholeFile)
 {
     int version = 0;
-    TJournalStatus status = Inspect(db, version);
+    TJournalStatus status = Inspect(db, version, wholeFile);
     if (!status.Ok)
         return status;
     try {
@@ -533,19 +535,14 @@ TJournalStatus CheckForReading(TSqliteDb& db)
     return status;
 }
 
-} // namespace
-
-TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs)
+// The journal that CheckFile found opened read-only, and checked; quick_check
+// only with `wholeFile`.
+TJournalReader OpenCheckedFile(const TFileCheck& check, int busyWaitMs, bool wholeFile)
 {
     TJournalReader reader;
-    const TFileCheck check = CheckFile(path, false);
-    if (!check.Exists) {
-        reader.Status = check.Status;
-        return reader;
-    }
     try {
         TSqliteDb db = OpenReadOnly(check.Path, check.Quiet, busyWaitMs);
-        TJournalStatus status = CheckForReading(db);
+        TJournalStatus status = CheckForReading(db, wholeFile);
         status.Path = check.Path;
         reader.Status = status;
         if (status.Ok) {
@@ -562,21 +559,74 @@ TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs)
     return reader;
 }
 
+// quick_check alone, on a connection of its own that lives and dies here.
+TJournalStatus QuickCheckAlone(const TFileCheck& check, int busyWaitMs)
+{
+    TJournalStatus status;
+    try {
+        TSqliteDb db = OpenReadOnly(check.Path, check.Quiet, busyWaitMs);
+        try {
+            if (!QuickCheckPasses(db))
+                status = Fail(TJournalFailure::Damaged, 0, "quick_check");
+        } catch (const TSqliteError& e) {
+            status = FromException(db.Handle(), e);
+        }
+    } catch (const TSqliteError& e) {
+        status = FromException(nullptr, e);
+    }
+    status.Path = check.Path;
+    return status;
+}
+
+} // namespace
+
+TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs)
+{
+    const TFileCheck check = CheckFile(path, false);
+    if (!check.Exists) {
+        TJournalReader reader;
+        reader.Status = check.Status;
+        return reader;
+    }
+    return OpenCheckedFile(check, busyWaitMs, true);
+}
+
 TJournalStatus ReadCheckedJournal(const std::string& path, const std::function<void(TSqliteDb&)>& read,
                                   int busyWaitMs)
 {
-    TJournalReader reader = OpenJournalForReading(path, busyWaitMs);
+    const TFileCheck check = CheckFile(path, false);
+    if (!check.Exists)
+        return check.Status;
+    // The quick checks first, on the read's own connection: the read starts
+    // only on a database of ours, of this version or older.
+    TJournalReader reader = OpenCheckedFile(check, busyWaitMs, false);
     if (!reader.Db)
         return reader.Status;
+    // quick_check reads the whole file and takes as long as reading every
+    // answer: on a connection and a thread of its own, beside the read, the
+    // two take the time of one (a million answers: about 100 ms less with a
+    // core free for the check).
+    std::future<TJournalStatus> checking;
+    try {
+        checking = std::async(std::launch::async, QuickCheckAlone, std::cref(check), busyWaitMs);
+    } catch (const std::system_error&) {
+        // No thread to be had: the check here, before the read.
+        if (TJournalStatus checked = QuickCheckAlone(check, busyWaitMs); !checked.Ok)
+            return checked;
+    }
+    // The read's own fault, kept until the check has had its say.
+    std::optional<TJournalStatus> readFailure;
     try {
         read(*reader.Db);
     } catch (const TSqliteError& e) {
-        TJournalStatus failed = Fail(e.Primary() == SQLITE_BUSY ? TJournalFailure::InUse : TJournalFailure::Damaged,
-                                     0, e.what());
-        failed.Path = reader.Status.Path;
-        return failed;
+        readFailure = Fail(e.Primary() == SQLITE_BUSY ? TJournalFailure::InUse : TJournalFailure::Damaged, 0,
+                           e.what());
+        readFailure->Path = reader.Status.Path;
     }
-    return reader.Status;
+    if (checking.valid())
+        if (TJournalStatus checked = checking.get(); !checked.Ok)
+            return checked;
+    return readFailure ? *readFailure : reader.Status;
 }
 
 const std::string& SoundRunSql(int version)
@@ -597,12 +647,37 @@ const std::string& SoundRunSql(int version)
     return version >= 3 ? tests : kind;
 }
 
+namespace {
+
+// A cell's integer, or nothing when it holds no integer.
+using TIntegerCell = std::optional<std::int64_t>;
+
+bool SoundAnswerCells(TIntegerCell number, TIntegerCell chosen, TIntegerCell drawn, TExerciseKind kind)
+{
+    const auto option = [&](TIntegerCell c) { return c && *c >= 0 && *c < KindInfo(kind).Options; };
+    return number && *number > 0 && option(chosen) && option(drawn);
+}
+
+TIntegerCell IntegerCell(const TSqliteStatement& q, int column)
+{
+    return q.IsInteger(column) ? TIntegerCell(q.Int64(column)) : std::nullopt;
+}
+
+TIntegerCell IntegerCell(sqlite3_value* v)
+{
+    return ::sqlite3_value_type(v) == SQLITE_INTEGER ? TIntegerCell(::sqlite3_value_int64(v)) : std::nullopt;
+}
+
+} // namespace
+
 bool SoundAnswer(const TSqliteStatement& q, int number, int chosen, int drawn, TExerciseKind kind)
 {
-    const auto option = [&](int column) {
-        return q.IsInteger(column) && q.Int64(column) >= 0 && q.Int64(column) < KindInfo(kind).Options;
-    };
-    return q.IsInteger(number) && q.Int64(number) > 0 && option(chosen) && option(drawn);
+    return SoundAnswerCells(IntegerCell(q, number), IntegerCell(q, chosen), IntegerCell(q, drawn), kind);
+}
+
+bool SoundAnswer(sqlite3_value* number, sqlite3_value* chosen, sqlite3_value* drawn, TExerciseKind kind)
+{
+    return SoundAnswerCells(IntegerCell(number), IntegerCell(chosen), IntegerCell(drawn), kind);
 }
 
 TJournalTotals ReadJournalTotals(TSqliteDb& db)

@@ -2,6 +2,7 @@
 #include "core/journal/journalread.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 
 
@@ -26,13 +27,6 @@ const std::string& RunsQuery(int version)
     };
     return queries[std::clamp(version, 1, 3) - 1];
 }
-// In key order, which is how the file stores them: no sort inside SQLite.
-const std::string& AnswersQuery()
-{
-    static const std::string query = "SELECT run, at_ms, chosen, drawn, number FROM answers";
-    return query;
-}
-
 bool HasTable(TSqliteDb& db, const char* name)
 {
     TSqliteStatement q(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
@@ -40,52 +34,124 @@ bool HasTable(TSqliteDb& db, const char* name)
     return q.Step() && q.Int(0) > 0;
 }
 
+constexpr std::uint32_t NoRun = UINT32_MAX;
+
+// Run ids to indices into the history's runs: ids are usually 1 … n, so a
+// table does; a sparse set of ids falls back to a search.
+class TRunIndex
+{
+public:
+    explicit TRunIndex(const std::vector<std::int64_t>& idsByIndex)
+    {
+        FById.reserve(idsByIndex.size());
+        for (std::size_t i = 0; i < idsByIndex.size(); ++i)
+            FById.push_back({idsByIndex[i], static_cast<std::uint32_t>(i)});
+        std::sort(FById.begin(), FById.end());
+        FMaxId = FById.empty() ? 0 : FById.back().first;
+        FDense = !FById.empty() && FById.front().first >= 0
+                 && FMaxId < std::int64_t{4} * static_cast<std::int64_t>(FById.size()) + 64;
+        if (FDense) {
+            FTable.assign(static_cast<std::size_t>(FMaxId) + 1, NoRun);
+            for (const auto& [id, index] : FById)
+                FTable[static_cast<std::size_t>(id)] = index;
+        }
+    }
+
+    // NoRun for an id of no run (or of one left out).
+    std::uint32_t Of(std::int64_t id) const
+    {
+        if (FDense)
+            return id >= 0 && id <= FMaxId ? FTable[static_cast<std::size_t>(id)] : NoRun;
+        const auto it = std::lower_bound(FById.begin(), FById.end(), std::pair{id, std::uint32_t{0}});
+        return it != FById.end() && it->first == id ? it->second : NoRun;
+    }
+
+private:
+    std::vector<std::pair<std::int64_t, std::uint32_t>> FById;
+    std::vector<std::uint32_t> FTable;
+    std::int64_t FMaxId = 0;
+    bool FDense = false;
+};
+
+// The answers' read, row after row. The rows come in key order, run by run,
+// so a run is looked up once, not once an answer.
+struct TAnswersRead {
+    TJournalHistory& History;
+    const TRunIndex& Runs;
+    std::int64_t Rows = 0;            // every row, sound or not
+    std::int64_t LastId = 0;
+    std::uint32_t Run = NoRun;        // the index of LastId's run
+    bool Started = false;
+    std::exception_ptr Failure;       // what the row's work threw (memory)
+};
+
+// The columns, in the order the file stores them.
+constexpr const char* AnswersQuery = "SELECT velarin_answers(run, number, at_ms, chosen, drawn) FROM answers";
+
+// Each row is handed to this function of SQLite's, as the arguments of one
+// aggregate call, rather than read as a row of the statement: through the
+// statement, reading the values cost as much again as SQLite's own walk of
+// the table (callgrind, a million answers).
+void TakeAnswer(sqlite3_context* context, int, sqlite3_value** row)
+{
+    auto& read = *static_cast<TAnswersRead*>(::sqlite3_user_data(context));
+    ++read.Rows;
+    if (::sqlite3_value_type(row[0]) != SQLITE_INTEGER)
+        return;   // of no run
+    if (const std::int64_t id = ::sqlite3_value_int64(row[0]); !read.Started || id != read.LastId) {
+        read.Started = true;
+        read.LastId = id;
+        read.Run = read.Runs.Of(id);
+    }
+    if (read.Run == NoRun)
+        return;   // of no run, or of one left out
+    TJournalRun& r = read.History.Runs[read.Run];
+    // A test's answers past its planned cards are left out one by one.
+    if (!SoundAnswer(row[1], row[3], row[4], r.Kind) || (r.Test && ::sqlite3_value_int64(row[1]) > r.Test->Planned))
+        return;
+    const bool hit = ::sqlite3_value_int64(row[3]) == ::sqlite3_value_int64(row[4]);
+    try {
+        read.History.Answers.push_back({::sqlite3_value_int64(row[2]), read.Run, hit});
+    } catch (...) {
+        // Nothing may be thrown through SQLite: the statement stops here
+        // and the fault is thrown again once it has.
+        read.Failure = std::current_exception();
+        ::sqlite3_result_error_nomem(context);
+        return;
+    }
+    ++r.Cards;
+    r.Hits += hit;
+}
+
+void NoResult(sqlite3_context* context) { ::sqlite3_result_null(context); }
+
 // The answers are the bulk of the journal (a million rows and more).
 void ReadAnswers(TSqliteDb& db, TJournalHistory& h, const std::vector<std::int64_t>& idsByIndex)
 {
-    // Counted first (SQLite counts a tree's cells without reading its rows):
-    // grown by doubling, a million answers would touch twice their memory.
-    const std::int64_t stored = db.QueryInt("SELECT count(*) FROM answers");
-    h.Answers.reserve(static_cast<std::size_t>(std::max<std::int64_t>(stored, 0)));
-    TSqliteStatement q(db, AnswersQuery().c_str());
-
-    // Run ids to indices: ids are usually 1 … n, so a table does; a sparse
-    // set of ids falls back to a search.
-    std::vector<std::pair<std::int64_t, std::uint32_t>> byId;
-    byId.reserve(idsByIndex.size());
-    for (std::size_t i = 0; i < idsByIndex.size(); ++i)
-        byId.push_back({idsByIndex[i], static_cast<std::uint32_t>(i)});
-    std::sort(byId.begin(), byId.end());
-    const std::int64_t maxId = byId.empty() ? 0 : byId.back().first;
-    const bool dense = !byId.empty() && byId.front().first >= 0 && maxId < std::int64_t{4} * static_cast<std::int64_t>(byId.size()) + 64;
-    constexpr std::uint32_t NoRun = UINT32_MAX;
-    std::vector<std::uint32_t> table;
-    if (dense) {
-        table.assign(static_cast<std::size_t>(maxId) + 1, NoRun);
-        for (const auto& [id, index] : byId)
-            table[static_cast<std::size_t>(id)] = index;
-    }
-    const auto indexOf = [&](std::int64_t id) -> std::uint32_t {
-        if (dense)
-            return id >= 0 && id <= maxId ? table[static_cast<std::size_t>(id)] : NoRun;
-        const auto it = std::lower_bound(byId.begin(), byId.end(), std::pair{id, std::uint32_t{0}});
-        return it != byId.end() && it->first == id ? it->second : NoRun;
+    const TRunIndex runs(idsByIndex);
+    TAnswersRead read{.History = h, .Runs = runs, .Failure = {}};
+    // The function lives as long as the read it fills. Only statements may
+    // call it (SQLITE_DIRECTONLY), not a view or a trigger the file holds.
+    const auto define = [&](bool on) {
+        return ::sqlite3_create_function_v2(db.Handle(), "velarin_answers", 5, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                            on ? &read : nullptr, nullptr, on ? &TakeAnswer : nullptr,
+                                            on ? &NoResult : nullptr, nullptr);
     };
-
-    while (q.Step()) {
-        const std::uint32_t run = q.IsInteger(0) ? indexOf(q.Int64(0)) : NoRun;
-        if (run == NoRun)
-            continue;   // of no run, or of one left out
-        TJournalRun& r = h.Runs[run];
-        const std::int64_t chosen = q.Int64(2), drawn = q.Int64(3);
-        if (!SoundAnswer(q, 4, 2, 3, r.Kind) || (r.Test && q.Int64(4) > r.Test->Planned))
-            continue;
-        const bool hit = chosen == drawn;
-        h.Answers.push_back({q.Int64(1), run, hit});
-        ++r.Cards;
-        r.Hits += hit;
+    if (const int rc = define(true); rc != SQLITE_OK)
+        db.Throw(rc);
+    struct TUndefine {
+        decltype(define)& Define;
+        ~TUndefine() { Define(false); }
+    } undefine{define};
+    try {
+        TSqliteStatement q(db, AnswersQuery);
+        q.Step();
+    } catch (const TSqliteError&) {
+        if (read.Failure)
+            std::rethrow_exception(read.Failure);
+        throw;
     }
-    h.LeftOut += stored - static_cast<std::int64_t>(h.Answers.size());
+    h.LeftOut += read.Rows - static_cast<std::int64_t>(h.Answers.size());
 
     // Stored by run and number; shown in the order they were given. Runs of
     // one program follow each other, so a sort is rarely needed; the stable

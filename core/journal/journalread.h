@@ -24,10 +24,12 @@ struct TJournalReader {
 };
 TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs = 200);
 
-// Opens the journal as OpenJournalForReading does, its checks and all, and
-// lends the connection to `read`, which is not called unless they pass. A
-// TSqliteError from `read` makes the status InUse (the database was busy) or
-// Damaged. Nothing is thrown, created or written.
+// Opens the journal as OpenJournalForReading does and lends the connection to
+// `read` once its checks but quick_check have passed; quick_check runs at
+// once on a second connection in a thread of its own, beside the read. Its
+// verdict comes first: when the status is not Ok, whatever `read` gathered
+// must be thrown away. A TSqliteError from `read` makes the status InUse (the
+// database was busy) or Damaged. Nothing is thrown, created or written.
 TJournalStatus ReadCheckedJournal(const std::string& path, const std::function<void(TSqliteDb&)>& read,
                                   int busyWaitMs = 200);
 
@@ -51,6 +53,8 @@ const std::string& SoundRunSql(int version);
 // in SQL, whose functions on every one of a million rows cost several times
 // as much.
 bool SoundAnswer(const TSqliteStatement& q, int number, int chosen, int drawn, TExerciseKind kind);
+// The same on the values SQLite hands a function of the row.
+bool SoundAnswer(sqlite3_value* number, sqlite3_value* chosen, sqlite3_value* drawn, TExerciseKind kind);
 
 // The totals (journal.h) counted on an open connection. Throws TSqliteError
 // on a failed read.
