@@ -6,6 +6,7 @@
 #include "ui/files/journalfile.h"
 #include "ui/common/look.h"
 #include "ui/common/openers.h"
+#include "ui/exercises/exerciseform.h"
 #include "ui/frame/velarinapp.h"
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
+#include <memory>
 #include <new>
 
 TMainForm* MainForm = nullptr;
@@ -269,12 +271,18 @@ void TMainForm::SubWindowActivated(QMdiSubWindow* window)
     }
 }
 
-void TMainForm::Open(TChildForm* (*opener)())
+void TMainForm::Open(TChildForm* (*opener)(), const std::function<void(TChildForm&)>& ready)
 {
     TChildForm* child = nullptr;
     QString failure;
     try {
         child = opener();
+        if (child && ready) {
+            // A window that cannot be readied goes unseen, and with it its reference.
+            std::unique_ptr<TChildForm> owned(child);
+            ready(*child);
+            owned.release();
+        }
     } catch (const std::bad_alloc&) {
         failure = tr("Окно не открыто: недостаточно памяти.");
     } catch (...) {
@@ -293,6 +301,14 @@ void TMainForm::Open(TChildForm* (*opener)())
 }
 
 void TMainForm::OpenExercise(velarin::TExerciseKind kind) { Open(ExerciseRow(kind).Open); }
+
+void TMainForm::OpenTest(const velarin::TTestPlan& plan)
+{
+    // Every exercise's window is an exercise form; the test is set before
+    // the window is shown or answered.
+    Open(ExerciseRow(plan.Kind).Open,
+         [&plan](TChildForm& child) { static_cast<TExerciseForm&>(child).StartTest(plan); });
+}
 
 void TMainForm::N6Click() { OpenExercise(velarin::ekBlackWhite); }
 void TMainForm::N7Click() { OpenExercise(velarin::ekGreyBlackWhite); }
