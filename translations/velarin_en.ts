@@ -433,6 +433,49 @@
     </message>
 </context>
 <context>
+    <name>TFormProverka</name>
+    <message>
+        <source>Проверка</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>Показывать каждую карту после ответа</source>
+        <translation>Show each card after its answer</translation>
+    </message>
+    <message>
+        <source>Если выключено, карты не открываются, а счёт виден только в конце.</source>
+        <translation>When off, no card is turned up and the score shows only at the end.</translation>
+    </message>
+    <message>
+        <source>Начать</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Упражнение:</source>
+        <translation>Exercise:</translation>
+    </message>
+    <message>
+        <source>Число карт:</source>
+        <translation>Number of cards:</translation>
+    </message>
+    <message>
+        <source>даже %1 из %1 мало: наугад так бывает не реже чем в %2 случаев</source>
+        <translation>even %1 of %1 is not enough: guessing alone does that at least %2 of the time</translation>
+    </message>
+    <message>
+        <source>нужно %1 из %2 и больше: наугад так бывает реже чем в %3 случаев</source>
+        <translation>%1 of %2 or more needed: guessing alone does that less than %3 of the time</translation>
+    </message>
+    <message>
+        <source>Число карт: от %1 до %2.</source>
+        <translation>Number of cards: from %1 to %2.</translation>
+    </message>
+</context>
+<context>
     <name>TFormReclama</name>
     <message>
         <source>Главное окно</source>
@@ -598,6 +641,10 @@
     <message>
         <source>Дневник</source>
         <translation>Journal</translation>
+    </message>
+    <message>
+        <source>- проверка...</source>
+        <translation>- test...</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 #include "ui/common/look.h"
 #include "ui/common/openers.h"
 #include "ui/exercises/exerciseform.h"
+#include "ui/exercises/formproverka.h"
 #include "ui/frame/velarinapp.h"
 
 #include <QAction>
@@ -80,6 +81,7 @@ const TMenuRow MenuRows[] = {
     {"N1", QT_TRANSLATE_NOOP("TMainForm", "Работа"), nullptr, TItemKind::Submenu, nullptr},
     {"N2", QT_TRANSLATE_NOOP("TMainForm", "- с картами"), "N1", TItemKind::Submenu, nullptr},
     {nullptr, nullptr, nullptr, TItemKind::Exercises, nullptr},   // N6, N7, N8 in N2; N3, N14, N15 in N1
+    {"N16", QT_TRANSLATE_NOOP("TMainForm", "- проверка..."), "N1", TItemKind::Command, &TMainForm::N16Click},
     {"N4", "-", "N1", TItemKind::Separator, nullptr},
     {"N5", QT_TRANSLATE_NOOP("TMainForm", "выход из программы"), "N1", TItemKind::Command, &TMainForm::N5Click},
     {"N9", QT_TRANSLATE_NOOP("TMainForm", "Статистика"), nullptr, TItemKind::Command, &TMainForm::N9Click},
@@ -316,6 +318,28 @@ void TMainForm::N8Click() { OpenExercise(velarin::ekColours); }
 void TMainForm::N3Click() { OpenExercise(velarin::ekDigits); }
 void TMainForm::N14Click() { OpenExercise(velarin::ekFigures); }
 void TMainForm::N15Click() { OpenExercise(velarin::ekEmotions); }
+
+void TMainForm::N16Click()
+{
+    // Modal over the frame, without a loop of its own: the choice comes back
+    // through `finished`; Escape leaves nothing behind.
+    auto* dialog = new TFormProverka(FLastTest, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    FormProverka = dialog;
+    connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
+        // Without a window manager to do it, nothing hands the keys back to
+        // the frame when the dialog goes.
+        activateWindow();
+        if (result != QDialog::Accepted)
+            return;
+        if (const std::optional<velarin::TTestPlan> plan = dialog->Plan()) {
+            FLastTest = *plan;
+            OpenTest(*plan);
+        }
+    });
+    dialog->open();
+}
+
 void TMainForm::N9Click() { Open(OpenFormStatistica); }
 void TMainForm::N11Click() { Open(OpenFormDnevnik); }
 void TMainForm::N5Click() { close(); }

@@ -63,6 +63,8 @@ public slots:
     void N3Click();
     void N14Click();
     void N15Click();
+    // "- проверка...": the test's dialog; its plan, once accepted, opens the test.
+    void N16Click();
     void N9Click();
     void N11Click();
     void N5Click();
@@ -90,6 +92,8 @@ private:
     };
     std::vector<TMerge> FMerged;
     bool FCentred = false;
+    // The dialog opens with the last test's plan of this process.
+    velarin::TTestPlan FLastTest;
 };
 
 // The frame while it exists (set by its constructor, cleared by its destructor).
