@@ -87,15 +87,20 @@ class FixedTest(unittest.TestCase):
         return run
 
     def expected_results(self, runs):
-        """Each ended test merged by the usual rule: saved when it has a hit."""
+        """Each ended test merged by the usual rule: saved when the kind's
+        counters hold a hit; cards without one stay there for the next run."""
         table = [0] * RESULT_SLOTS
         base = FIELDS_PER_KIND * DIGITS
+        hits = cards = 0
         for run in runs:
-            hits = sum(c == d for c, d in self.answers(run["id"]))
+            answers = self.answers(run["id"])
+            hits += sum(c == d for c, d in answers)
+            cards += len(answers)
             if hits:
-                table[base:base + 2] = [hits, CARDS]
+                table[base:base + 2] = [hits, cards]
                 table[base + 2] += hits
-                table[base + 3] += CARDS
+                table[base + 3] += cards
+                hits = cards = 0
         return format_results(table)
 
     def results_now(self):
