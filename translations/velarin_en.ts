@@ -241,6 +241,70 @@
         <source>%1, неверно. %2 из %3</source>
         <translation>%1, wrong. %2 of %3</translation>
     </message>
+    <message>
+        <source>Проверка</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>Счёт будет показан в конце проверки.</source>
+        <translation>The score is shown at the end of the test.</translation>
+    </message>
+    <message>
+        <source>Ответ принят.</source>
+        <translation>Answer taken.</translation>
+    </message>
+    <message>
+        <source>Дальше карта %1 из %2.</source>
+        <translation>Next: card %1 of %2.</translation>
+    </message>
+    <message>
+        <source>Проверка: %1</source>
+        <translation>Test: %1</translation>
+    </message>
+    <message>
+        <source>Итог проверки</source>
+        <translation>Test result</translation>
+    </message>
+    <message>
+        <source>Проверка окончена: %1 из %2</source>
+        <translation>Test over: %1 of %2</translation>
+    </message>
+    <message>
+        <source>Проверка: карта %1 из %2</source>
+        <translation>Test: card %1 of %2</translation>
+    </message>
+    <message>
+        <source>Итог проверки: верно %1 из %2 (%3).</source>
+        <translation>Test result: %1 of %2 right (%3).</translation>
+    </message>
+    <message>
+        <source>Угадывание даёт в среднем %1 из %2, а в 95 % случаев — от %3 до %4.</source>
+        <translation>Guessing gives %1 of %2 on average, and in 95% of cases from %3 to %4.</translation>
+    </message>
+    <message>
+        <source>Вероятность наугад угадать %1 или больше из %2:</source>
+        <translation>The chance of guessing %1 or more of %2:</translation>
+    </message>
+    <message>
+        <source>Наугад так бывает реже чем в 1 % случаев: вряд ли это везение.</source>
+        <translation>By guessing this happens in less than 1% of cases: unlikely to be luck.</translation>
+    </message>
+    <message>
+        <source>Наугад так бывает реже чем в 5 % случаев: вряд ли это везение.</source>
+        <translation>By guessing this happens in less than 5% of cases: unlikely to be luck.</translation>
+    </message>
+    <message>
+        <source>Так бывает и при угадывании.</source>
+        <translation>Guessing alone does this too.</translation>
+    </message>
+    <message>
+        <source>Меньше, чем обычно даёт угадывание.</source>
+        <translation>Fewer than guessing usually gives.</translation>
+    </message>
+    <message>
+        <source>Прервать проверку? Она будет записана в дневник как прерванная.</source>
+        <translation>Break off the test? It will be recorded in the journal as broken off.</translation>
+    </message>
 </context>
 <context>
     <name>TExerciseTable</name>
@@ -431,6 +495,18 @@
         <source>Полоса слева и пунктир справа: где угадывание остаётся не меньше чем в 95 % случаев (границы округлены наружу).</source>
         <translation>Band on the left and dashed lines on the right: where guessing stays at least 95% of the time (bounds rounded outwards).</translation>
     </message>
+    <message>
+        <source>проверки</source>
+        <translation>tests</translation>
+    </message>
+    <message>
+        <source>Проверки заданной длины и общий итог по ним</source>
+        <translation>Tests of a set length and the verdict over all of them</translation>
+    </message>
+    <message>
+        <source>Проверки, новые сверху</source>
+        <translation>Tests, newest first</translation>
+    </message>
 </context>
 <context>
     <name>TFormProverka</name>
@@ -602,6 +678,53 @@
     <message>
         <source>dd.MM.yyyy HH:mm</source>
         <translation>yyyy-MM-dd HH:mm</translation>
+    </message>
+</context>
+<context>
+    <name>TJournalTestsModel</name>
+    <message>
+        <source>Карт</source>
+        <translation>Cards</translation>
+    </message>
+    <message>
+        <source>завершена</source>
+        <translation>completed</translation>
+    </message>
+    <message>
+        <source>прервана</source>
+        <translation>broken off</translation>
+    </message>
+    <message>
+        <source>Проверок пока нет.</source>
+        <translation>No tests yet.</translation>
+    </message>
+    <message>
+        <source>Проверок: %1, все завершены.</source>
+        <translation>Tests: %1, all completed.</translation>
+    </message>
+    <message>
+        <source>Проверок: %1, из них прервано: %2 — их карты без ответа засчитаны как промахи.</source>
+        <translation>Tests: %1, broken off: %2 — their unanswered cards count as misses.</translation>
+    </message>
+    <message>
+        <source>Все проверки вместе, длина каждой задана заранее: верных %1 из %2 (%3); наугад в среднем %4; столько же или больше наугад: %5.</source>
+        <translation>All tests together, each of a length fixed in advance: %1 right out of %2 (%3); guessing gives %4 on average; as many or more by guessing: %5.</translation>
+    </message>
+    <message>
+        <source>Наугад так бывает реже чем в 1 % случаев.</source>
+        <translation>Guessing alone does this less than 1% of the time.</translation>
+    </message>
+    <message>
+        <source>Наугад так бывает реже чем в 5 % случаев.</source>
+        <translation>Guessing alone does this less than 5% of the time.</translation>
+    </message>
+    <message>
+        <source>Это меньше, чем угадывание даёт в 95 % случаев: от %1 до %2 верных.</source>
+        <translation>That is fewer than guessing gives 95% of the time: from %1 to %2 right.</translation>
+    </message>
+    <message>
+        <source>Это в границах угадывания: в 95 % случаев оно даёт от %1 до %2 верных.</source>
+        <translation>That is within guessing: 95% of the time it gives from %1 to %2 right.</translation>
     </message>
 </context>
 <context>
