@@ -37,6 +37,15 @@ if(X11_FOUND AND Python3_FOUND)
                          ENVIRONMENT "${VELARIN_E2E_ENV}" TIMEOUT 300 RUN_SERIAL TRUE)
   endif()
 
+  # A test of fixed length from the menu to its end by itself, by the mouse
+  # and by the keys.
+  if(NOT VELARIN_SANITIZE)
+    add_test(NAME e2e_fixed_test
+             COMMAND ${VELARIN_XVFB} ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/fixed_test.py)
+    set_tests_properties(e2e_fixed_test PROPERTIES
+                         ENVIRONMENT "${VELARIN_E2E_ENV}" TIMEOUT 300 RUN_SERIAL TRUE)
+  endif()
+
   # On an English desktop (the script sets LANG itself and drops LC_ALL).
   if(NOT VELARIN_SANITIZE)
     add_test(NAME e2e_english

@@ -168,7 +168,7 @@ private slots:
         TMainForm frame;
         QStringList texts{frame.windowTitle()};
         MenuTexts(frame.menuBar()->actions(), texts);
-        QCOMPARE(texts.size(), 13);   // the caption and twelve items
+        QCOMPARE(texts.size(), 14);   // the caption and thirteen items
         for (const QString& t : texts)
             QVERIFY2(!t.isEmpty() && !HasCyrillic(t), qPrintable(t));
         QCOMPARE(texts.first(), QStringLiteral("Velarin"));

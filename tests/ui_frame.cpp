@@ -4,6 +4,7 @@
 #include "ui/common/childform.h"
 #include "ui/common/exercisetable.h"
 #include "ui/common/look.h"
+#include "ui/exercises/formproverka.h"
 #include "ui/frame/mainform.h"
 #include "ui/files/resultsfile.h"
 
@@ -90,7 +91,8 @@ private slots:
                                    {"N10", "Выход из программы", false}};
         const std::vector<TRow> work{{"N2", "- с картами", true},        {"N3", "- с цифрами", false},
                                      {"N14", "- с фигурами", false},     {"N15", "- с эмоциями", false},
-                                     {"N4", "-", false},                 {"N5", "выход из программы", false}};
+                                     {"N16", "- проверка...", false},    {"N4", "-", false},
+                                     {"N5", "выход из программы", false}};
         const std::vector<TRow> cards{{"N6", "с чёрно - белыми", false},
                                       {"N7", "с серо - чёрно - белыми", false},
                                       {"N8", "с цветными", false}};
@@ -157,6 +159,37 @@ private slots:
         QCOMPARE(child->windowTitle(), KindName(row.Kind));
         child->Release();
         FlushDeletes();
+    }
+
+    // "- проверка..." asks first: its item and its handler open the test's
+    // dialog, modal over the frame, and no window yet.
+    void testItemOpensTheTestsDialog_data()
+    {
+        QTest::addColumn<bool>("byHandler");
+        QTest::newRow("N16 item") << false;
+        QTest::newRow("N16Click") << true;
+    }
+    void testItemOpensTheTestsDialog()
+    {
+        QFETCH(bool, byHandler);
+        TMainForm frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        if (byHandler)
+            QVERIFY(QMetaObject::invokeMethod(&frame, "N16Click"));
+        else
+            frame.findChild<QAction*>(QStringLiteral("N16"))->trigger();
+        QPointer<TFormProverka> dialog = FormProverka;
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->isModal());
+        QCOMPARE(dialog->parentWidget(), &frame);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Проверка"));
+        QVERIFY(frame.Client()->subWindowList().isEmpty());
+        QCOMPARE(BarCaptions(frame), FrameCaptions);
+        dialog->reject();
+        FlushDeletes();
+        QVERIFY(!dialog);
     }
 
     void statisticsActsOnAClickOnTheBarItself()

@@ -161,6 +161,35 @@ private slots:
         QCOMPARE(frame.menuBar()->actions(), items);   // the frame's menu stays usable
     }
 
+    // The same when the window is built but cannot be readied (made a
+    // test): it is destroyed unseen, and its class's reference with it.
+    void windowThatThrowsWhileReadiedIsReportedAndNotShown_data()
+    {
+        windowThatThrowsWhileBuiltIsReportedInRussianAndNotShown_data();
+    }
+    void windowThatThrowsWhileReadiedIsReportedAndNotShown()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, message);
+        auto* app = qobject_cast<TVelarinApp*>(QCoreApplication::instance());
+        QList<QPair<QString, QString>> shown;
+        app->SetReporter([&](const QString& caption, const QString& text) { shown.append({caption, text}); });
+        TMainForm frame;
+        QPointer<TChildForm> readied;
+        frame.Open(OpenFormCveta, [&](TChildForm& child) {
+            readied = &child;
+            if (fault == 0)
+                throw std::bad_alloc();
+            throw std::runtime_error("no test");
+        });
+        app->SetReporter({});
+
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().second, message);
+        QVERIFY(frame.Client()->subWindowList().isEmpty());
+        QVERIFY(!readied);   // destroyed, and so no reference names it
+    }
+
     // Ending a colours run of 1 of 2 into `before`, under a file-size limit of
     // `sizeLimit` bytes (0: none): the text of the box shown, if any.
     static QString EndRunShowing(const QString& path, const QByteArray& before, rlim_t sizeLimit)

@@ -476,7 +476,7 @@ private Q_SLOTS:
         QTest::newRow("F10: statistics") << int(Qt::Key_F10) << L{R, E} << "FormStatistica";
         QTest::newRow("F10: journal") << int(Qt::Key_F10) << L{R, R, E} << "FormDnevnik";
         QTest::newRow("Alt: leave by the bar") << int(Qt::Key_Alt) << L{R, R, R, E} << "-";
-        QTest::newRow("F10: leave by the work menu") << int(Qt::Key_F10) << L{D, D, D, D, D, E} << "-";
+        QTest::newRow("F10: leave by the work menu") << int(Qt::Key_F10) << L{D, D, D, D, D, D, E} << "-";
         QTest::newRow("F10 twice: closed again") << int(Qt::Key_F10) << L{Qt::Key_F10, D, E} << "";
         QTest::newRow("Escape closes it") << int(Qt::Key_F10) << L{Qt::Key_Escape, D, E} << "";
     }

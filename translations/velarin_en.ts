@@ -241,6 +241,70 @@
         <source>%1, неверно. %2 из %3</source>
         <translation>%1, wrong. %2 of %3</translation>
     </message>
+    <message>
+        <source>Проверка</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>Счёт будет показан в конце проверки.</source>
+        <translation>The score is shown at the end of the test.</translation>
+    </message>
+    <message>
+        <source>Ответ принят.</source>
+        <translation>Answer taken.</translation>
+    </message>
+    <message>
+        <source>Дальше карта %1 из %2.</source>
+        <translation>Next: card %1 of %2.</translation>
+    </message>
+    <message>
+        <source>Проверка: %1</source>
+        <translation>Test: %1</translation>
+    </message>
+    <message>
+        <source>Итог проверки</source>
+        <translation>Test result</translation>
+    </message>
+    <message>
+        <source>Проверка окончена: %1 из %2</source>
+        <translation>Test over: %1 of %2</translation>
+    </message>
+    <message>
+        <source>Проверка: карта %1 из %2</source>
+        <translation>Test: card %1 of %2</translation>
+    </message>
+    <message>
+        <source>Итог проверки: верно %1 из %2 (%3).</source>
+        <translation>Test result: %1 of %2 right (%3).</translation>
+    </message>
+    <message>
+        <source>Угадывание даёт в среднем %1 из %2, а в 95 % случаев — от %3 до %4.</source>
+        <translation>Guessing gives %1 of %2 on average, and in 95% of cases from %3 to %4.</translation>
+    </message>
+    <message>
+        <source>Вероятность наугад угадать %1 или больше из %2:</source>
+        <translation>The chance of guessing %1 or more of %2:</translation>
+    </message>
+    <message>
+        <source>Наугад так бывает реже чем в 1 % случаев: вряд ли это везение.</source>
+        <translation>By guessing this happens in less than 1% of cases: unlikely to be luck.</translation>
+    </message>
+    <message>
+        <source>Наугад так бывает реже чем в 5 % случаев: вряд ли это везение.</source>
+        <translation>By guessing this happens in less than 5% of cases: unlikely to be luck.</translation>
+    </message>
+    <message>
+        <source>Так бывает и при угадывании.</source>
+        <translation>Guessing alone does this too.</translation>
+    </message>
+    <message>
+        <source>Меньше, чем обычно даёт угадывание.</source>
+        <translation>Fewer than guessing usually gives.</translation>
+    </message>
+    <message>
+        <source>Прервать проверку? Она будет записана в дневник как прерванная.</source>
+        <translation>Break off the test? It will be recorded in the journal as broken off.</translation>
+    </message>
 </context>
 <context>
     <name>TExerciseTable</name>
@@ -431,6 +495,61 @@
         <source>Полоса слева и пунктир справа: где угадывание остаётся не меньше чем в 95 % случаев (границы округлены наружу).</source>
         <translation>Band on the left and dashed lines on the right: where guessing stays at least 95% of the time (bounds rounded outwards).</translation>
     </message>
+    <message>
+        <source>проверки</source>
+        <translation>tests</translation>
+    </message>
+    <message>
+        <source>Проверки заданной длины и общий итог по ним</source>
+        <translation>Tests of a set length and the verdict over all of them</translation>
+    </message>
+    <message>
+        <source>Проверки, новые сверху</source>
+        <translation>Tests, newest first</translation>
+    </message>
+</context>
+<context>
+    <name>TFormProverka</name>
+    <message>
+        <source>Проверка</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>Показывать каждую карту после ответа</source>
+        <translation>Show each card after its answer</translation>
+    </message>
+    <message>
+        <source>Если выключено, карты не открываются, а счёт виден только в конце.</source>
+        <translation>When off, no card is turned up and the score shows only at the end.</translation>
+    </message>
+    <message>
+        <source>Начать</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Упражнение:</source>
+        <translation>Exercise:</translation>
+    </message>
+    <message>
+        <source>Число карт:</source>
+        <translation>Number of cards:</translation>
+    </message>
+    <message>
+        <source>даже %1 из %1 мало: наугад так бывает не реже чем в %2 случаев</source>
+        <translation>even %1 of %1 is not enough: guessing alone does that at least %2 of the time</translation>
+    </message>
+    <message>
+        <source>нужно %1 из %2 и больше: наугад так бывает реже чем в %3 случаев</source>
+        <translation>%1 of %2 or more needed: guessing alone does that less than %3 of the time</translation>
+    </message>
+    <message>
+        <source>Число карт: от %1 до %2.</source>
+        <translation>Number of cards: from %1 to %2.</translation>
+    </message>
 </context>
 <context>
     <name>TFormReclama</name>
@@ -562,6 +681,53 @@
     </message>
 </context>
 <context>
+    <name>TJournalTestsModel</name>
+    <message>
+        <source>Карт</source>
+        <translation>Cards</translation>
+    </message>
+    <message>
+        <source>завершена</source>
+        <translation>completed</translation>
+    </message>
+    <message>
+        <source>прервана</source>
+        <translation>broken off</translation>
+    </message>
+    <message>
+        <source>Проверок пока нет.</source>
+        <translation>No tests yet.</translation>
+    </message>
+    <message>
+        <source>Проверок: %1, все завершены.</source>
+        <translation>Tests: %1, all completed.</translation>
+    </message>
+    <message>
+        <source>Проверок: %1, из них прервано: %2 — их карты без ответа засчитаны как промахи.</source>
+        <translation>Tests: %1, broken off: %2 — their unanswered cards count as misses.</translation>
+    </message>
+    <message>
+        <source>Все проверки вместе, длина каждой задана заранее: верных %1 из %2 (%3); наугад в среднем %4; столько же или больше наугад: %5.</source>
+        <translation>All tests together, each of a length fixed in advance: %1 right out of %2 (%3); guessing gives %4 on average; as many or more by guessing: %5.</translation>
+    </message>
+    <message>
+        <source>Наугад так бывает реже чем в 1 % случаев.</source>
+        <translation>Guessing alone does this less than 1% of the time.</translation>
+    </message>
+    <message>
+        <source>Наугад так бывает реже чем в 5 % случаев.</source>
+        <translation>Guessing alone does this less than 5% of the time.</translation>
+    </message>
+    <message>
+        <source>Это меньше, чем угадывание даёт в 95 % случаев: от %1 до %2 верных.</source>
+        <translation>That is fewer than guessing gives 95% of the time: from %1 to %2 right.</translation>
+    </message>
+    <message>
+        <source>Это в границах угадывания: в 95 % случаев оно даёт от %1 до %2 верных.</source>
+        <translation>That is within guessing: 95% of the time it gives from %1 to %2 right.</translation>
+    </message>
+</context>
+<context>
     <name>TMainForm</name>
     <message>
         <source>Работа</source>
@@ -598,6 +764,10 @@
     <message>
         <source>Дневник</source>
         <translation>Journal</translation>
+    </message>
+    <message>
+        <source>- проверка...</source>
+        <translation>- test...</translation>
     </message>
 </context>
 <context>

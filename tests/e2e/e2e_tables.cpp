@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -120,6 +121,10 @@ void Walk(TMainForm& frame, const QList<QAction*>& actions, QJsonArray path, QJs
             }
             child->Release();
         }
+        // A command that asks first (the test's dialog) is answered with Escape's no.
+        for (QDialog* dialog : frame.findChildren<QDialog*>())
+            if (dialog->isVisible())
+                dialog->reject();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -12,8 +12,8 @@ import unittest
 import pyatspi
 from gi.repository import GLib
 
-from velarin_driver import (COLOURS, FIELDS_PER_KIND, FIXED_SECOND, OPTIONS, RESULT_SLOTS, CardDraw, Velarin,
-                            format_results, visible_point, xdo)
+from velarin_driver import (COLOURS, FIELDS_PER_KIND, FIXED_SECOND, OPTIONS, RESULT_SLOTS, TABLES, CardDraw,
+                            Velarin, format_results, visible_point, xdo)
 
 COLOUR_NAMES = ["белый", "чёрный", "серый", "зелёный", "жёлтый", "красный", "фиолетовый", "синий"]
 FACE_DOWN = "карта рубашкой вверх"
@@ -168,6 +168,58 @@ class ScreenReader(unittest.TestCase):
         self.assertEqual(self.app.read_results(), format_results(table))
         wait_for(lambda: self.colour_window() is None, timeout=5)
         self.assertTrue(self.app.proc.poll() is None)
+
+    def test_test_dialog_read_from_the_keyboard(self):
+        """The test's dialog by ear: each list labelled by its label, the
+        lines a stop of their own and the length's description, the Tab
+        chain in the order the dialog reads; Escape gives the keys back to
+        the frame."""
+        focused = []
+
+        def on_focus(event):
+            if event.detail1 == 1:
+                focused.append((event.source.getRole(), event.source.name))
+        pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+        self.addCleanup(pyatspi.Registry.deregisterEventListener, on_focus, "object:state-changed:focused")
+
+        self.app.choose(TABLES["menu_commands"]["N16"])
+        dialog = wait_for(lambda: self.application() and [
+            n for n in descendants(self.application()) if n.getRole() == pyatspi.ROLE_DIALOG and n.name == "Проверка"])[0]
+        nodes = list(descendants(dialog))
+        lines = ("нужно 18 из 25 и больше: наугад так бывает реже чем в 5 % случаев\n"
+                 "нужно 19 из 25 и больше: наугад так бывает реже чем в 1 % случаев")
+
+        def labels_of(node):
+            return [r.getTarget(i).name for r in node.getRelationSet()
+                    if r.getRelationType() == pyatspi.RELATION_LABELLED_BY for i in range(r.getNTargets())]
+        lists = [n for n in nodes if n.getRole() == pyatspi.ROLE_COMBO_BOX]
+        self.assertEqual([(n.name, labels_of(n)) for n in lists],
+                         [("Черно-белые карты", ["Упражнение:"]), ("25", ["Число карт:"])])
+        self.assertEqual(lists[1].description, lines)
+
+        pump(0.3)
+        focused.clear()
+        for _ in range(6):
+            self.app.key("Tab")
+            pump(0.2)
+        wait_for(lambda: len(focused) >= 6, timeout=5)
+        self.assertEqual(focused[:6], [(pyatspi.ROLE_COMBO_BOX, "25"), (pyatspi.ROLE_LABEL, lines),
+                                       (pyatspi.ROLE_CHECK_BOX, "Показывать каждую карту после ответа"),
+                                       (pyatspi.ROLE_PUSH_BUTTON, "Начать"), (pyatspi.ROLE_PUSH_BUTTON, "Отмена"),
+                                       (pyatspi.ROLE_COMBO_BOX, "Черно-белые карты")])
+
+        # The digits: the lines change with the list, as the description does.
+        self.app.key("Down", "Down", "Down")
+        wait_for(lambda: lists[1].description.startswith("нужно 6 из 25 и больше"), timeout=5)
+
+        self.app.key("Escape")
+        wait_for(lambda: not [n for n in descendants(self.application()) if n.getRole() == pyatspi.ROLE_DIALOG],
+                 timeout=5)
+        # The keys are the frame's again: F10 opens its bar.
+        focused.clear()
+        self.app.key("F10")
+        wait_for(lambda: (pyatspi.ROLE_MENU_ITEM, "Работа") in focused, timeout=5)
+        self.app.key("Escape")
 
 
 if __name__ == "__main__":

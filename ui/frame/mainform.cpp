@@ -6,6 +6,8 @@
 #include "ui/files/journalfile.h"
 #include "ui/common/look.h"
 #include "ui/common/openers.h"
+#include "ui/exercises/exerciseform.h"
+#include "ui/exercises/formproverka.h"
 #include "ui/frame/velarinapp.h"
 
 #include <QAction>
@@ -21,6 +23,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
+#include <memory>
 #include <new>
 
 TMainForm* MainForm = nullptr;
@@ -78,6 +81,7 @@ const TMenuRow MenuRows[] = {
     {"N1", QT_TRANSLATE_NOOP("TMainForm", "Работа"), nullptr, TItemKind::Submenu, nullptr},
     {"N2", QT_TRANSLATE_NOOP("TMainForm", "- с картами"), "N1", TItemKind::Submenu, nullptr},
     {nullptr, nullptr, nullptr, TItemKind::Exercises, nullptr},   // N6, N7, N8 in N2; N3, N14, N15 in N1
+    {"N16", QT_TRANSLATE_NOOP("TMainForm", "- проверка..."), "N1", TItemKind::Command, &TMainForm::N16Click},
     {"N4", "-", "N1", TItemKind::Separator, nullptr},
     {"N5", QT_TRANSLATE_NOOP("TMainForm", "выход из программы"), "N1", TItemKind::Command, &TMainForm::N5Click},
     {"N9", QT_TRANSLATE_NOOP("TMainForm", "Статистика"), nullptr, TItemKind::Command, &TMainForm::N9Click},
@@ -269,12 +273,18 @@ void TMainForm::SubWindowActivated(QMdiSubWindow* window)
     }
 }
 
-void TMainForm::Open(TChildForm* (*opener)())
+void TMainForm::Open(TChildForm* (*opener)(), const std::function<void(TChildForm&)>& ready)
 {
     TChildForm* child = nullptr;
     QString failure;
     try {
         child = opener();
+        if (child && ready) {
+            // A window that cannot be readied goes unseen, and with it its reference.
+            std::unique_ptr<TChildForm> owned(child);
+            ready(*child);
+            owned.release();
+        }
     } catch (const std::bad_alloc&) {
         failure = tr("Окно не открыто: недостаточно памяти.");
     } catch (...) {
@@ -294,12 +304,42 @@ void TMainForm::Open(TChildForm* (*opener)())
 
 void TMainForm::OpenExercise(velarin::TExerciseKind kind) { Open(ExerciseRow(kind).Open); }
 
+void TMainForm::OpenTest(const velarin::TTestPlan& plan)
+{
+    // Every exercise's window is an exercise form; the test is set before
+    // the window is shown or answered.
+    Open(ExerciseRow(plan.Kind).Open,
+         [&plan](TChildForm& child) { static_cast<TExerciseForm&>(child).StartTest(plan); });
+}
+
 void TMainForm::N6Click() { OpenExercise(velarin::ekBlackWhite); }
 void TMainForm::N7Click() { OpenExercise(velarin::ekGreyBlackWhite); }
 void TMainForm::N8Click() { OpenExercise(velarin::ekColours); }
 void TMainForm::N3Click() { OpenExercise(velarin::ekDigits); }
 void TMainForm::N14Click() { OpenExercise(velarin::ekFigures); }
 void TMainForm::N15Click() { OpenExercise(velarin::ekEmotions); }
+
+void TMainForm::N16Click()
+{
+    // Modal over the frame, without a loop of its own: the choice comes back
+    // through `finished`; Escape leaves nothing behind.
+    auto* dialog = new TFormProverka(FLastTest, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    FormProverka = dialog;
+    connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
+        // Without a window manager to do it, nothing hands the keys back to
+        // the frame when the dialog goes.
+        activateWindow();
+        if (result != QDialog::Accepted)
+            return;
+        if (const std::optional<velarin::TTestPlan> plan = dialog->Plan()) {
+            FLastTest = *plan;
+            OpenTest(*plan);
+        }
+    });
+    dialog->open();
+}
+
 void TMainForm::N9Click() { Open(OpenFormStatistica); }
 void TMainForm::N11Click() { Open(OpenFormDnevnik); }
 void TMainForm::N5Click() { close(); }

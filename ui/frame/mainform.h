@@ -22,9 +22,11 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <vector>
 
 #include "core/cards/kinds.h"
+#include "core/exercise/exercise.h"
 
 class QAction;
 class QMdiArea;
@@ -45,11 +47,14 @@ public:
     void ShowChild(TChildForm* child);
     QMdiArea* Client() const { return FClient; }
     // What every menu command that opens a window does: builds it with
-    // `opener` and shows it. A window that throws while it is built is not
-    // shown, leaves no global reference behind and is reported in Russian.
-    void Open(TChildForm* (*opener)());
+    // `opener`, readies it with `ready` (if given) and shows it. A window
+    // that throws while it is built or readied is not shown, leaves no global
+    // reference behind and is reported in Russian.
+    void Open(TChildForm* (*opener)(), const std::function<void(TChildForm&)>& ready = {});
     // The exercise's window, by its opener in the exercise table.
     void OpenExercise(velarin::TExerciseKind kind);
+    // The exercise's window as a test of `plan`: made a test before it is shown.
+    void OpenTest(const velarin::TTestPlan& plan);
 
 public slots:
     void N6Click();
@@ -58,6 +63,8 @@ public slots:
     void N3Click();
     void N14Click();
     void N15Click();
+    // "- проверка...": the test's dialog; its plan, once accepted, opens the test.
+    void N16Click();
     void N9Click();
     void N11Click();
     void N5Click();
@@ -85,6 +92,8 @@ private:
     };
     std::vector<TMerge> FMerged;
     bool FCentred = false;
+    // The dialog opens with the last test's plan of this process.
+    velarin::TTestPlan FLastTest;
 };
 
 // The frame while it exists (set by its constructor, cleared by its destructor).
