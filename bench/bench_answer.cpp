@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/cards/cards.h"
+#include "core/exercise/exercise.h"
 #include "ui/exercises/exerciseform.h"
 #include "ui/files/journalfile.h"
 #include "ui/common/openers.h"
@@ -71,8 +72,46 @@ void BM_AnswerBlackWhite(benchmark::State& state) { AnswerOnce(state, OpenFormTe
 void BM_AnswerGreyBlackWhite(benchmark::State& state) { AnswerOnce(state, OpenFormSerajaCarta); }
 void BM_AnswerColour(benchmark::State& state) { AnswerOnce(state, OpenFormCveta); }
 
+// A test's last answer: the click until the window is repainted with the
+// result in place of the options, the test saved to "Rezult.rzt" and its end
+// written to the journal.
+void BM_TestLastAnswer(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    SetResultsFilePath(dir.filePath(QStringLiteral("Rezult.rzt")).toStdString());
+    std::vector<double> samples;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TExerciseForm> window(static_cast<TExerciseForm*>(OpenFormCveta()));
+        window->StartTest({velarin::ekColours, 5, true});
+        window->show();
+        QCoreApplication::processEvents();
+        QPixmap canvas(window->size());
+        const auto& buttons = window->OptionButtons();
+        for (int i = 0; i < 4; ++i)
+            Click(buttons[i]);
+        window->render(&canvas);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        Click(buttons[4]);
+        window->render(&canvas);
+        QCoreApplication::sendPostedEvents();
+        const auto stop = std::chrono::steady_clock::now();
+        samples.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+    std::sort(samples.begin(), samples.end());
+    state.counters["median_us"] = samples.empty() ? 0.0 : samples[samples.size() / 2];
+    state.counters["max_us"] = samples.empty() ? 0.0 : samples.back();
+    ResetJournal();
+    SetResultsFilePath({});
+}
+
 BENCHMARK(BM_AnswerBlackWhite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnswerGreyBlackWhite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnswerColour)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TestLastAnswer)->Unit(benchmark::kMicrosecond)->Iterations(60);
 
 } // namespace
