@@ -57,6 +57,9 @@ LANGUAGES = {
         "statistics": "Статистика",
         "digits_item": "с цифрами",
         "digits": "Цифры",
+        "test_item": "проверка",
+        "next_card": lambda k, n: f"карта {k} из {n}",
+        "result": "Итог проверки: верно",
     },
     "en": {
         "frame": "Velarin",
@@ -79,11 +82,16 @@ LANGUAGES = {
         "statistics": "Statistics",
         "digits_item": "digits",
         "digits": "Digits",
+        "test_item": "test",
+        "next_card": lambda k, n: f"card {k} of {n}",
+        "result": "Test result: ",
     },
 }
 
 # "SPEECH OUTPUT: 'words'" and the voice after them, "{'established': False}".
-SPEECH = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*)'(?:\s*\{.*\})?\s*$")
+# An utterance of several lines (a test's result) runs on over the next lines.
+SPEECH = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'(?:[ \t]*\{[^}\n]*\})?[ \t]*$",
+                    re.M | re.S)
 # Orca's launcher, as /usr/bin/orca starts it, but with the debug log opened
 # line-buffered (read while Orca runs) and at the level that holds the speech.
 LAUNCHER = """import sys
@@ -170,11 +178,10 @@ class OrcaSession:
             return []
         out = []
         with open(self.log, encoding="utf-8", errors="replace") as f:
-            for line in f:
-                m = SPEECH.match(line)
-                if m:
-                    h, mi, s, text = m.groups()
-                    out.append(Utterance(int(h) * 3600 + int(mi) * 60 + float(s), text.strip()))
+            log = f.read()
+        for m in SPEECH.finditer(log):
+            h, mi, s, text = m.groups()
+            out.append(Utterance(int(h) * 3600 + int(mi) * 60 + float(s), text.strip()))
         return out
 
 
@@ -326,6 +333,25 @@ class HeardThroughOrca(unittest.TestCase):
             said = texts(heard()[mark:])
             self.assertFalse([t for t in said if t.startswith(words["digits"])], said)
             self.assertTrue(said[-1].startswith(digit + " "), said)
+        keys(("F10", says(words["end_item"])), ("Return", begins(words["frame"])))
+
+        # A test of five digits, set up in its dialog and played by keys: the
+        # next card is said after each answer, the result after the last.
+        keys(("F10", says(menu[0])), ("Down", says(menu[1])), ("Down", says(words["digits_item"])), "Down", "Down",
+             ("Down", begins(words["test_item"])), ("Return", lambda t: bool(t)))
+        time.sleep(0.5)
+        # The exercise's list: black-and-white first, the digits fourth.
+        keys("Down", "Down", ("Down", lambda t: words["digits"] in t))
+        keys("Tab")
+        app.key("ctrl+a")
+        time.sleep(0.2)
+        keys(("5", lambda t: "5" in t))
+        keys(("Return", begins("1 ")))
+        for k in range(2, 6):
+            keys(("space", lambda t, k=k: words["next_card"](k, 5) in t))
+        step = keys(("space", lambda t: words["result"] in t))
+        print(f"[{language}] a test's result: {[t for t in texts(step) if words['result'] in t]}",
+              file=sys.stderr)
         keys(("F10", says(words["end_item"])), ("Return", begins(words["frame"])))
 
         # Nothing on the way was a bare role.

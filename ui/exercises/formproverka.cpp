@@ -2,6 +2,7 @@
 
 #include "ui/common/chancetext.h"
 #include "ui/common/exercisetable.h"
+#include "ui/exercises/announce.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAbstractItemView>
 #include <QVBoxLayout>
 
 QPointer<TFormProverka> FormProverka;
@@ -110,6 +112,12 @@ TFormProverka::TFormProverka(const velarin::TTestPlan& initial, QWidget* parent)
     ComboBoxKind->setFocus(Qt::OtherFocusReason);
 
     connect(ComboBoxKind, &QComboBox::currentIndexChanged, this, &TFormProverka::Update);
+    // A closed list changed by the arrow keys tells the screen reader nothing
+    // of its new item (Orca stays silent); its open list speaks for itself.
+    connect(ComboBoxKind, &QComboBox::currentIndexChanged, this, [this] {
+        if (ComboBoxKind->hasFocus() && !ComboBoxKind->view()->isVisible())
+            Announce(this, ComboBoxKind->currentText());
+    });
     connect(ComboBoxCards, &QComboBox::editTextChanged, this, &TFormProverka::Update);
     Update();
 }
