@@ -12,3 +12,12 @@ QString KindMenuText(velarin::TExerciseKind kind)
 {
     return QCoreApplication::translate(Context, ExerciseRow(kind).MenuText);
 }
+
+QString WidestKindName()
+{
+    QString widest;
+    for (const TExerciseRow& row : Exercises)
+        if (const QString name = KindName(row.Kind); name.size() > widest.size())
+            widest = name;
+    return widest;
+}

@@ -65,3 +65,5 @@ inline const TExerciseRow& ExerciseRow(velarin::TExerciseKind kind)
 QString KindName(velarin::TExerciseKind kind);
 QString KindLabel(velarin::TExerciseKind kind);
 QString KindMenuText(velarin::TExerciseKind kind);
+// The longest of the names, for a column that must fit every one.
+QString WidestKindName();

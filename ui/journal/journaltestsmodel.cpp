@@ -55,13 +55,7 @@ QString TJournalTestsModel::WidestText(int column)
 {
     switch (column) {
     case ColWhen: return QStringLiteral("00.00.0000 00:00");
-    case ColKind: {
-        QString widest;
-        for (int k = 0; k < velarin::ExerciseKindCount; ++k)
-            if (const QString name = KindName(static_cast<velarin::TExerciseKind>(k)); name.size() > widest.size())
-                widest = name;
-        return widest;
-    }
+    case ColKind: return WidestKindName();
     case ColPlanned:
     case ColAnswered:
     case ColHits: return QStringLiteral("0000");
