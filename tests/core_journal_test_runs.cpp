@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "core_support.h"
+#include "journal_fixture.h"
 #include "core/exercise/exercise.h"
 #include "core/journal/journal.h"
 #include "core/journal/journalexport.h"
@@ -37,20 +38,6 @@ std::string Describe(const TJournalRun& r)
             << r.Test->Feedback;
     out << " completed " << r.Completed;
     return out.str();
-}
-
-std::vector<std::string> Rows(const std::string& path, const char* sql)
-{
-    SQLite::Database db(path, SQLite::OPEN_READONLY);
-    SQLite::Statement q(db, sql);
-    std::vector<std::string> rows;
-    while (q.executeStep()) {
-        std::string row;
-        for (int c = 0; c < q.getColumnCount(); ++c)
-            row += (c ? "|" : "") + (q.getColumn(c).isNull() ? std::string("NULL") : q.getColumn(c).getString());
-        rows.push_back(row);
-    }
-    return rows;
 }
 
 // A completed test, an exercise's run, a test broken off, a test never

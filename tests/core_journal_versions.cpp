@@ -38,21 +38,6 @@ std::string CopyFixture(const TScratchDir& dir, int version)
     return path;
 }
 
-// Every row `sql` gives, its columns as text ("NULL" for NULL) joined by '|'.
-std::vector<std::string> Rows(const std::string& path, const std::string& sql)
-{
-    SQLite::Database db(path, SQLite::OPEN_READONLY);
-    SQLite::Statement q(db, sql);
-    std::vector<std::string> rows;
-    while (q.executeStep()) {
-        std::string row;
-        for (int c = 0; c < q.getColumnCount(); ++c)
-            row += (c ? "|" : "") + (q.getColumn(c).isNull() ? std::string("NULL") : q.getColumn(c).getString());
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 int UserVersionOf(const std::string& path)
 {
     SQLite::Database db(path, SQLite::OPEN_READONLY);
