@@ -90,6 +90,12 @@ struct TTestRow {
     std::int32_t Planned = 0, Answered = 0, Hits = 0;
     bool Feedback = true;
     bool Completed = false;
+    // Begun, by the journal's own count of the tests it began, but its row is
+    // gone (deleted by hand): every planned card a miss.
+    bool Missing = false;
+    // Cards of this test answered in an earlier journal file, which the
+    // program left when the file was replaced; Planned is what remained.
+    std::int32_t Continued = 0;
     TTestJudgement Judgement;       // Hits of Planned
 };
 std::vector<TTestRow> TestRows(const TJournalHistory& history);
