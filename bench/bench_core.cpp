@@ -1,14 +1,16 @@
 // Cost of the exercise core: one draw, reading the results file, saving a run with
 // and without the syncs that make it crash-safe, the statistics values and
-// their probabilities by guessing.
+// their probabilities by guessing, the anytime figure.
 // Run with --benchmark_format=json; each is repeated so that medians are reported.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/cards/cards.h"
+#include "core/chance/anytime.h"
 #include "core/chance/chance.h"
 #include "core/exercise/exercise.h"
 #include "core/journal/journalseries.h"
@@ -94,6 +96,19 @@ void BM_ComputeChances(benchmark::State& state)
         benchmark::DoNotOptimize(ComputeChances(table));
 }
 BENCHMARK(BM_ComputeChances)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+// The anytime figure, worked out afresh at every answer from the totals: all
+// six exercises, a million cards between them (its cost does not grow with
+// the cards, only with the exercises). Goal: well under a millisecond.
+void BM_AnytimeProbability(benchmark::State& state)
+{
+    std::vector<TGuessScore> parts;
+    for (int k = 0; k < ExerciseKindCount; ++k)
+        parts.push_back({40000 + 1000 * k, 166666, Kinds[static_cast<std::size_t>(k)].Options});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AnytimeProbability(parts));
+}
+BENCHMARK(BM_AnytimeProbability)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 // The dearest exact case: the most pooled cards still convolved, spread over
 // all six exercises.

@@ -9,15 +9,30 @@ namespace velarin {
 
 namespace {
 
-// The mixture's shares δ and their weights (summing to 1): spread over the
-// gains a trainee may have, a few percentage points above chance to many.
+// The mixture's excess hit rates e (percentage points above chance: the
+// share known beyond chance is δ = e / (1 − 1/K), the hit rate 1/K + e) and
+// their weights, summing to 1. Fixed once for every exercise, so one e is
+// one martingale over answers of any exercises in any order. Most weight
+// sits on the gains a trainee is likely to have (4 … 9 points): seven
+// values from 3 to 40 points weighed alike needed about a tenth more answers
+// for the same verdict; 14, 22 and 35 points keep a strong player's quick. The
+// README's table gives what it costs each exercise (tests/core_anytime.cpp
+// works it out again).
 struct TPoint {
-    double Delta, Weight;
+    double Excess, Weight;
 };
-constexpr std::array<TPoint, 7> Mixture{{
-    {0.03, 1.0 / 7}, {0.05, 1.0 / 7}, {0.08, 1.0 / 7}, {0.12, 1.0 / 7},
-    {0.18, 1.0 / 7}, {0.27, 1.0 / 7}, {0.40, 1.0 / 7},
+constexpr std::array<TPoint, 6> Mixture{{
+    {0.04, 0.20}, {0.06, 0.30}, {0.09, 0.30}, {0.14, 0.10}, {0.22, 0.05}, {0.35, 0.05},
 }};
+constexpr double WeightSum()
+{
+    double sum = 0;
+    for (const TPoint& p : Mixture)
+        sum += p.Weight;
+    return sum;
+}
+// Above 1, the mixture would no longer be a martingale's start at 1.
+static_assert(WeightSum() > 1 - 1e-12 && WeightSum() < 1 + 1e-12, "the weights sum to 1");
 
 bool IsScore(const TGuessScore& s)
 {
@@ -29,11 +44,11 @@ double LogEvidence(std::span<const TGuessScore> parts)
 {
     std::array<double, Mixture.size()> logs{};
     for (std::size_t j = 0; j < Mixture.size(); ++j) {
-        const double d = Mixture[j].Delta;
         double l = std::log(Mixture[j].Weight);
         for (const TGuessScore& s : parts) {
             if (!IsScore(s))
                 continue;
+            const double d = Mixture[j].Excess * s.Options / (s.Options - 1);
             l += static_cast<double>(s.Hits) * std::log1p(d * (s.Options - 1))
                  + static_cast<double>(s.Cards - s.Hits) * std::log1p(-d);
         }

@@ -5,7 +5,9 @@
 // multiplies the likelihood ratio by 1 + δ(K − 1) and each miss by 1 − δ;
 // under pure guessing every answer's factor has mean 1, so the product starts
 // at 1 and stays a martingale whatever the player chooses to play next. A
-// fixed mixture over δ is one too, and by Ville's inequality guessing ever
+// mixture over δ fixed in advance is one too (the mixture is over the hit
+// rate above chance, the same for every exercise, so answers of several
+// exercises in any order make one martingale), and by Ville's inequality guessing ever
 // lifts it to 1/α or more with probability at most α. The mixture depends on
 // each exercise's hits and cards only, so the results file's totals and the
 // journal's reach the same figure.
