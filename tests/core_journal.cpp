@@ -97,7 +97,7 @@ TEST(JournalSchema, NewJournalHasTheCurrentVersionTheTablesAndTheResultsBefore)
     const std::string path = dir.File("journal.sqlite");
     EXPECT_EQ(ModeOf(path), 0600u);
     SQLite::Database db(path, SQLite::OPEN_READONLY);
-    EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), 3);
+    EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), 4);
     EXPECT_EQ(db.execAndGet("PRAGMA journal_mode").getString(), "wal");
 
     // The columns, their types, NOT NULL, default and key position: the
@@ -109,7 +109,7 @@ TEST(JournalSchema, NewJournalHasTheCurrentVersionTheTablesAndTheResultsBefore)
     const TColumn expected[] = {
         {"runs", "id INTEGER 0 - 1|kind INTEGER 1 - 0|started_ms INTEGER 1 - 0|ended_ms INTEGER 0 - 0|"
                  "saved INTEGER 1 0 0|start_ms INTEGER 0 - 0|pid INTEGER 0 - 0|planned INTEGER 0 - 0|"
-                 "source INTEGER 1 0 0|feedback INTEGER 0 - 0|completed INTEGER 0 - 0|"},
+                 "source INTEGER 1 0 0|feedback INTEGER 0 - 0|completed INTEGER 0 - 0|continued INTEGER 0 - 0|"},
         {"answers", "run INTEGER 1 - 1|number INTEGER 1 - 2|at_ms INTEGER 1 - 0|chosen INTEGER 1 - 0|"
                     "drawn INTEGER 1 - 0|think_ms INTEGER 1 - 0|"},
         {"meta", "key TEXT 0 - 1|value TEXT 1 - 0|"},

@@ -657,7 +657,7 @@ TEST(ReadJournal, ReportsEachFaultAndChangesNothing)
 // file another tool wrote may hold anything in them.
 constexpr const char* LooseTables =
     "CREATE TABLE runs(id INTEGER PRIMARY KEY, kind, started_ms, ended_ms, saved DEFAULT 0, start_ms, pid, planned, "
-    "source DEFAULT 0, feedback, completed);"
+    "source DEFAULT 0, feedback, completed, continued);"
     "CREATE TABLE answers(run, number, at_ms, chosen, drawn, think_ms, PRIMARY KEY (run, number)) WITHOUT ROWID;"
     "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT);"
     "CREATE INDEX answers_hits ON answers(run, chosen, drawn) WHERE chosen = drawn;";
@@ -710,6 +710,15 @@ TEST(JournalReaders, CountSoundRowsAndLeaveOutTheRest)
         {"completed as text", test2("25", "1", "1", "'1'"), 3, 1, 3},
         {"completed without an end", test2("25", "1", "1", "1", "NULL"), 3, 1, 3},
         {"broken off without an end", test2("25", "1", "1", "0", "NULL"), 3, 1, 3},
+        // A test gone on from an earlier file (version 4): what came before and
+        // its plan here together within the longest.
+        {"continued past the longest", test2("25", "1", "1", "1") + "UPDATE runs SET continued = 976 WHERE id = 2", 3, 1, 3},
+        {"continued below 0", test2("25", "1", "1", "1") + "UPDATE runs SET continued = -1 WHERE id = 2", 3, 1, 3},
+        {"continued as text", test2("25", "1", "1", "1") + "UPDATE runs SET continued = '3' WHERE id = 2", 3, 1, 3},
+        {"an exercise's run continued", test2("NULL", "0", "NULL", "NULL") + "UPDATE runs SET continued = 0 WHERE id = 2",
+         3, 1, 3},
+        {"continued to the longest", test2("25", "1", "1", "1") + "UPDATE runs SET continued = 975 WHERE id = 2", 5, 2, 0},
+        {"begun in this file", test2("25", "1", "1", "1") + "UPDATE runs SET continued = 0 WHERE id = 2", 5, 2, 0},
         // Counted as sound: tests of every kind of end, the longest, the clock's cards.
         {"a test completed at its last card", test2("2", "1", "1", "1"), 5, 2, 0},
         {"a test broken off", test2("25", "1", "0", "0"), 5, 2, 0},

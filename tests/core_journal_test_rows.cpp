@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/chance/chance.h"
@@ -209,6 +210,52 @@ TEST(CombineTests, ExactUpToThePoolLimitAndApproximatedOnlyBeyond)
             EXPECT_NEAR(*t.Chance.Probability, exact, 1e-12 * exact);
         }
     }
+}
+
+} // namespace velarin
+
+namespace velarin {
+
+namespace {
+// Test, as the suite's tests see it (inside one, the name is GoogleTest's).
+TJournalRun TestRun(TExerciseKind kind, std::int32_t planned, std::int32_t hits, std::int32_t answered, std::int64_t startedMs)
+{
+    return Test(kind, planned, true, hits, answered, answered == planned, true, startedMs);
+}
+} // namespace
+
+// The journal's count of tests begun against the rows there are: a test
+// gone on from an earlier file was begun (and counted) there, so it stands
+// in for none of the tests counted here; what the count has more of comes
+// last, every planned card a miss.
+TEST(TestRows, TestsBegunAndNoLongerThereComeLastAsMisses)
+{
+    TJournalHistory h;
+    // A test of 30 digits that went on here after 5: 25 planned here, as
+    // many as the tests counted.
+    TJournalRun continued = TestRun(ekDigits, 25, 6, 25, T0 + 100'000);
+    continued.Continued = 5;
+    h.Runs = {continued, TestRun(ekDigits, 25, 9, 25, T0 + 200'000), TestRun(ekColours, 10, 3, 10, T0 + 300'000)};
+    h.EmptyTests = {TestRun(ekDigits, 25, 0, 0, T0 + 150'000)};
+    h.TestsBegun = {{ekColours, 10, 1}, {ekDigits, 25, 4}, {ekEmotions, 50, 0}};
+    const std::vector<TTestRow> rows = TestRows(h);
+    std::vector<std::string> seen;
+    for (const TTestRow& r : rows)
+        seen.push_back(std::to_string(r.Kind) + " " + std::to_string(r.Planned) + " hits " + std::to_string(r.Hits)
+                       + " continued " + std::to_string(r.Continued) + (r.Missing ? " missing" : "")
+                       + (r.Run == NoTestRun ? "" : " run " + std::to_string(r.Run)));
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "3 25 hits 6 continued 5 run 0",
+                        "3 25 hits 0 continued 0",
+                        "3 25 hits 9 continued 0 run 1",
+                        "2 10 hits 3 continued 0 run 2",
+                        "3 25 hits 0 continued 0 missing",
+                        "3 25 hits 0 continued 0 missing",
+                    }));
+    // Combined, each missing test's planned cards are misses.
+    const TTestsTotals totals = CombineTests(rows);
+    EXPECT_EQ(totals.Planned, 25 + 25 + 25 + 10 + 25 + 25);
+    EXPECT_EQ(totals.Hits, 6 + 9 + 3);
 }
 
 } // namespace velarin

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <sstream>
+#include <tuple>
 #include <unistd.h>
 
 #include "core_support.h"
@@ -15,6 +16,7 @@
 #include "core/journal/journal.h"
 #include "core/journal/journalexport.h"
 #include "core/journal/journalhistory.h"
+#include "core/journal/journalseries.h"
 
 using namespace velarin;
 using namespace velarin::testing;
@@ -168,15 +170,105 @@ TEST(JournalTests, TestGoesOnAsANewRowWithItsPlanWhenTheFileIsReplaced)
         ASSERT_TRUE(journal.Answer(test, 0, i % 2, 10, T0 + i).Ok);
     EXPECT_FALSE(journal.Answer(test, 0, 0, 10, T0 + 11).Ok);
     ASSERT_TRUE(journal.EndTest(test, true, true, T0 + 20).Ok);
-    EXPECT_EQ(Rows(path, "SELECT kind, started_ms - 1767225600000, planned, source, feedback, completed, saved, "
+    // Planned there: the six cards that remained, after the four before.
+    EXPECT_EQ(Rows(path, "SELECT kind, started_ms - 1767225600000, planned, source, feedback, completed, saved, continued, "
                          "(SELECT group_concat(number) FROM answers WHERE run = id) FROM runs ORDER BY id"),
-              (std::vector<std::string>{"5|0|NULL|0|NULL|NULL|0|1", "2|5|10|1|0|1|1|1,2,3,4,5,6"}));
+              (std::vector<std::string>{"5|0|NULL|0|NULL|NULL|0|NULL|1", "2|5|6|1|0|1|1|4|1,2,3,4,5,6"}));
+    // One test, of the six cards this file holds, begun in the other file:
+    // not one gone from this one.
+    const TJournalRead read = ReadJournal(path);
+    ASSERT_TRUE(read.Status.Ok) << read.Status.Detail;
+    EXPECT_EQ(read.History.LeftOut, 0);
+    const std::vector<TTestRow> rows = TestRows(read.History);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(std::tie(rows[0].Kind, rows[0].Planned, rows[0].Answered, rows[0].Hits, rows[0].Continued, rows[0].Completed,
+                       rows[0].Missing),
+              std::make_tuple(ekColours, 6, 6, 3, 4, true, false));
+    EXPECT_EQ(Rows(path, "SELECT count(*) FROM meta WHERE key GLOB 'tests_begun.*'"), (std::vector<std::string>{"0"}));
+}
+
+// The journal counts the tests it begins, apart from their rows: a test
+// whose row was deleted by hand is still one of them, every planned card a
+// miss, and so is one whose answers were deleted but whose row is left.
+TEST(JournalTests, TestsDeletedByHandCountWithEveryCardAMiss)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    {
+        TJournal journal(path);
+        for (int t = 0; t < 3; ++t) {
+            const TJournal::TRunId test = journal.BeginTest(ekDigits, {25, TCardSource::System, true});
+            for (int i = 1; i <= 25; ++i)
+                ASSERT_TRUE(journal.Answer(test, 1, i % 3 == 0 ? 1 : 2, 10, T0 + t * 100'000 + i * 1000).Ok);
+            ASSERT_TRUE(journal.EndTest(test, true, true, T0 + t * 100'000 + 30'000).Ok);
+        }
+        const TJournal::TRunId brokenOff = journal.BeginTest(ekColours, {10, TCardSource::System, false});
+        for (int i = 1; i <= 4; ++i)
+            ASSERT_TRUE(journal.Answer(brokenOff, 0, 0, 10, T0 + 400'000 + i * 1000).Ok);
+        ASSERT_TRUE(journal.EndTest(brokenOff, false, false, T0 + 410'000).Ok);
+        const TJournal::TRunId exercise = journal.BeginRun(ekDigits);
+        ASSERT_TRUE(journal.Answer(exercise, 1, 1, 10, T0 + 500'000).Ok);
+    }
+    EXPECT_EQ(Rows(path, "SELECT key, value FROM meta WHERE key GLOB 'tests_begun.*' ORDER BY key"),
+              (std::vector<std::string>{"tests_begun.2.10|1", "tests_begun.3.25|3"}));
+    {
+        SQLite::Database db(path, SQLite::OPEN_READWRITE);
+        // The second digits test gone whole; the colours test's answers gone, its row left.
+        db.exec("DELETE FROM answers WHERE run IN (2, 4); DELETE FROM runs WHERE id = 2");
+    }
+    const TJournalRead read = ReadJournal(path);
+    ASSERT_TRUE(read.Status.Ok) << read.Status.Detail;
+    std::vector<std::string> seen;
+    for (const TTestRow& r : TestRows(read.History))
+        seen.push_back(std::to_string(r.Kind) + " " + std::to_string(r.Planned) + " answered " + std::to_string(r.Answered)
+                       + " hits " + std::to_string(r.Hits) + (r.Missing ? " missing" : "")
+                       + (r.Run == NoTestRun ? " no run" : "") + " at " + std::to_string(r.StartedMs ? r.StartedMs - T0 : -1)
+                       + " of " + std::to_string(r.Judgement.Chance.Cards));
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "3 25 answered 25 hits 8 at 1000 of 25",
+                        "3 25 answered 25 hits 8 at 201000 of 25",
+                        "2 10 answered 0 hits 0 no run at 401000 of 10",
+                        "3 25 answered 0 hits 0 missing no run at -1 of 25",
+                    }));
+}
+
+// A journal of version 3 kept no count: its tests are counted from the
+// tests there are when it is brought up to this version, so that one
+// deleted after is told, and none before is invented.
+TEST(JournalTests, TestsOfAnEarlierVersionAreCountedWhenItIsBroughtUp)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    {
+        TFixtureJournal v3(path, 3);
+        for (int t = 0; t < 2; ++t)
+            v3.Add({.Kind = ekFigures, .EndedMs = T0 + t * 100'000 + 50'000, .Saved = true,
+                    .Answers = Answers(T0 + t * 100'000, "hmhmm"), .Test = TJournalTest{5, TCardSource::System, true},
+                    .Completed = true});
+    }
+    // Read as it is: no count, no test gone.
+    ASSERT_TRUE(ReadJournal(path).Status.Ok);
+    EXPECT_EQ(TestRows(ReadJournal(path).History).size(), 2u);
+    {
+        TJournal journal(path);
+        const TJournal::TRunId test = journal.BeginTest(ekFigures, {5, TCardSource::System, true});
+        ASSERT_TRUE(journal.Answer(test, 1, 1, 10, T0 + 300'000).Ok);
+    }
+    EXPECT_EQ(Rows(path, "SELECT key, value FROM meta WHERE key GLOB 'tests_begun.*'"),
+              (std::vector<std::string>{"tests_begun.4.5|3"}));
+    SQLite::Database(path, SQLite::OPEN_READWRITE).exec("DELETE FROM answers WHERE run = 1; DELETE FROM runs WHERE id = 1");
+    const std::vector<TTestRow> rows = TestRows(ReadJournal(path).History);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_FALSE(rows[0].Missing);
+    EXPECT_FALSE(rows[1].Missing);
+    EXPECT_TRUE(rows[2].Missing);
+    EXPECT_EQ(rows[2].Planned, 5);
 }
 
 // The tests' fields on every answer's row, after the fields every row has.
 TEST(JournalTests, CsvRowsCarryTheirTestsFields)
 {
-    EXPECT_EQ(CsvHeader(), "run,kind,number,time,chosen,drawn,hit,think_ms,planned,source,feedback,test_end\r\n");
+    EXPECT_EQ(CsvHeader(), "run,kind,number,time,chosen,drawn,hit,think_ms,planned,source,feedback,test_end,continued\r\n");
     TScratchDir dir;
     const std::string path = dir.File("journal.sqlite");
     {
@@ -199,12 +291,12 @@ TEST(JournalTests, CsvRowsCarryTheirTestsFields)
         const char* Csv;
     };
     const TRow expected[] = {
-        {0, "1,2,1,2026-01-01T00:00:01.000Z,1,2,0,101,25,system,after_each,completed\r\n"},
-        {24, "1,2,25,2026-01-01T00:00:25.000Z,1,2,0,125,25,system,after_each,completed\r\n"},
-        {25, "2,3,1,2026-01-01T00:01:41.000Z,1,1,1,201,,clock,,\r\n"},
-        {28, "3,4,1,2026-01-01T00:03:21.000Z,0,0,1,301,10,clock,at_end,broken_off\r\n"},
-        {32, "4,0,1,2026-01-01T00:05:01.000Z,0,0,1,401,5,system,after_each,not_ended\r\n"},
-        {34, "5,1,1,2026-01-01T00:06:41.000Z,2,2,1,501,5,system,after_each,broken_off\r\n"},
+        {0, "1,2,1,2026-01-01T00:00:01.000Z,1,2,0,101,25,system,after_each,completed,0\r\n"},
+        {24, "1,2,25,2026-01-01T00:00:25.000Z,1,2,0,125,25,system,after_each,completed,0\r\n"},
+        {25, "2,3,1,2026-01-01T00:01:41.000Z,1,1,1,201,,clock,,,\r\n"},
+        {28, "3,4,1,2026-01-01T00:03:21.000Z,0,0,1,301,10,clock,at_end,broken_off,0\r\n"},
+        {32, "4,0,1,2026-01-01T00:05:01.000Z,0,0,1,401,5,system,after_each,not_ended,0\r\n"},
+        {34, "5,1,1,2026-01-01T00:06:41.000Z,2,2,1,501,5,system,after_each,broken_off,0\r\n"},
     };
     for (const TRow& row : expected)
         EXPECT_EQ(rows[row.Index], row.Csv) << row.Index;
@@ -218,5 +310,5 @@ TEST(JournalTests, CsvRowsCarryTheirTestsFields)
                 }).Ok);
     ASSERT_EQ(rows.size(), 4u);
     for (const std::string& row : rows)
-        EXPECT_TRUE(row.starts_with("3,4,") && row.ends_with(",10,clock,at_end,broken_off\r\n")) << row;
+        EXPECT_TRUE(row.starts_with("3,4,") && row.ends_with(",10,clock,at_end,broken_off,0\r\n")) << row;
 }

@@ -21,7 +21,7 @@ using namespace velarin::testing;
 namespace {
 
 // Each fixture's version: every version before this one.
-constexpr int EarlierVersions[] = {1, 2};
+constexpr int EarlierVersions[] = {1, 2, 3};
 static_assert(std::size(EarlierVersions) == JournalVersion - 1, "a fixture for every earlier version");
 
 std::string Fixture(int version)
@@ -47,7 +47,9 @@ int UserVersionOf(const std::string& path)
 // The runs' columns each version had.
 std::string RunColumns(int version)
 {
-    return version == 1 ? "id, kind, started_ms, ended_ms, saved" : "id, kind, started_ms, ended_ms, saved, start_ms, pid";
+    return version == 1   ? "id, kind, started_ms, ended_ms, saved"
+           : version == 2 ? "id, kind, started_ms, ended_ms, saved, start_ms, pid"
+                          : "id, kind, started_ms, ended_ms, saved, start_ms, pid, planned, source, feedback, completed";
 }
 
 std::string TableInfo(const std::string& path, const char* table)
@@ -114,22 +116,26 @@ TEST(JournalVersions, EachEarlierVersionIsReadAsItIsAndBroughtUpAtItsFirstWrite)
                         return true;
                     }).Ok);
         ASSERT_EQ(csv.size(), 6u);
-        EXPECT_EQ(csv[0], "1,2,1,2024-06-01T09:00:00.000Z,0,0,1,700,,clock,,\r\n");
+        EXPECT_EQ(csv[0], "1,2,1,2024-06-01T09:00:00.000Z,0,0,1,700,,clock,,,\r\n");
         for (const std::string& row : csv)
-            EXPECT_TRUE(row.ends_with(",,clock,,\r\n")) << row;
+            EXPECT_TRUE(row.ends_with(",,clock,,,\r\n")) << row;
         EXPECT_TRUE(ReadFile(path) == bytes) << "reading leaves it as it was";
         EXPECT_EQ(UserVersionOf(path), version);
 
         {
             TJournal journal(path);
             const TJournal::TRunId test = journal.BeginTest(ekFigures, {5, TCardSource::System, false});
-            ASSERT_TRUE(journal.Answer(test, 2, 2, 300, 1'800'000'000'000).Ok);
+            const TJournalStatus s = journal.Answer(test, 2, 2, 300, 1'800'000'000'000);
+            ASSERT_TRUE(s.Ok) << s.Detail;
             ASSERT_TRUE(journal.EndTest(test, true, false, 1'800'000'001'000).Ok);
         }
         EXPECT_EQ(UserVersionOf(path), JournalVersion);
         EXPECT_EQ(Rows(path, "SELECT " + RunColumns(version) + " FROM runs WHERE id <= 4 ORDER BY id"), oldRuns);
         EXPECT_EQ(Rows(path, "SELECT * FROM answers WHERE run <= 4 ORDER BY run, number"), oldAnswers);
-        EXPECT_EQ(Rows(path, "SELECT * FROM meta ORDER BY key"), oldMeta);
+        // The test begun after the step is counted; the runs before it were no tests.
+        EXPECT_EQ(Rows(path, "SELECT * FROM meta WHERE key NOT GLOB 'tests_begun.*' ORDER BY key"), oldMeta);
+        EXPECT_EQ(Rows(path, "SELECT * FROM meta WHERE key GLOB 'tests_begun.*'"),
+                  (std::vector<std::string>{"tests_begun.4.5|1"}));
         EXPECT_EQ(Rows(path, "SELECT planned, source, feedback, completed FROM runs ORDER BY id"),
                   (std::vector<std::string>{"NULL|0|NULL|NULL", "NULL|0|NULL|NULL", "NULL|0|NULL|NULL",
                                             "NULL|0|NULL|NULL", "5|1|0|0"}));
@@ -169,9 +175,9 @@ TEST(JournalVersions, AStepThatFailsLeavesTheJournalAtItsOwnVersion)
         TScratchDir dir;
         const std::string path = CopyFixture(dir, version);
         {
-            // The last column of the last step is there already: every other step goes through first.
+            // The column of the last step is there already: every other step goes through first.
             SQLite::Database db(path, SQLite::OPEN_READWRITE);
-            db.exec("ALTER TABLE runs ADD COLUMN completed INTEGER");
+            db.exec("ALTER TABLE runs ADD COLUMN continued INTEGER");
         }
         const std::string bytes = ReadFile(path);
         TJournal journal(path);

@@ -55,10 +55,22 @@ inline constexpr const char* JournalSchemaV2 =
     "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);\n"
     "CREATE INDEX answers_hits ON answers(run, chosen, drawn) WHERE chosen = drawn;\n";
 
+// The tables as version 3 made them (no test said it went on from an earlier file).
+inline constexpr const char* JournalSchemaV3 =
+    "CREATE TABLE runs(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, started_ms INTEGER NOT NULL, "
+    "ended_ms INTEGER, saved INTEGER NOT NULL DEFAULT 0, start_ms INTEGER, pid INTEGER, "
+    "planned INTEGER, source INTEGER NOT NULL DEFAULT 0, feedback INTEGER, completed INTEGER);\n"
+    "CREATE TABLE answers(run INTEGER NOT NULL REFERENCES runs(id), number INTEGER NOT NULL, "
+    "at_ms INTEGER NOT NULL, chosen INTEGER NOT NULL, drawn INTEGER NOT NULL, think_ms INTEGER NOT NULL, "
+    "PRIMARY KEY (run, number)) WITHOUT ROWID;\n"
+    "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);\n"
+    "CREATE INDEX answers_hits ON answers(run, chosen, drawn) WHERE chosen = drawn;\n";
+
 // The tables each version made, 1 up to the current one.
 inline const char* SchemaOfVersion(int version)
 {
-    return version == 1 ? JournalSchemaV1 : version == 2 ? JournalSchemaV2 : velarin::JournalSchema;
+    return version == 1 ? JournalSchemaV1 : version == 2 ? JournalSchemaV2 : version == 3 ? JournalSchemaV3
+                                                                                          : velarin::JournalSchema;
 }
 
 // Answers that hit or miss, a second apart from `startMs`: `pattern` has one

@@ -428,10 +428,10 @@ void JournalWindowTest::csvHoldsEveryAnswerOfTheChoice()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = f.readAll().split('\n');
     QCOMPARE(lines.size(), 12);   // header, ten answers, and nothing after the last CRLF
-    QCOMPARE(lines[0], QByteArray("run,kind,number,time,chosen,drawn,hit,think_ms,planned,source,feedback,test_end\r"));
-    QCOMPARE(lines[1], QByteArray("1,2,1,2026-06-01T09:00:00.000Z,0,0,1,700,,clock,,\r"));
-    QCOMPARE(lines[2], QByteArray("1,2,2,2026-06-01T09:00:01.000Z,0,1,0,700,,clock,,\r"));
-    QCOMPARE(lines[9], QByteArray("4,2,1,2026-06-01T12:00:00.000Z,0,1,0,700,,clock,,\r"));
+    QCOMPARE(lines[0], QByteArray("run,kind,number,time,chosen,drawn,hit,think_ms,planned,source,feedback,test_end,continued\r"));
+    QCOMPARE(lines[1], QByteArray("1,2,1,2026-06-01T09:00:00.000Z,0,0,1,700,,clock,,,\r"));
+    QCOMPARE(lines[2], QByteArray("1,2,2,2026-06-01T09:00:01.000Z,0,1,0,700,,clock,,,\r"));
+    QCOMPARE(lines[9], QByteArray("4,2,1,2026-06-01T12:00:00.000Z,0,1,0,700,,clock,,,\r"));
     QCOMPARE(lines[11], QByteArray());
 }
 

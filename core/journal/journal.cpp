@@ -294,7 +294,8 @@ constexpr TRequiredColumn RequiredColumns[] = {
     {"runs", "id", 1, 1},          {"runs", "kind", 0, 1},       {"runs", "started_ms", 0, 1},
     {"runs", "ended_ms", 0, 1},    {"runs", "saved", 0, 1},      {"runs", "start_ms", 0, 2},
     {"runs", "pid", 0, 2},         {"runs", "planned", 0, 3},    {"runs", "source", 0, 3},
-    {"runs", "feedback", 0, 3},    {"runs", "completed", 0, 3},  {"answers", "run", 1, 1},
+    {"runs", "feedback", 0, 3},    {"runs", "completed", 0, 3},  {"runs", "continued", 0, 4},
+    {"answers", "run", 1, 1},
     {"answers", "number", 2, 1},
     {"answers", "at_ms", 0, 1},    {"answers", "chosen", 0, 1},  {"answers", "drawn", 0, 1},
     {"answers", "think_ms", 0, 1}, {"meta", "key", 1, 1},        {"meta", "value", 0, 1},
@@ -338,6 +339,12 @@ constexpr const char* Migrations[] = {
     // Tests: none before, so every run is an exercise's (NULL, the clock's 0, NULL, NULL).
     "ALTER TABLE runs ADD COLUMN planned INTEGER; ALTER TABLE runs ADD COLUMN source INTEGER NOT NULL DEFAULT 0; "
     "ALTER TABLE runs ADD COLUMN feedback INTEGER; ALTER TABLE runs ADD COLUMN completed INTEGER;",
+    // Which test went on from an earlier file: not known before (NULL). The
+    // tests begun are counted from here on, starting from the tests there
+    // are: one deleted before now cannot be told.
+    "ALTER TABLE runs ADD COLUMN continued INTEGER; "
+    "INSERT OR REPLACE INTO meta(key, value) SELECT 'tests_begun.' || kind || '.' || planned, count(*) FROM runs "
+    "WHERE typeof(kind) = 'integer' AND typeof(planned) = 'integer' GROUP BY kind, planned;",
 };
 static_assert(std::size(Migrations) == JournalVersion - 1, "a step to every version");
 
@@ -644,7 +651,13 @@ const std::string& SoundRunSql(int version)
           " AND CASE WHEN planned IS NULL THEN feedback IS NULL AND completed IS NULL"
           " ELSE typeof(planned) = 'integer' AND planned BETWEEN 1 AND " + std::to_string(JournalMaxPlanned)
         + " AND feedback IN (0, 1) AND (completed IS NULL OR (completed IN (0, 1) AND ended_ms IS NOT NULL)) END";
-    return version >= 3 ? tests : kind;
+    // A test that went on from an earlier file planned only what remained:
+    // the cards before and after together are a test the journal can hold.
+    static const std::string continued = tests
+        + " AND CASE WHEN planned IS NULL THEN continued IS NULL"
+          " ELSE continued IS NULL OR (typeof(continued) = 'integer' AND continued BETWEEN 0 AND "
+        + std::to_string(JournalMaxPlanned) + " - planned) END";
+    return version >= 4 ? continued : version >= 3 ? tests : kind;
 }
 
 namespace {
@@ -762,7 +775,7 @@ struct TJournal::TImpl {
     std::string Path;
     TJournalOptions Options;
     std::optional<TSqliteDb> Db;
-    std::optional<TSqliteStatement> InsertRun, InsertAnswer, UpdateEnd;
+    std::optional<TSqliteStatement> InsertRun, InsertAnswer, UpdateEnd, CountTest;
     std::optional<TSqliteTransaction::TPrepared> WriteTransaction;
     std::map<TRunId, TRunState> Runs;
     TRunId NextRun = 1;
@@ -813,6 +826,7 @@ struct TJournal::TImpl {
         InsertRun.reset();
         InsertAnswer.reset();
         UpdateEnd.reset();
+        CountTest.reset();
         Db.reset();
     }
 };
@@ -955,11 +969,13 @@ void TJournal::TImpl::StartWriting(TSqliteDb&& db)
     db.Exec("PRAGMA journal_mode = WAL");
     db.Exec("PRAGMA synchronous = NORMAL");
     Db.emplace(std::move(db));
-    InsertRun.emplace(*Db, "INSERT INTO runs(kind, started_ms, start_ms, pid, planned, source, feedback) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    InsertRun.emplace(*Db, "INSERT INTO runs(kind, started_ms, start_ms, pid, planned, source, feedback, continued) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     InsertAnswer.emplace(*Db, "INSERT INTO answers(run, number, at_ms, chosen, drawn, think_ms) "
                               "VALUES (?, ?, ?, ?, ?, ?)");
     UpdateEnd.emplace(*Db, "UPDATE runs SET ended_ms = ?, saved = ?, completed = ? WHERE id = ?");
+    CountTest.emplace(*Db, "INSERT INTO meta(key, value) VALUES (?, '1') "
+                           "ON CONFLICT(key) DO UPDATE SET value = CAST(value AS INTEGER) + 1");
     WriteTransaction.emplace(*Db, "BEGIN IMMEDIATE");
 }
 
@@ -1085,17 +1101,28 @@ std::optional<TJournalStatus> TJournal::TImpl::WriteWaiting(int waitMs, const st
                 InsertRun->Bind(3, StartMs);
                 InsertRun->Bind(4, Pid);
                 if (run.Test) {
-                    InsertRun->Bind(5, std::int64_t{run.Test->Planned});
+                    // Going on from an earlier file, it plans here only the
+                    // cards that remain, and says how many came before.
+                    InsertRun->Bind(5, std::int64_t{run.Test->Planned - run.Elsewhere});
                     InsertRun->Bind(6, static_cast<std::int64_t>(run.Test->Source));
                     InsertRun->Bind(7, std::int64_t{run.Test->Feedback ? 1 : 0});
+                    InsertRun->Bind(8, std::int64_t{run.Elsewhere});
                 } else {
                     InsertRun->BindNull(5);
                     InsertRun->Bind(6, static_cast<std::int64_t>(TCardSource::Clock));
                     InsertRun->BindNull(7);
+                    InsertRun->BindNull(8);
                 }
                 InsertRun->Exec();
                 dbId = Db->LastInsertRowid();
                 inserted[id] = dbId;
+                // A test begun here is counted with its row: should the row
+                // be deleted, the count still says it was begun.
+                if (run.Test && run.Elsewhere == 0) {
+                    CountTest->Bind(1, std::string(TestsBegunKey) + std::to_string(static_cast<int>(run.Kind)) + "."
+                                           + std::to_string(run.Test->Planned));
+                    CountTest->Exec();
+                }
             }
             for (const TAnswerRow& a : run.Waiting) {
                 InsertAnswer->Bind(1, dbId);

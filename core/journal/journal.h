@@ -22,16 +22,20 @@ inline constexpr const char* JournalFileName = "journal.sqlite";
 // PRAGMA user_version of the schema below; a journal above it is neither read
 // nor written, one below it is read as it is and brought up to it at its
 // first write.
-inline constexpr int JournalVersion = 3;
+inline constexpr int JournalVersion = 4;
 
-// Version 3, part of the program's interface (the README documents it).
+// Version 4, part of the program's interface (the README documents it).
 // Version 1 had no start_ms and pid: which start of the program wrote a run
 // was not known. Version 2 had no tests: planned, source, feedback and
 // completed came with version 3 (NULL, 0, NULL, NULL in the runs before it).
+// Version 3 did not say which test went on from an earlier file: continued
+// came with version 4 (NULL in the runs before it), and the count of tests
+// begun in meta (tests_begun.<kind>.<planned>), so that a test whose row is
+// deleted is still counted.
 inline constexpr const char* JournalSchema =
     "CREATE TABLE runs(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, started_ms INTEGER NOT NULL, "
     "ended_ms INTEGER, saved INTEGER NOT NULL DEFAULT 0, start_ms INTEGER, pid INTEGER, "
-    "planned INTEGER, source INTEGER NOT NULL DEFAULT 0, feedback INTEGER, completed INTEGER);\n"
+    "planned INTEGER, source INTEGER NOT NULL DEFAULT 0, feedback INTEGER, completed INTEGER, continued INTEGER);\n"
     "CREATE TABLE answers(run INTEGER NOT NULL REFERENCES runs(id), number INTEGER NOT NULL, "
     "at_ms INTEGER NOT NULL, chosen INTEGER NOT NULL, drawn INTEGER NOT NULL, think_ms INTEGER NOT NULL, "
     "PRIMARY KEY (run, number)) WITHOUT ROWID;\n"
@@ -39,6 +43,11 @@ inline constexpr const char* JournalSchema =
     // The hits of a run without reading its misses, the index alone answering
     // (it holds what its condition needs): the totals stay quick at a million answers.
     "CREATE INDEX answers_hits ON answers(run, chosen, drawn) WHERE chosen = drawn;\n";
+
+// The count of tests begun of one exercise and length, in meta: the key is
+// this, the kind's number, a dot and the planned cards ("tests_begun.3.25");
+// the value the count, written with the test's row, in its transaction.
+inline constexpr const char* TestsBegunKey = "tests_begun.";
 
 // The longest test the journal holds (the exercises' tests go up to 1 000 cards).
 inline constexpr std::int32_t JournalMaxPlanned = 1000;

@@ -7,7 +7,10 @@
 
 namespace velarin {
 
-std::string CsvHeader() { return "run,kind,number,time,chosen,drawn,hit,think_ms,planned,source,feedback,test_end\r\n"; }
+std::string CsvHeader()
+{
+    return "run,kind,number,time,chosen,drawn,hit,think_ms,planned,source,feedback,test_end,continued\r\n";
+}
 
 std::string CsvField(std::string_view text)
 {
@@ -61,8 +64,10 @@ void AppendCsvRow(std::string& out, const TAnswerRecord& a)
         out += a.Test->Source == TCardSource::System ? ",system," : ",clock,";
         out += a.Test->Feedback ? "after_each," : "at_end,";
         out += !a.Completed ? "not_ended" : *a.Completed ? "completed" : "broken_off";
+        out += ',';
+        out += std::to_string(a.Continued);
     } else {
-        out += ",clock,,";
+        out += ",clock,,,";
     }
     out += "\r\n";
 }
@@ -81,7 +86,9 @@ TJournalStatus ForEachAnswer(const std::string& path, TJournalChoice choice,
         const int version = static_cast<int>(db.QueryInt("PRAGMA user_version"));
         const std::string query =
             std::string("SELECT a.run, r.kind, a.number, a.at_ms, a.chosen, a.drawn, a.think_ms, ")
-            + (version >= 3 ? "r.planned, r.source, r.feedback, r.completed " : "NULL, 0, NULL, NULL ")
+            + (version >= 4   ? "r.planned, r.source, r.feedback, r.completed, r.continued "
+               : version >= 3 ? "r.planned, r.source, r.feedback, r.completed, NULL "
+                              : "NULL, 0, NULL, NULL, NULL ")
             + "FROM answers a JOIN runs r ON r.id = a.run "
               "WHERE (?1 < 0 OR r.kind = ?1) AND " + SoundRunSql(version) + " "
               "ORDER BY a.at_ms, r.started_ms, a.run, a.number";
@@ -105,6 +112,8 @@ TJournalStatus ForEachAnswer(const std::string& path, TJournalChoice choice,
                     continue;   // past its plan
                 if (!q.IsNull(10))
                     a.Completed = q.Int(10) != 0;
+                if (!q.IsNull(11))
+                    a.Continued = q.Int(11);
             }
             if (!sink(a))
                 break;

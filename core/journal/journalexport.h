@@ -22,17 +22,21 @@ struct TAnswerRecord {
     std::int64_t ThinkMs = 0;
     std::optional<TJournalTest> Test;   // the answer's run's, when it is a test
     std::optional<bool> Completed;      // a test's end: empty while not ended
+    std::int32_t Continued = 0;         // a test's cards answered in an earlier file
 };
 
 // The header row, CRLF-terminated:
-// run,kind,number,time,chosen,drawn,hit,think_ms,planned,source,feedback,test_end.
+// run,kind,number,time,chosen,drawn,hit,think_ms,planned,source,feedback,test_end,continued.
 // The last four are the run's, on each of its answers: planned the test's
 // length (empty for an exercise); source where its cards came from, `clock`
 // (the exercises' generator) or `system` (the operating system's random
 // source); feedback `after_each` (each card shown after its answer) or
 // `at_end`, empty for an exercise; test_end `completed`, `broken_off` or
 // `not_ended` (the journal window counts it as broken off), empty for an
-// exercise.
+// exercise; continued, last so that scripts reading the columns before keep
+// working, a test's cards answered in an earlier journal file before this
+// one took it over (its planned then what remained), 0 for a test begun in
+// this file, empty for an exercise.
 std::string CsvHeader();
 // A field quoted when it holds a comma, a quote or a line break (quotes doubled).
 std::string CsvField(std::string_view text);

@@ -2,6 +2,7 @@
 #include "core/journal/journalread.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -12,20 +13,22 @@ namespace {
 
 // Every statement here is made of constants: nothing from outside reaches the SQL.
 // Which start of the program wrote a run is known from version 2 on, tests from 3 on.
+// Which test went on from an earlier file is known from 4 on.
 enum TRunColumn { rcId, rcKind, rcStarted, rcEnded, rcSaved, rcStartMs, rcPid, rcPlanned, rcSource, rcFeedback,
-                  rcCompleted, rcSound };
+                  rcCompleted, rcContinued, rcSound };
 const std::string& RunsQuery(int version)
 {
     const auto query = [](int v, const char* starts, const char* tests) {
         return std::string("SELECT id, kind, started_ms, ended_ms, saved, ") + starts + ", " + tests + ", "
                + SoundRunSql(v) + " FROM runs ORDER BY started_ms, id";
     };
-    static const std::string queries[3] = {
-        query(1, "NULL, NULL", "NULL, 0, NULL, NULL"),
-        query(2, "start_ms, pid", "NULL, 0, NULL, NULL"),
-        query(3, "start_ms, pid", "planned, source, feedback, completed"),
+    static const std::string queries[4] = {
+        query(1, "NULL, NULL", "NULL, 0, NULL, NULL, NULL"),
+        query(2, "start_ms, pid", "NULL, 0, NULL, NULL, NULL"),
+        query(3, "start_ms, pid", "planned, source, feedback, completed, NULL"),
+        query(4, "start_ms, pid", "planned, source, feedback, completed, continued"),
     };
-    return queries[std::clamp(version, 1, 3) - 1];
+    return queries[std::clamp(version, 1, 4) - 1];
 }
 bool HasTable(TSqliteDb& db, const char* name)
 {
@@ -162,6 +165,8 @@ void ReadAnswers(TSqliteDb& db, TJournalHistory& h, const std::vector<std::int64
 }
 
 // Runs that have no answer are left out; the answers' run indices follow.
+// A test's row without answers still says a test was played: it is kept
+// apart, its planned cards all misses.
 void DropEmptyRuns(TJournalHistory& h)
 {
     std::vector<std::uint32_t> newIndex(h.Runs.size());
@@ -170,12 +175,39 @@ void DropEmptyRuns(TJournalHistory& h)
         newIndex[i] = static_cast<std::uint32_t>(kept);
         if (h.Runs[i].Cards > 0)
             h.Runs[kept++] = h.Runs[i];
+        else if (h.Runs[i].Test)
+            h.EmptyTests.push_back(h.Runs[i]);
     }
     if (kept == h.Runs.size())
         return;
     h.Runs.resize(kept);
     for (TJournalAnswer& a : h.Answers)
         a.Run = newIndex[a.Run];
+}
+
+// The journal's count of the tests it began, in the same snapshot as the
+// rows. A key or a count out of rule (edited by hand) is passed over: it
+// could only invent tests.
+void ReadTestsBegun(TSqliteDb& db, TJournalHistory& h)
+{
+    if (static_cast<int>(db.QueryInt("PRAGMA user_version")) < 4)
+        return;
+    const std::string prefix = TestsBegunKey;
+    TSqliteStatement q(db, "SELECT key, value FROM meta WHERE substr(key, 1, length(?1)) = ?1 "
+                           "AND typeof(value) IN ('text', 'integer') ORDER BY key");
+    q.Bind(1, prefix);
+    while (q.Step()) {
+        const std::string key = q.Text(0).substr(prefix.size());
+        int kind = -1, planned = 0, used = 0;
+        long long count = -1;
+        if (std::sscanf(key.c_str(), "%d.%d%n", &kind, &planned, &used) != 2
+            || used != static_cast<int>(key.size())
+            || std::sscanf(q.Text(1).c_str(), "%lld%n", &count, &used) != 1 || used != static_cast<int>(q.Text(1).size()))
+            continue;
+        if (kind < 0 || kind >= ExerciseKindCount || planned < 1 || planned > JournalMaxPlanned || count < 0)
+            continue;
+        h.TestsBegun.push_back({static_cast<TExerciseKind>(kind), planned, count});
+    }
 }
 
 // Every run and every answer, in one snapshot of the database.
@@ -206,12 +238,15 @@ void ReadHistory(TSqliteDb& db, TJournalHistory& h)
             r.Test = TJournalTest{runs.Int(rcPlanned), static_cast<TCardSource>(runs.Int(rcSource)),
                                   runs.Int(rcFeedback) != 0};
             r.Completed = !runs.IsNull(rcCompleted) && runs.Int(rcCompleted) != 0;
+            if (!runs.IsNull(rcContinued))
+                r.Continued = runs.Int(rcContinued);
         }
         h.Runs.push_back(r);
         ids.push_back(r.Id);
     }
     ReadAnswers(db, h, ids);
     DropEmptyRuns(h);
+    ReadTestsBegun(db, h);
 }
 
 } // namespace

@@ -41,6 +41,9 @@ struct TJournalRun {
     // the journal kept tests).
     std::optional<TJournalTest> Test;
     bool Completed = false;               // a test whose last planned card was answered
+    // A test that went on from an earlier journal file: the cards of it
+    // answered there (its Test->Planned is what remained). 0 otherwise.
+    std::int32_t Continued = 0;
 
     TRunEnd End() const { return Saved ? TRunEnd::Saved : EndedMs ? TRunEnd::NotSaved : TRunEnd::Open; }
 };
@@ -52,9 +55,23 @@ struct TJournalAnswer {
     bool Hit = false;
 };
 
+// How many tests of one exercise and length the journal began (its own
+// count, kept apart from the rows, which may be deleted).
+struct TTestsBegun {
+    TExerciseKind Kind = ekBlackWhite;
+    std::int32_t Planned = 0;
+    std::int64_t Count = 0;
+};
+
 struct TJournalHistory {
     std::vector<TJournalRun> Runs;        // oldest first; every run has an answer
     std::vector<TJournalAnswer> Answers;  // in the order they were given
+    // Tests whose row is there but none of whose answers is (deleted, or all
+    // out of rule): every planned card a miss. Oldest first.
+    std::vector<TJournalRun> EmptyTests;
+    // The journal's count of the tests it began, from version 4 on (empty
+    // before): tests begun and no longer there are all misses.
+    std::vector<TTestsBegun> TestsBegun;
     // Rows that break the schema's rules (SoundRunSql, SoundAnswer), runs
     // and answers, not counted; an answer of such a run or of none with them.
     std::int64_t LeftOut = 0;

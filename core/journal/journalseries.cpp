@@ -225,12 +225,12 @@ namespace velarin {
 std::vector<TTestRow> TestRows(const TJournalHistory& history)
 {
     std::vector<TTestRow> rows;
-    for (std::size_t i = 0; i < history.Runs.size(); ++i) {
-        const TJournalRun& run = history.Runs[i];
-        if (!run.Test)
-            continue;
+    // The tests there are, by exercise and length: what the journal's count
+    // of tests begun has more of is gone.
+    std::map<std::pair<int, std::int32_t>, std::int64_t> there;
+    const auto add = [&](const TJournalRun& run, std::uint32_t index) {
         TTestRow row;
-        row.Run = static_cast<std::uint32_t>(i);
+        row.Run = index;
         row.StartedMs = run.StartedMs;
         row.Kind = run.Kind;
         row.Planned = run.Test->Planned;
@@ -238,8 +238,34 @@ std::vector<TTestRow> TestRows(const TJournalHistory& history)
         row.Hits = run.Hits;
         row.Feedback = run.Test->Feedback;
         row.Completed = run.Completed;
+        row.Continued = run.Continued;
         row.Judgement = JudgeTest(row.Hits, row.Planned, KindInfo(row.Kind).Options);
         rows.push_back(row);
+        // A test gone on from an earlier file was begun (and counted) there.
+        if (run.Continued == 0)
+            ++there[{static_cast<int>(run.Kind), run.Test->Planned}];
+    };
+    for (std::size_t i = 0; i < history.Runs.size(); ++i)
+        if (history.Runs[i].Test)
+            add(history.Runs[i], static_cast<std::uint32_t>(i));
+    for (const TJournalRun& run : history.EmptyTests)
+        add(run, NoTestRun);
+    // Oldest first; a test without answers among them by its row's time.
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const TTestRow& a, const TTestRow& b) { return a.StartedMs < b.StartedMs; });
+    for (const TTestsBegun& begun : history.TestsBegun) {
+        const auto found = there.find({static_cast<int>(begun.Kind), begun.Planned});
+        const std::int64_t missing = begun.Count - (found == there.end() ? 0 : found->second);
+        for (std::int64_t m = 0; m < missing; ++m) {
+            TTestRow row;
+            row.Run = NoTestRun;
+            row.Kind = begun.Kind;
+            row.Planned = begun.Planned;
+            row.Completed = false;
+            row.Missing = true;
+            row.Judgement = JudgeTest(0, row.Planned, KindInfo(row.Kind).Options);
+            rows.push_back(row);
+        }
     }
     return rows;
 }

@@ -82,9 +82,13 @@ TChoiceTotals ChoiceTotals(const TJournalHistory& history, TJournalChoice choice
 
 // The tests of the journal (runs with a planned length), oldest first. A
 // test not completed (broken off, or never ended) counts with its unanswered
-// cards as misses: stopping early can never help it.
+// cards as misses: stopping early can never help it. A test's row whose
+// answers are all gone is one with every card a miss, in its place by time;
+// tests the journal began whose rows are gone come last (Missing), their
+// time not known (StartedMs 0).
+inline constexpr std::uint32_t NoTestRun = UINT32_MAX;
 struct TTestRow {
-    std::uint32_t Run = 0;          // index into the history's runs
+    std::uint32_t Run = 0;          // index into the history's runs; NoTestRun for a test without answers there
     std::int64_t StartedMs = 0;
     TExerciseKind Kind = ekBlackWhite;
     std::int32_t Planned = 0, Answered = 0, Hits = 0;

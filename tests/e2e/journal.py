@@ -61,7 +61,7 @@ class JournalOfAUser(unittest.TestCase):
 
         self.assertEqual(stat.S_IMODE(os.stat(journal).st_mode), 0o600)
         db = sqlite3.connect(f"file:{journal}?mode=ro", uri=True)
-        self.assertEqual(db.execute("PRAGMA user_version").fetchone(), (3,))
+        self.assertEqual(db.execute("PRAGMA user_version").fetchone(), (4,))
         # Both runs of this start of the program carry its mark.
         starts = db.execute("SELECT DISTINCT start_ms, pid FROM runs").fetchall()
         self.assertEqual(len(starts), 1)
