@@ -248,8 +248,9 @@ TEST(JournalFaults, TablesThatAreNotTheJournalsAreDamaged)
          1, "the key of answers"},
         // No release writes a version below 1: the tables are the journal's,
         // the number is not.
-        {"a version below 1", JournalSchema, -1, "not a journal"},
-        {"a version far below 1", JournalSchema, -2147483647, "not a journal"},
+        {"the journal's tables, a version below 1", JournalSchema, -1, "not a journal"},
+        {"another program's tables, a version below 1", "CREATE TABLE notes(text TEXT);", -2147483647,
+         "not a journal"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

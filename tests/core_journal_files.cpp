@@ -385,35 +385,54 @@ void MakeWalJournal(const std::string& path, int runs, int perRun)
 } // namespace
 
 // Another copy may open the journal while the window reads it, write, and
-// copy its log into the file (a checkpoint) before the read is done: the read
-// sees the journal whole, as it was when it began, and the check beside it
-// finds nothing damaged. Here the other connection writes into the very run
-// the read is in the middle of.
+// copy its log into the file (a checkpoint) before the read is done. The
+// user's own journal is read through SQLite's log and locks: the read sees it
+// whole, as it was when it began, and the check beside it finds nothing
+// damaged. Another user's journal is read as it stands (its log and index are
+// not this user's to make): a read that its owner wrote under is no verdict,
+// neither damage nor a count, and the window is told to try again. Here the
+// other connection writes into the very run the read is in the middle of.
 TEST(JournalReading, AnotherCopyWritingAndCheckpointingDuringTheReadIsNotSeen)
 {
-    TScratchDir dir;
-    const std::string path = dir.File("journal.sqlite");
-    constexpr int Runs = 3, PerRun = 2000;
-    MakeWalJournal(path, Runs, PerRun);
-    ASSERT_FALSE(Exists(path + "-wal"));
-    std::int64_t seen = 0, checkpointBusy = -1;
-    const TJournalStatus status = ReadCheckedJournal(path, [&](TSqliteDb& db) {
-        TSqliteStatement answers(db, "SELECT run, number FROM answers");
-        while (answers.Step()) {
-            if (++seen != PerRun + PerRun / 2)
-                continue;
-            SQLite::Database other(path, SQLite::OPEN_READWRITE);
-            other.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                       "INSERT INTO answers SELECT 2, " + std::to_string(PerRun) + " + i, i, 1, 0, 5 FROM n");
-            SQLite::Statement checkpoint(other, "PRAGMA wal_checkpoint(TRUNCATE)");
-            checkpoint.executeStep();
-            checkpointBusy = checkpoint.getColumn(0).getInt();
+    struct TCase {
+        const char* Name;
+        bool OthersFile;
+    };
+    for (const TCase& c : {TCase{"the user's own journal", false}, TCase{"another user's journal", true}}) {
+        SCOPED_TRACE(c.Name);
+        if (c.OthersFile && ::geteuid() != 0)
+            GTEST_SKIP() << "needs root to give the journal to another user";
+        TScratchDir dir;
+        const std::string path = dir.File("journal.sqlite");
+        constexpr int Runs = 3, PerRun = 2000;
+        MakeWalJournal(path, Runs, PerRun);
+        ASSERT_FALSE(Exists(path + "-wal"));
+        if (c.OthersFile)
+            GiveToNobody(path);
+        std::int64_t seen = 0, checkpointBusy = -1;
+        const TJournalStatus status = ReadCheckedJournal(path, [&](TSqliteDb& db) {
+            TSqliteStatement answers(db, "SELECT run, number FROM answers");
+            while (answers.Step()) {
+                if (++seen != PerRun + PerRun / 2)
+                    continue;
+                SQLite::Database other(path, SQLite::OPEN_READWRITE);
+                other.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                           "INSERT INTO answers SELECT 2, " + std::to_string(PerRun) + " + i, i, 1, 0, 5 FROM n");
+                SQLite::Statement checkpoint(other, "PRAGMA wal_checkpoint(TRUNCATE)");
+                checkpoint.executeStep();
+                checkpointBusy = checkpoint.getColumn(0).getInt();
+            }
+        });
+        if (c.OthersFile) {
+            EXPECT_EQ(status.Failure, TJournalFailure::InUse) << static_cast<int>(status.Failure) << ": " << status.Detail;
+            EXPECT_EQ(status.Path, path);
+            continue;
         }
-    });
-    EXPECT_TRUE(status.Ok) << static_cast<int>(status.Failure) << ": " << status.Detail;
-    EXPECT_EQ(seen, Runs * PerRun);
-    EXPECT_EQ(checkpointBusy, 1) << "the checkpoint waits for the read";
-    EXPECT_EQ(ReadJournalTotals(path).Totals[ekDigits].Answers, Runs * PerRun + 3000);
+        EXPECT_TRUE(status.Ok) << static_cast<int>(status.Failure) << ": " << status.Detail;
+        EXPECT_EQ(seen, Runs * PerRun);
+        EXPECT_EQ(checkpointBusy, 1) << "the checkpoint waits for the read";
+        EXPECT_EQ(ReadJournalTotals(path).Totals[ekDigits].Answers, Runs * PerRun + 3000);
+    }
 }
 
 // Copies of the program take turns only on a lock of their own user's, in a
