@@ -246,6 +246,11 @@ TEST(JournalFaults, TablesThatAreNotTheJournalsAreDamaged)
          "CREATE TABLE answers(run PRIMARY KEY, number, at_ms, chosen, drawn, think_ms);"
          "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT);",
          1, "the key of answers"},
+        // No release writes a version below 1: the tables are the journal's,
+        // the number is not.
+        {"the journal's tables, a version below 1", JournalSchema, -1, "not a journal"},
+        {"another program's tables, a version below 1", "CREATE TABLE notes(text TEXT);", -2147483647,
+         "not a journal"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -273,6 +278,82 @@ TEST(JournalFaults, TablesThatAreNotTheJournalsAreDamaged)
         ASSERT_FALSE(s.DamagedAs.empty());
         EXPECT_TRUE(ReadFile(s.DamagedAs) == before);
         EXPECT_EQ(CountAnswers(path), 1);
+    }
+}
+
+// The keys are checked for what they are, not only for their columns: the
+// writer takes a new run's id from the row SQLite numbers, which only an
+// INTEGER PRIMARY KEY is (under any other key the run is written with id
+// NULL and its answers name no run), and the readers count answers in the
+// order of their key, which a table without rowid keeps. Anything else is not
+// the journal's tables and is set aside; what SQLite takes for the same keys
+// is accepted.
+TEST(JournalSchema, KeysAreCheckedForWhatTheyAre)
+{
+    const std::string runsRest = "kind INTEGER NOT NULL, started_ms INTEGER NOT NULL, ended_ms INTEGER, "
+                                 "saved INTEGER NOT NULL DEFAULT 0, start_ms INTEGER, pid INTEGER, planned INTEGER, "
+                                 "source INTEGER NOT NULL DEFAULT 0, feedback INTEGER, completed INTEGER";
+    const std::string answersColumns = "run INTEGER NOT NULL, number INTEGER NOT NULL, at_ms INTEGER NOT NULL, "
+                                       "chosen INTEGER NOT NULL, drawn INTEGER NOT NULL, think_ms INTEGER NOT NULL";
+    const std::string journalsRuns = "CREATE TABLE runs(id INTEGER PRIMARY KEY, " + runsRest + ");";
+    const std::string journalsAnswers =
+        "CREATE TABLE answers(" + answersColumns + ", PRIMARY KEY (run, number)) WITHOUT ROWID;";
+    struct TCase {
+        const char* Name;
+        std::string Tables;   // runs and answers; meta is the journal's
+        std::string Refused;  // why, or empty when accepted
+    };
+    const TCase cases[] = {
+        {"the journal's own", journalsRuns + journalsAnswers, ""},
+        {"the key's type in small letters", "CREATE TABLE runs(id integer primary key, " + runsRest + ");" + journalsAnswers,
+         ""},
+        {"the key as a table's constraint, descending",
+         "CREATE TABLE runs(id INTEGER, " + runsRest + ", PRIMARY KEY (id DESC));" + journalsAnswers, ""},
+        {"a column more", "CREATE TABLE runs(id INTEGER PRIMARY KEY, " + runsRest + ", note TEXT);" + journalsAnswers,
+         ""},
+        {"runs keyed by an INT", "CREATE TABLE runs(id INT PRIMARY KEY, " + runsRest + ");" + journalsAnswers,
+         "the key of runs is not the row's number"},
+        {"runs keyed by an untyped id", "CREATE TABLE runs(id PRIMARY KEY, " + runsRest + ");" + journalsAnswers,
+         "the key of runs is not the row's number"},
+        {"runs keyed in descending order", "CREATE TABLE runs(id INTEGER PRIMARY KEY DESC, " + runsRest + ");"
+             + journalsAnswers, "the key of runs is not the row's number"},
+        {"runs without rowid",
+         "CREATE TABLE runs(id INTEGER PRIMARY KEY, " + runsRest + ") WITHOUT ROWID;" + journalsAnswers,
+         "the key of runs is not the row's number"},
+        {"answers with a rowid", journalsRuns + "CREATE TABLE answers(" + answersColumns + ", PRIMARY KEY (run, number));",
+         "answers has a rowid"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScratchDir dir;
+        const std::string path = dir.File("journal.sqlite");
+        {
+            SQLite::Database db(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            db.exec(c.Tables + "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);");
+            db.exec("PRAGMA user_version = " + std::to_string(JournalVersion));
+        }
+        const std::string before = ReadFile(path);
+        const TJournalStatus read = ReadJournal(path).Status;
+        EXPECT_EQ(read.Ok, c.Refused.empty()) << read.Detail;
+        if (!c.Refused.empty()) {
+            EXPECT_EQ(read.Failure, TJournalFailure::Damaged);
+            EXPECT_EQ(read.Detail, c.Refused);
+        }
+
+        TJournal journal(path);
+        const TJournal::TRunId run = journal.BeginRun(ekDigits);
+        for (int i = 0; i < 2; ++i) {
+            const TJournalStatus s = journal.Answer(run, 1, 1, 5);
+            EXPECT_TRUE(s.Ok) << s.Detail;
+            EXPECT_EQ(s.DamagedAs.empty(), c.Refused.empty() || i > 0);
+            if (i == 0 && !s.DamagedAs.empty())
+                EXPECT_TRUE(ReadFile(s.DamagedAs) == before);
+        }
+        // Written where the readers find them.
+        const TJournalTotalsRead totals = ReadJournalTotals(path);
+        EXPECT_TRUE(totals.Status.Ok) << totals.Status.Detail;
+        EXPECT_EQ(totals.Totals[ekDigits].Answers, 2);
+        EXPECT_EQ(Rows(path, "SELECT count(*) FROM runs WHERE id IS NULL"), std::vector<std::string>{"0"});
     }
 }
 

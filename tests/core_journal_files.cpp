@@ -8,11 +8,16 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 
 #include "core_support.h"
 #include "core/journal/journal.h"
+#include "core/journal/journalhistory.h"
 #include "core/journal/journalread.h"
+#include "core/results/safereplace.h"
+#include "journal_fixture.h"
 
 using namespace velarin;
 using namespace velarin::testing;
@@ -266,8 +271,9 @@ TEST(JournalFailures, FileSizeLimitWhenTheJournalIsMadeGivesItsReason)
     EXPECT_EQ(seen->Pending, 1);
 }
 
-// Reading needs no write access and leaves nothing behind, and never misses
-// an answer a writer still holding the journal has committed.
+// Reading needs no write access and leaves nothing behind where it has none
+// (where it has, at most SQLite's empty log and index), and never misses an
+// answer a writer still holding the journal has committed.
 TEST(JournalReading, ReadsWithoutWriteAccessCreatesNothingAndSeesALiveWritersAnswers)
 {
     struct TCase {
@@ -302,7 +308,7 @@ TEST(JournalReading, ReadsWithoutWriteAccessCreatesNothingAndSeesALiveWritersAns
             }
             ::chmod(folder.c_str(), 0555);
         }
-        const std::vector<std::string> before = [&] {
+        std::vector<std::string> before = [&] {
             std::vector<std::string> names;
             for (const auto& entry : std::filesystem::directory_iterator(folder))
                 names.push_back(entry.path().filename().string());
@@ -343,6 +349,211 @@ TEST(JournalReading, ReadsWithoutWriteAccessCreatesNothingAndSeesALiveWritersAns
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             after.push_back(entry.path().filename().string());
         std::sort(after.begin(), after.end());
-        EXPECT_EQ(after, before) << "reading created nothing";
+        // Where a writer of the user's may come, the read goes through SQLite's
+        // log and its index, which it makes when they are missing.
+        if (!c.ReadOnlyFolder && !c.LiveWriter) {
+            before.push_back("journal.sqlite-shm");
+            before.push_back("journal.sqlite-wal");
+        }
+        EXPECT_EQ(after, before) << "reading created nothing else";
     }
+}
+
+namespace {
+
+bool Exists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A closed journal in WAL mode, as the program leaves it, with `runs` digits
+// runs of `perRun` answers each, run after run in the file.
+void MakeWalJournal(const std::string& path, int runs, int perRun)
+{
+    SQLite::Database db(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec(JournalSchema);
+    db.exec("PRAGMA user_version = " + std::to_string(JournalVersion));
+    for (int r = 1; r <= runs; ++r)
+        db.exec("INSERT INTO runs(id, kind, started_ms) VALUES (" + std::to_string(r) + ", "
+                + std::to_string(static_cast<int>(ekDigits)) + ", 0)");
+    db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(perRun)
+            + ") INSERT INTO answers SELECT runs.id, i, i, i % 10, 0, 5 FROM runs, n");
+    db.exec("PRAGMA journal_mode = WAL");
+}
+
+} // namespace
+
+// Another copy may open the journal while the window reads it, write, and
+// copy its log into the file (a checkpoint) before the read is done. The
+// user's own journal is read through SQLite's log and locks: the read sees it
+// whole, as it was when it began, and the check beside it finds nothing
+// damaged. Another user's journal is read as it stands (its log and index are
+// not this user's to make): a read that its owner wrote under is no verdict,
+// neither damage nor a count, and the window is told to try again. Here the
+// other connection writes into the very run the read is in the middle of.
+TEST(JournalReading, AnotherCopyWritingAndCheckpointingDuringTheReadIsNotSeen)
+{
+    struct TCase {
+        const char* Name;
+        bool OthersFile;
+    };
+    for (const TCase& c : {TCase{"the user's own journal", false}, TCase{"another user's journal", true}}) {
+        SCOPED_TRACE(c.Name);
+        if (c.OthersFile && ::geteuid() != 0)
+            GTEST_SKIP() << "needs root to give the journal to another user";
+        TScratchDir dir;
+        const std::string path = dir.File("journal.sqlite");
+        constexpr int Runs = 3, PerRun = 2000;
+        MakeWalJournal(path, Runs, PerRun);
+        ASSERT_FALSE(Exists(path + "-wal"));
+        if (c.OthersFile)
+            GiveToNobody(path);
+        std::int64_t seen = 0, checkpointBusy = -1;
+        const TJournalStatus status = ReadCheckedJournal(path, [&](TSqliteDb& db) {
+            TSqliteStatement answers(db, "SELECT run, number FROM answers");
+            while (answers.Step()) {
+                if (++seen != PerRun + PerRun / 2)
+                    continue;
+                SQLite::Database other(path, SQLite::OPEN_READWRITE);
+                other.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                           "INSERT INTO answers SELECT 2, " + std::to_string(PerRun) + " + i, i, 1, 0, 5 FROM n");
+                SQLite::Statement checkpoint(other, "PRAGMA wal_checkpoint(TRUNCATE)");
+                checkpoint.executeStep();
+                checkpointBusy = checkpoint.getColumn(0).getInt();
+            }
+        });
+        if (c.OthersFile) {
+            EXPECT_EQ(status.Failure, TJournalFailure::InUse) << static_cast<int>(status.Failure) << ": " << status.Detail;
+            EXPECT_EQ(status.Path, path);
+            continue;
+        }
+        EXPECT_TRUE(status.Ok) << static_cast<int>(status.Failure) << ": " << status.Detail;
+        EXPECT_EQ(seen, Runs * PerRun);
+        EXPECT_EQ(checkpointBusy, 1) << "the checkpoint waits for the read";
+        EXPECT_EQ(ReadJournalTotals(path).Totals[ekDigits].Answers, Runs * PerRun + 3000);
+    }
+}
+
+// Copies of the program take turns only on a lock of their own user's, in a
+// place no one else can open: a lock on the journal's folder itself, which
+// anyone who may read the folder can take, holds up nothing, neither the
+// answers and the end nor setting a damaged journal aside.
+TEST(JournalTurns, ALockOnTheFolderItselfHoldsUpNoAnswer)
+{
+    struct TCase {
+        const char* Name;
+        bool Damaged;
+    };
+    for (const TCase& c : {TCase{"a healthy journal", false}, TCase{"a damaged journal, set aside", true}}) {
+        SCOPED_TRACE(c.Name);
+        TScratchDir dir;
+        const std::string path = dir.File("journal.sqlite");
+        if (c.Damaged)
+            WriteFile(path, std::string(8192, 'x'));
+        const int folder = ::open(dir.Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(folder, 0);
+        ASSERT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);
+        {
+            TJournal journal(path);
+            const TJournal::TRunId run = journal.BeginRun(ekDigits);
+            for (int i = 0; i < 3; ++i) {
+                const TJournalStatus s = journal.Answer(run, i, 0, 5);
+                EXPECT_TRUE(s.Ok) << static_cast<int>(s.Failure) << ": " << s.Detail;
+                EXPECT_EQ(!s.DamagedAs.empty(), c.Damaged && i == 0);
+            }
+            EXPECT_TRUE(journal.EndRun(run, true).Ok);
+            EXPECT_EQ(journal.Close(1000).LostAnswers, 0u);
+        }
+        ::close(folder);
+        EXPECT_EQ(DigitsAnswers(path), 3);
+    }
+}
+
+// The copies' own turn: setting aside holds it alone, opening shares it. A
+// copy opening the journal waits for no other copy opening it, only for one
+// setting a damaged journal aside, and says so, naming the journal; its
+// answer waits in memory and goes with the next once the turn is let go.
+TEST(JournalTurns, OpeningWaitsOnlyForACopySettingAside)
+{
+    struct TCase {
+        const char* Name;
+        bool Damaged;
+        bool HeldAlone;
+        bool FirstWritten;
+    };
+    const TCase cases[] = {
+        {"healthy, another copy opening it", false, false, true},
+        {"healthy, another copy setting it aside", false, true, false},
+        {"damaged, another copy opening it", true, false, false},
+        {"damaged, another copy setting it aside", true, true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScratchDir dir;
+        const std::string path = dir.File("journal.sqlite");
+        if (c.Damaged)
+            WriteFile(path, std::string(8192, 'x'));
+        else
+            MakeJournal(path, 1);
+        int turn = -1;
+        ASSERT_EQ(TakeFolderTurn(dir.Path, "journal", !c.HeldAlone, 0, turn), 0);
+        TJournal journal(path);
+        const TJournal::TRunId run = journal.BeginRun(ekDigits);
+        const TJournalStatus first = journal.Answer(run, 1, 0, 5);
+        EXPECT_EQ(first.Ok, c.FirstWritten) << first.Detail;
+        if (!c.FirstWritten) {
+            EXPECT_EQ(first.Failure, TJournalFailure::SettingAside);
+            EXPECT_EQ(first.Path, path);
+            EXPECT_EQ(journal.Pending(), 1u);
+        }
+        ::close(turn);
+        const TJournalStatus second = journal.Answer(run, 2, 0, 5);
+        EXPECT_TRUE(second.Ok) << static_cast<int>(second.Failure) << ": " << second.Detail;
+        EXPECT_EQ(journal.Close(1000).LostAnswers, 0u);
+        EXPECT_EQ(DigitsAnswers(path), c.Damaged ? 2 : 3);
+    }
+}
+
+// A write cut off halfway (here the step up from version 2, killed) leaves
+// SQLite's rollback file beside the journal. The readers, which write
+// nothing, cannot play it back: they say the journal was interrupted, not
+// that access is refused or that it is damaged, and change nothing. The next
+// answer plays it back and goes on, and the journal reads whole again.
+TEST(JournalReading, AWriteCutOffIsToldAsSuchAndMendedByTheNextAnswer)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite");
+    {
+        TFixtureJournal fixture(path, 2);
+        fixture.Add({ekDigits, 1000, true, Answers(1000, "hmh")});
+    }
+    const int killed = RunInChild([&] {
+        SQLite::Database db(path, SQLite::OPEN_READWRITE);
+        db.exec("PRAGMA cache_size = 10; BEGIN; ALTER TABLE runs ADD COLUMN planned INTEGER; "
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                "INSERT INTO meta SELECT 'pad' || i, hex(randomblob(2000)) FROM n");
+        ::raise(SIGKILL);
+        return 0;
+    });
+    ASSERT_EQ(killed, 128 + SIGKILL);
+    ASSERT_TRUE(Exists(path + "-journal"));
+    const std::string before = ReadFile(path), rollback = ReadFile(path + "-journal");
+
+    const TJournalStatus read[] = {OpenJournalForReading(path).Status, ReadJournal(path).Status,
+                                   ReadJournalTotals(path).Status};
+    for (const TJournalStatus& s : read) {
+        EXPECT_EQ(s.Failure, TJournalFailure::Interrupted) << static_cast<int>(s.Failure) << ": " << s.Detail;
+        EXPECT_EQ(s.Path, path);
+    }
+    EXPECT_TRUE(ReadFile(path) == before);
+    EXPECT_TRUE(ReadFile(path + "-journal") == rollback);
+
+    TJournal journal(path);
+    const TJournalStatus s = journal.Answer(journal.BeginRun(ekDigits), 1, 1, 5);
+    EXPECT_TRUE(s.Ok) << s.Detail;
+    EXPECT_TRUE(s.DamagedAs.empty());
+    const TJournalTotalsRead totals = ReadJournalTotals(path);
+    EXPECT_TRUE(totals.Status.Ok) << totals.Status.Detail;
+    EXPECT_EQ(totals.Totals[ekDigits].Answers, 4);
 }

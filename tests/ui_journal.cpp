@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "ui/statistics/barchart.h"
 #include "core/exercise/exercise.h"
@@ -21,6 +22,7 @@
 #include "ui/files/journalfile.h"
 #include "ui/common/openers.h"
 #include "core/results/results.h"
+#include "core/results/safereplace.h"
 #include "core/chance/statistics.h"
 #include "ui_support.h"
 
@@ -291,6 +293,35 @@ private slots:
         QVERIFY2(none.isEmpty(), qPrintable(none));
         SQLite::Database db(JournalPath(), SQLite::OPEN_READONLY);
         QCOMPARE(db.execAndGet("SELECT count(*) FROM answers").getInt(), 2);
+    }
+
+    // Another copy of the user's kept its turn to set a damaged journal aside
+    // past the wait: the answers wait without a word, and the box at exit says
+    // what held them, naming the folder (no longer "another copy is using it"
+    // over an empty line).
+    void exitNamesTheFolderWhereAnotherCopyWasSettingTheJournalAside()
+    {
+        QFile damaged(QString::fromStdString(JournalPath()));
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(8192, 'x'));
+        damaged.close();
+        const QString folder = FDir.FilePath({});
+        int turn = -1;
+        QCOMPARE(velarin::TakeFolderTurn(folder.toStdString(), "journal", false, 0, turn), 0);
+        TExerciseForm* w = OpenDigits();
+        w->Answer(1);
+        w->Answer(2);
+        QCoreApplication::processEvents();
+        QVERIFY(JournalBoxes().isEmpty());
+        QString text;
+        AnswerNextModal(text);
+        CloseJournalAtExit(nullptr, 100);
+        ::close(turn);
+        QVERIFY2(text.contains(QStringLiteral("не записано ответов: 2.")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("переименовывала повреждённый дневник в папке\n")
+                               + QDir::toNativeSeparators(QDir::cleanPath(folder))),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QString::fromStdString(JournalPath())), qPrintable(text));
     }
 
     // A small journal: digits 5 of 21, colours 3 of 8 (one run never ended).

@@ -17,7 +17,9 @@
 #include <QStackedWidget>
 #include <QTableView>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/chance/chance.h"
@@ -317,6 +319,10 @@ void JournalWindowTest::unreadableJournalGivesItsReasonInsteadOfThePlots_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("not a database") << QByteArray(4096, 'x') << 0 << QStringLiteral("не прочитан: файл повреждён или не является дневником программы.");
     QTest::newRow("newer version") << QByteArray() << velarin::JournalVersion + 1 << QStringLiteral("не прочитан: он записан более новой версией программы");
+    // Version -1 here: a journal whose writing was killed halfway, its rollback file beside it.
+    QTest::newRow("a write cut off") << QByteArray() << -1
+                                     << QStringLiteral("не прочитан: запись в него была прервана; он будет исправлен "
+                                                       "при следующем ответе в упражнении.");
 }
 
 void JournalWindowTest::unreadableJournalGivesItsReasonInsteadOfThePlots()
@@ -325,7 +331,24 @@ void JournalWindowTest::unreadableJournalGivesItsReasonInsteadOfThePlots()
     QFETCH(int, version);
     QFETCH(QString, reason);
     const QString path = TFormDnevnik::JournalPath();
-    if (version) {
+    QStringList files{QStringLiteral("journal.sqlite")};
+    if (version == -1) {
+        WriteFixture(FixtureRuns);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("PRAGMA cache_size = 10; BEGIN; "
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                    "INSERT INTO meta SELECT 'pad' || i, hex(randomblob(2000)) FROM n");
+            ::raise(SIGKILL);
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        files << QStringLiteral("journal.sqlite-journal");
+    } else if (version) {
         WriteFixture(FixtureRuns);
         SQLite::Database(path.toStdString(), SQLite::OPEN_READWRITE).exec("PRAGMA user_version = " + std::to_string(version));
     } else {
@@ -347,7 +370,7 @@ void JournalWindowTest::unreadableJournalGivesItsReasonInsteadOfThePlots()
     QFile after(path);
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), was);
-    QCOMPARE(QDir(FDir->path()).entryList(QDir::Files), QStringList{QStringLiteral("journal.sqlite")});
+    QCOMPARE(QDir(FDir->path()).entryList(QDir::Files), files);
 }
 
 void JournalWindowTest::plotsFitTheWindowAtItsDesignSize()

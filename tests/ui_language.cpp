@@ -207,8 +207,9 @@ private slots:
         unsynced.UnsyncedFolder = "/tmp";
         QTest::newRow("written, not confirmed on the disk") << UnconfirmedSaveText("/tmp/Rezult.rzt", unsynced);
         QTest::newRow("kept file") << KeptFileText("/tmp/Rezult.rzt.bad");
-        for (TJournalFailure f : {TJournalFailure::NotRegularFile, TJournalFailure::InUse, TJournalFailure::Damaged,
-                                  TJournalFailure::Newer, TJournalFailure::SystemError}) {
+        for (TJournalFailure f : {TJournalFailure::NotRegularFile, TJournalFailure::InUse, TJournalFailure::SettingAside,
+                                  TJournalFailure::Interrupted, TJournalFailure::Damaged, TJournalFailure::Newer,
+                                  TJournalFailure::SystemError}) {
             velarin::TJournalStatus s;
             s.Ok = false;
             s.Failure = f;

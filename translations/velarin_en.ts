@@ -1009,6 +1009,32 @@ These answers are lost. The results file is not affected.</translation>
         <source>Ответы не сохранены в файл «%1»: %2.</source>
         <translation>The answers were not saved to the file &quot;%1&quot;: %2.</translation>
     </message>
+    <message>
+        <source>Другая копия программы сейчас переименовывает повреждённый дневник в папке
+%1
+Ответы будут записаны, как только она закончит</source>
+        <translation>Another copy of the program is renaming a damaged journal in the folder
+%1
+The answers will be written as soon as it is done</translation>
+    </message>
+    <message>
+        <source>Запись в дневник была прервана; он будет исправлен при следующем ответе</source>
+        <translation>Writing to the journal was interrupted; it will be mended at the next answer</translation>
+    </message>
+    <message>
+        <source>другая копия программы переименовывает повреждённый дневник в папке «%1»; откройте дневник чуть позже</source>
+        <translation>another copy of the program is renaming a damaged journal in the folder &quot;%1&quot;; open the journal a little later</translation>
+    </message>
+    <message>
+        <source>запись в него была прервана; он будет исправлен при следующем ответе в упражнении</source>
+        <translation>writing to it was interrupted; it will be mended at the next answer in an exercise</translation>
+    </message>
+    <message>
+        <source>Всё это время другая копия программы переименовывала повреждённый дневник в папке
+%1</source>
+        <translation>All this time another copy of the program was renaming a damaged journal in the folder
+%1</translation>
+    </message>
 </context>
 <context>
     <name>TVelarinApp</name>

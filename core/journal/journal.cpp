@@ -49,6 +49,10 @@ TJournalStatus FromSqlite(sqlite3* db, int code, const char* what)
 {
     const int primary = code & 0xff;
     std::string detail = what ? what : ::sqlite3_errstr(code);
+    // A write cut off (a migration killed halfway) left its rollback file:
+    // only a connection that may write plays it back, as the next answer does.
+    if (code == SQLITE_READONLY_ROLLBACK)
+        return Fail(TJournalFailure::Interrupted, 0, detail);
     switch (primary) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return Fail(TJournalFailure::InUse, 0, detail);
@@ -135,6 +139,8 @@ struct TFileCheck {
     // Neither a write-ahead log nor a rollback journal beside it: no connection
     // has the journal open, and the file alone holds every committed answer.
     bool Quiet = false;
+    struct stat Seen {};   // the file as it was looked at
+    bool AsItStands = false;   // a reader's: ReadAsItStands
 };
 
 TJournalStatus FailAt(const std::string& path, TJournalFailure failure, int error = 0, std::string detail = {})
@@ -233,7 +239,7 @@ TFileCheck CheckFile(const std::string& path, bool create, bool privateFolder = 
             check.Status.Path = check.Path;
             return check;
         }
-        struct stat st {};
+        struct stat& st = check.Seen;
         const int statResult = ::fstat(fd, &st);
         const int statError = errno;
         ::close(fd);
@@ -273,6 +279,9 @@ TJournalStatus Inspect(TSqliteDb& db, int& version, bool wholeFile = true)
         version = UserVersion(db);
         if (version > JournalVersion)
             return Fail(TJournalFailure::Newer, 0, "user_version " + std::to_string(version));
+        // No release of the program writes a version below 1 into a journal.
+        if (version < 0)
+            return Fail(TJournalFailure::Damaged, 0, "not a journal: user_version " + std::to_string(version));
         if (wholeFile && !QuickCheckPasses(db))
             return Fail(TJournalFailure::Damaged, 0, "quick_check");
     } catch (const TSqliteError& e) {
@@ -328,6 +337,18 @@ std::string SchemaFault(TSqliteDb& db, int version)
         if (std::count_if(found.begin(), found.end(), [](const auto& f) { return f.second != 0; }) != keys)
             return std::string("the key of ") + table + " is not as made";
     }
+    // The writer takes a new run's id from the row SQLite numbers, so runs.id
+    // must be that number (INTEGER PRIMARY KEY): any other key leaves the id
+    // NULL, and the run's answers name no run. A rowid table keeps such a key
+    // in an index of its own, and so does a table without rowid. The readers
+    // count answers in the order the file keeps them, run after run: answers
+    // is kept in the order of its key, a table without rowid.
+    TSqliteStatement keyIndexes(db, "SELECT count(*) FROM pragma_index_list('runs') WHERE origin = 'pk'");
+    if (!keyIndexes.Step() || keyIndexes.Int64(0) != 0)
+        return "the key of runs is not the row's number";
+    TSqliteStatement withoutRowid(db, "SELECT wr FROM pragma_table_list('answers')");
+    if (!withoutRowid.Step() || withoutRowid.Int64(0) != 1)
+        return "answers has a rowid";
     return {};
 }
 
@@ -365,32 +386,23 @@ TFileId IdOf(const struct stat& st) { return {st.st_dev, st.st_ino}; }
 // something else by now (another copy has set it aside already, or replaced
 // it): there is nothing of ours to move. A regular file's write-ahead log and
 // index go with it: left behind they would be replayed into the new journal.
-// Copies setting aside in one folder take turns, holding a lock on the folder
-// itself: between one copy's look at the entry and its rename, another's
-// rename and its new journal could slip in, and that new journal would be
-// moved aside instead of the damaged file. The turn is held for two renames;
-// it is waited for at most `waitMs`. Where the folder cannot be locked at all
-// the copies go on without turns, as the checks after the rename still keep
-// a moved journal from staying aside for good.
+// Copies setting aside in one folder take turns: between one copy's look at
+// the entry and its rename, another's rename and its new journal could slip
+// in, and that new journal would be moved aside instead of the damaged file.
+// The turn is a lock beside the save's, in a place of the user's own that no
+// other user can open (a lock on the folder itself anyone who may read the
+// folder could hold, and stop every answer). Setting aside holds it alone, for
+// two renames; opening a journal shares it, so opening waits for no other
+// opening, only for a rename under way. It is waited for at most `waitMs`.
+// Where there is no such place the copies go on without turns, as the checks
+// after the rename still keep a moved journal from staying aside for good.
 class TFolderTurn {
 public:
-    TFolderTurn(const std::string& path, int waitMs)
+    TFolderTurn(const std::string& path, bool alone, int waitMs)
     {
         const auto slash = path.rfind('/');
         const std::string folder = slash == std::string::npos ? "." : path.substr(0, std::max<std::size_t>(slash, 1));
-        Fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (Fd < 0)
-            return;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-        while (::flock(Fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK && errno != EINTR)
-                return;
-            if (std::chrono::steady_clock::now() >= deadline) {
-                TimedOut = true;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        TimedOut = TakeFolderTurn(folder, "journal", !alone, waitMs, Fd) == EWOULDBLOCK;
     }
     ~TFolderTurn()
     {
@@ -409,7 +421,7 @@ private:
 int SetAside(const std::string& path, TFileId inspected, int waitMs, std::string& newName)
 {
     newName.clear();
-    const TFolderTurn turn(path, waitMs);
+    const TFolderTurn turn(path, true, waitMs);
     if (turn.TimedOut)
         return EWOULDBLOCK;
     struct stat entry {};
@@ -500,21 +512,61 @@ std::string FileUri(const std::string& path, const char* query)
     return uri + "?" + query;
 }
 
+// Whether the journal is read as it stands (SQLite's immutable=1: no log, no
+// index, no lock, nothing created beside it). Only a `quiet` journal, one
+// without a log, has every committed answer in the file itself, and only
+// where no copy of this user's can open it meanwhile: another copy's writer
+// would add a log and then copy it into the file (a checkpoint), rewriting
+// pages under the read. Those are a folder the user may not write to, where
+// no writer of theirs can make its log, and another user's file, where the
+// log and index a reader made would be this user's and stop its owner's
+// writer. Anywhere else the journal is read through its log and locks, whose
+// files SQLite makes beside it when they are missing.
+bool ReadAsItStands(const TFileCheck& check)
+{
+    if (!check.Quiet)
+        return false;
+    if (check.Seen.st_uid != ::geteuid())
+        return true;
+    const auto slash = check.Path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : check.Path.substr(0, std::max<std::size_t>(slash, 1));
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+// Whether the file read as it stands was written meanwhile (by its owner,
+// or by someone who may write the folder after all): then what was read
+// may be torn, and it is no verdict on the file. Its log or rollback file
+// beside it now, or any change to the file itself, says so.
+bool WrittenSince(const TFileCheck& check)
+{
+    struct stat now {};
+    if (::lstat(check.Path.c_str(), &now) != 0)
+        return true;
+    const struct stat& seen = check.Seen;
+    if (now.st_dev != seen.st_dev || now.st_ino != seen.st_ino || now.st_size != seen.st_size
+        || now.st_mtim.tv_sec != seen.st_mtim.tv_sec || now.st_mtim.tv_nsec != seen.st_mtim.tv_nsec
+        || now.st_ctim.tv_sec != seen.st_ctim.tv_sec || now.st_ctim.tv_nsec != seen.st_ctim.tv_nsec)
+        return true;
+    struct stat side {};
+    return ::lstat((check.Path + "-wal").c_str(), &side) == 0 || ::lstat((check.Path + "-journal").c_str(), &side) == 0;
+}
+
+TJournalStatus WrittenDuringTheRead(const TFileCheck& check)
+{
+    return FailAt(check.Path, TJournalFailure::InUse, 0, "written while it was read");
+}
+
 // Read-only, a link at the last step not followed (CheckFile has resolved
-// them), nothing created. A journal in WAL mode is read through its log and
-// the log's index, which SQLite makes when they are missing (and a read-only
-// connection leaves behind), or fails to make in a folder the user may not
-// write to. A `quiet` journal, one without a log, has every committed answer
-// in the file itself: it is read as it stands, with no log, no index and no
-// lock. A writer that opens it meanwhile adds answers to a log of its own,
-// which this read does not need. A reader's connection is used by one
-// thread at a time, so SQLite's lock around each call is left out: it costs
-// a read of a million answers about a quarter more CPU.
-TSqliteDb OpenReadOnly(const std::string& resolvedPath, bool quiet, int busyWaitMs)
+// them), and read as it stands where ReadAsItStands says so. A reader's
+// connection is used by one thread at a time, so SQLite's lock around each
+// call is left out: it costs a read of a million answers about a quarter
+// more CPU.
+TSqliteDb OpenReadOnly(const TFileCheck& check, int busyWaitMs)
 {
     const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
-    TSqliteDb db = quiet ? TSqliteDb(FileUri(resolvedPath, "immutable=1"), flags | SQLITE_OPEN_URI, busyWaitMs)
-                         : TSqliteDb(resolvedPath, flags, busyWaitMs);
+    TSqliteDb db = check.AsItStands
+                       ? TSqliteDb(FileUri(check.Path, "immutable=1"), flags | SQLITE_OPEN_URI, busyWaitMs)
+                       : TSqliteDb(check.Path, flags, busyWaitMs);
     // Copied page by page, never mapped: a file cut short while it is read
     // is then a read error, where a mapped page past its new end would kill
     // the program (SIGBUS).
@@ -548,7 +600,7 @@ TJournalReader OpenCheckedFile(const TFileCheck& check, int busyWaitMs, bool who
 {
     TJournalReader reader;
     try {
-        TSqliteDb db = OpenReadOnly(check.Path, check.Quiet, busyWaitMs);
+        TSqliteDb db = OpenReadOnly(check, busyWaitMs);
         TJournalStatus status = CheckForReading(db, wholeFile);
         status.Path = check.Path;
         reader.Status = status;
@@ -571,7 +623,7 @@ TJournalStatus QuickCheckAlone(const TFileCheck& check, int busyWaitMs)
 {
     TJournalStatus status;
     try {
-        TSqliteDb db = OpenReadOnly(check.Path, check.Quiet, busyWaitMs);
+        TSqliteDb db = OpenReadOnly(check, busyWaitMs);
         try {
             if (!QuickCheckPasses(db))
                 status = Fail(TJournalFailure::Damaged, 0, "quick_check");
@@ -589,50 +641,67 @@ TJournalStatus QuickCheckAlone(const TFileCheck& check, int busyWaitMs)
 
 TJournalReader OpenJournalForReading(const std::string& path, int busyWaitMs)
 {
-    const TFileCheck check = CheckFile(path, false);
+    TFileCheck check = CheckFile(path, false);
     if (!check.Exists) {
         TJournalReader reader;
         reader.Status = check.Status;
         return reader;
     }
-    return OpenCheckedFile(check, busyWaitMs, true);
+    check.AsItStands = ReadAsItStands(check);
+    TJournalReader reader = OpenCheckedFile(check, busyWaitMs, true);
+    // What the caller reads next is the caller's: only the checks are vouched for here.
+    if (check.AsItStands && WrittenSince(check)) {
+        reader.Db.reset();
+        reader.Status = WrittenDuringTheRead(check);
+    }
+    return reader;
 }
 
 TJournalStatus ReadCheckedJournal(const std::string& path, const std::function<void(TSqliteDb&)>& read,
                                   int busyWaitMs)
 {
-    const TFileCheck check = CheckFile(path, false);
+    TFileCheck check = CheckFile(path, false);
     if (!check.Exists)
         return check.Status;
+    check.AsItStands = ReadAsItStands(check);
     // The quick checks first, on the read's own connection: the read starts
     // only on a database of ours, of this version or older.
     TJournalReader reader = OpenCheckedFile(check, busyWaitMs, false);
-    if (!reader.Db)
+    if (!reader.Db) {
+        if (check.AsItStands && WrittenSince(check))
+            return WrittenDuringTheRead(check);
         return reader.Status;
+    }
     // quick_check reads the whole file and takes as long as reading every
     // answer: on a connection and a thread of its own, beside the read, the
     // two take the time of one (a million answers: about 100 ms less with a
     // core free for the check).
     std::future<TJournalStatus> checking;
+    std::optional<TJournalStatus> checked;
     try {
         checking = std::async(std::launch::async, QuickCheckAlone, std::cref(check), busyWaitMs);
     } catch (const std::system_error&) {
         // No thread to be had: the check here, before the read.
-        if (TJournalStatus checked = QuickCheckAlone(check, busyWaitMs); !checked.Ok)
-            return checked;
+        checked = QuickCheckAlone(check, busyWaitMs);
     }
     // The read's own fault, kept until the check has had its say.
     std::optional<TJournalStatus> readFailure;
-    try {
-        read(*reader.Db);
-    } catch (const TSqliteError& e) {
-        readFailure = Fail(e.Primary() == SQLITE_BUSY ? TJournalFailure::InUse : TJournalFailure::Damaged, 0,
-                           e.what());
-        readFailure->Path = reader.Status.Path;
+    if (!checked || checked->Ok) {
+        try {
+            read(*reader.Db);
+        } catch (const TSqliteError& e) {
+            readFailure = Fail(e.Primary() == SQLITE_BUSY ? TJournalFailure::InUse : TJournalFailure::Damaged, 0,
+                               e.what());
+            readFailure->Path = reader.Status.Path;
+        }
     }
     if (checking.valid())
-        if (TJournalStatus checked = checking.get(); !checked.Ok)
-            return checked;
+        checked = checking.get();
+    // Neither damage nor answers seen in a file that changed under the read.
+    if (check.AsItStands && WrittenSince(check))
+        return WrittenDuringTheRead(check);
+    if (checked && !checked->Ok)
+        return *checked;
     return readFailure ? *readFailure : reader.Status;
 }
 
@@ -848,13 +917,13 @@ TJournalStatus TJournal::TImpl::OpenOnce(int waitMs, bool& damaged, TFileId& ins
 TJournalStatus TJournal::TImpl::OpenFile(int waitMs, bool& damaged, TFileId& inspected, bool& replaced)
 {
     damaged = false;
-    // Opening and laying out take the folder's turn too. SQLite finds a
-    // journal's rollback file by name: a copy still looking at a damaged file
-    // that another copy has just set aside would take the new journal's
-    // rollback file for its own, play it into the damaged file and delete it.
-    const TFolderTurn turn(Path, waitMs);
+    // Opening and laying out share the turn. SQLite finds a journal's log,
+    // index and rollback file by name: a copy still opening a damaged file
+    // that another copy has just set aside would take the new journal's for
+    // its own, play them into the damaged file and delete them.
+    const TFolderTurn turn(Path, false, waitMs);
     if (turn.TimedOut)
-        return Fail(TJournalFailure::InUse, 0, "another copy is opening it");
+        return FailAt(Path, TJournalFailure::SettingAside, 0, "another copy is setting it aside");
     const TFileCheck check = CheckFile(Path, true, Options.PrivateFolder);
     if (!check.Exists)
         return check.Status;
@@ -916,6 +985,8 @@ std::string TJournal::TImpl::LayOut(TSqliteDb& db, int& version)
     version = UserVersion(db);
     if (version > JournalVersion)
         return {};
+    if (version < 0)
+        return "not a journal: user_version " + std::to_string(version);
     if (version > 0 && version < JournalVersion) {
         if (std::string fault = SchemaFault(db, version); !fault.empty())
             return fault;
@@ -1007,7 +1078,7 @@ TJournalStatus TJournal::TImpl::Replace(TJournalStatus why, TFileId damaged, int
         std::string aside;
         if (const int error = SetAside(Path, damaged, waitMs, aside)) {
             if (error == EWOULDBLOCK)
-                return Fail(TJournalFailure::InUse, 0, "another copy is setting it aside");
+                return FailAt(Path, TJournalFailure::SettingAside, 0, "another copy is setting it aside");
             TJournalStatus failed = Fail(TJournalFailure::Damaged, error, "rename: " + why.Detail);
             failed.Path = Path;
             return failed;
@@ -1038,7 +1109,7 @@ TJournalStatus TJournal::TImpl::Settle(TJournalStatus status)
             }
             RunsFile = Opened;
         }
-    } else if (status.Failure != TJournalFailure::InUse) {
+    } else if (status.Failure != TJournalFailure::InUse && status.Failure != TJournalFailure::SettingAside) {
         Unusable = status;
         Unusable->DamagedAs.clear();   // told once, with the failure that set it aside
     }

@@ -66,6 +66,8 @@ enum class TJournalFailure {
     NotOwnFile,       // a file of another user's at the path or beside it (Path names it); left alone
     SharedFolder,     // the folder (Path) is another user's, or others may write to it: nothing written
     InUse,            // another copy of the program held it past the wait
+    SettingAside,     // another copy of the user's kept its turn to set a damaged journal aside (Path) past the wait
+    Interrupted,      // reading: a write was cut off (a rollback file beside it); the next answer mends it
     Damaged,          // not a database, failed quick_check (readers), SQLite met damage writing, or its tables are not the journal's (Detail says which)
     Newer,            // written by a newer version of the program
 };

@@ -130,10 +130,10 @@ TSaveStatus Failed(int error, const char* step)
 
 // Used only where no thread can be started: it can lose the lock again and
 // again to savers that block in the kernel, but it cannot wait past the deadline.
-int PollLock(int fd, std::chrono::steady_clock::time_point deadline)
+int PollLock(int fd, int how, std::chrono::steady_clock::time_point deadline)
 {
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (::flock(fd, how | LOCK_NB) == 0)
             return 0;
         if (errno == EINTR)
             continue;
@@ -167,9 +167,9 @@ void InstallWakeHandler()
 // It runs in a thread so that the caller can stop at the deadline; then the
 // thread is woken by a signal until it gives up, and joined, so a save given
 // up on leaves neither a thread nor a descriptor behind.
-int WaitForLock(int fd, int waitMs)
+int WaitForLock(int fd, int how, int waitMs)
 {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+    if (::flock(fd, how | LOCK_NB) == 0)
         return 0;
     if (errno != EWOULDBLOCK && errno != EINTR)
         return errno;
@@ -186,7 +186,7 @@ int WaitForLock(int fd, int waitMs)
         waiter = std::thread([&] {
             int r = EWOULDBLOCK;
             while (!giveUp.load()) {
-                if (::flock(fd, LOCK_EX) == 0) {
+                if (::flock(fd, how) == 0) {
                     r = 0;
                     break;
                 }
@@ -201,7 +201,7 @@ int WaitForLock(int fd, int waitMs)
             done.notify_one();
         });
     } catch (const std::system_error&) {
-        return PollLock(fd, deadline);
+        return PollLock(fd, how, deadline);
     }
     std::unique_lock<std::mutex> lock(mutex);
     if (!done.wait_until(lock, deadline, [&] { return finished; })) {
@@ -236,23 +236,21 @@ std::string PrivateLockFolder()
     return {};
 }
 
-std::string LockPathOf(const struct stat& folder)
+std::string LockPathOf(const struct stat& folder, const std::string& purpose = {})
 {
     const std::string place = PrivateLockFolder();
     if (place.empty())
         return {};
-    return place + "/velarin-" + std::to_string(folder.st_dev) + "-" + std::to_string(folder.st_ino) + ".lock";
+    return place + "/velarin-" + std::to_string(folder.st_dev) + "-" + std::to_string(folder.st_ino)
+           + (purpose.empty() ? "" : "-" + purpose) + ".lock";
 }
 
 // 0 when locked (held in `held`), EWOULDBLOCK when another copy kept it past
 // the wait, any other errno when there is no lock to take (the save then goes
 // ahead unlocked, as it must where this user has no private folder).
-int LockFolder(int dirfd, int waitMs, TFd& held)
+int LockFolder(const struct stat& folder, const std::string& purpose, int how, int waitMs, TFd& held)
 {
-    struct stat folder {};
-    if (::fstat(dirfd, &folder) != 0)
-        return errno;
-    const std::string path = LockPathOf(folder);
+    const std::string path = LockPathOf(folder, purpose);
     if (path.empty())
         return ENOLCK;
     TFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
@@ -261,10 +259,18 @@ int LockFolder(int dirfd, int waitMs, TFd& held)
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
         return ENOLCK;
-    if (const int error = WaitForLock(fd.Get(), waitMs))
+    if (const int error = WaitForLock(fd.Get(), how, waitMs))
         return error;
     held.Reset(fd.Release());
     return 0;
+}
+
+int LockFolder(int dirfd, int waitMs, TFd& held)
+{
+    struct stat folder {};
+    if (::fstat(dirfd, &folder) != 0)
+        return errno;
+    return LockFolder(folder, {}, LOCK_EX, waitMs, held);
 }
 
 // Where the save really goes: the folder (opened) and the name in it after
@@ -502,6 +508,19 @@ std::string SaveLockPath(const std::string& folder)
     if (::stat(folder.c_str(), &st) != 0)
         return {};
     return LockPathOf(st);
+}
+
+int TakeFolderTurn(const std::string& folder, const std::string& purpose, bool shared, int waitMs, int& fd)
+{
+    fd = -1;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return errno;
+    TFd held;
+    if (const int error = LockFolder(st, purpose, shared ? LOCK_SH : LOCK_EX, waitMs, held))
+        return error;
+    fd = held.Release();
+    return 0;
 }
 
 TReadStatus ReadRegularFile(const std::string& path, const TChunkSink& sink)

@@ -51,6 +51,15 @@ int CheckLinkAt(int dirfd, const char* name);
 // user can open it, let alone hold it. Empty when there is no such folder.
 std::string SaveLockPath(const std::string& folder);
 
+// Another turn among this user's copies at `folder`, for `purpose` (a word of
+// its own, so that it never waits on a save): a lock beside the save's, in the
+// same private place and keyed alike by the folder's device and inode, taken
+// `shared` or alone and waited for as the save's is, at most `waitMs`. Returns
+// 0 with the lock held by `fd` (closing it lets the turn go), EWOULDBLOCK when
+// another copy kept it past the wait, any other errno when there is no lock to
+// take (no private place): then the caller goes on without turns.
+int TakeFolderTurn(const std::string& folder, const std::string& purpose, bool shared, int waitMs, int& fd);
+
 // A name for a copy of `name` set aside at `when`: NAME.WHAT-YYYYMMDD-HHMMSS
 // in local time, and for the second and later `attempt` (counted from 0) the
 // same with "-2", "-3", … after it, so that a copy never replaces an earlier

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <cerrno>
 
@@ -19,6 +20,12 @@ QString NotRegularFileText(int error)
     return error == EISDIR ? TMessages::tr("Это не обычный файл, а папка") : TMessages::tr("Это не обычный файл");
 }
 
+// The folder of the journal at `path`, where copies take turns setting a damaged one aside.
+QString JournalFolder(const std::string& path)
+{
+    return QDir::toNativeSeparators(QFileInfo(QString::fromStdString(path)).absolutePath());
+}
+
 // Why the journal could not be written, as a sentence.
 QString JournalFailureText(const velarin::TJournalStatus& s)
 {
@@ -34,6 +41,12 @@ QString JournalFailureText(const velarin::TJournalStatus& s)
     case TJournalFailure::InUse:
         return TMessages::tr("Дневником сейчас пользуется другая копия программы. "
                              "Ответы будут записаны в него, как только он освободится");
+    case TJournalFailure::SettingAside:
+        return TMessages::tr("Другая копия программы сейчас переименовывает повреждённый дневник в папке\n%1\n"
+                             "Ответы будут записаны, как только она закончит")
+            .arg(JournalFolder(s.Path));
+    case TJournalFailure::Interrupted:
+        return TMessages::tr("Запись в дневник была прервана; он будет исправлен при следующем ответе");
     case TJournalFailure::Damaged:
         return TMessages::tr("Файл повреждён или не является дневником программы, "
                              "а переименовать его не удалось: %1").arg(SaveErrorText(s.Error));
@@ -58,6 +71,12 @@ QString JournalReadFailureText(const velarin::TJournalStatus& s)
         return TMessages::tr("папка принадлежит другому пользователю или в неё могут записывать другие");
     case TJournalFailure::InUse:
         return TMessages::tr("им сейчас пользуется другая копия программы; откройте дневник чуть позже");
+    case TJournalFailure::SettingAside:
+        return TMessages::tr("другая копия программы переименовывает повреждённый дневник в папке «%1»; "
+                             "откройте дневник чуть позже")
+            .arg(JournalFolder(s.Path));
+    case TJournalFailure::Interrupted:
+        return TMessages::tr("запись в него была прервана; он будет исправлен при следующем ответе в упражнении");
     case TJournalFailure::Damaged: return TMessages::tr("файл повреждён или не является дневником программы");
     case TJournalFailure::Newer:
         return TMessages::tr("он записан более новой версией программы, эта версия его не читает");
@@ -164,9 +183,14 @@ QString JournalMessage(const velarin::TJournalStatus& s)
 QString JournalLossText(const velarin::TJournalStatus& status, std::size_t lostAnswers)
 {
     // Held to the end: the usual words for it promise a later write.
-    const QString why = status.Failure == velarin::TJournalFailure::InUse
-                            ? TMessages::tr("Дневником всё это время пользовалась другая копия программы")
-                            : JournalFailureText(status);
+    QString why;
+    if (status.Failure == velarin::TJournalFailure::InUse)
+        why = TMessages::tr("Дневником всё это время пользовалась другая копия программы");
+    else if (status.Failure == velarin::TJournalFailure::SettingAside)
+        why = TMessages::tr("Всё это время другая копия программы переименовывала повреждённый дневник в папке\n%1")
+                  .arg(JournalFolder(status.Path));
+    else
+        why = JournalFailureText(status);
     return TMessages::tr("Программа закрывается, а в дневник\n%1\nне записано ответов: %2.\n\n%3.\n\n"
                          "Эти ответы потеряны. Файл результатов не затронут.")
         .arg(QString::fromStdString(status.Path), QString::number(lostAnswers), why);
@@ -181,7 +205,8 @@ QString JournalFaultText(const velarin::TJournalStatus& status, const QString& p
     // The file that refused may be one of SQLite's beside the journal.
     const QString refusing = QString::fromStdString(status.Path);
     if (!refusing.isEmpty() && refusing != path && status.Failure != TJournalFailure::SharedFolder
-        && status.Failure != TJournalFailure::InUse && status.Failure != TJournalFailure::Damaged
+        && status.Failure != TJournalFailure::InUse && status.Failure != TJournalFailure::SettingAside
+        && status.Failure != TJournalFailure::Interrupted && status.Failure != TJournalFailure::Damaged
         && status.Failure != TJournalFailure::Newer)
         why = TMessages::tr("%1 («%2»)").arg(why, QDir::toNativeSeparators(refusing));
     return TMessages::tr("Дневник «%1» не прочитан: %2.").arg(QDir::toNativeSeparators(path), why);

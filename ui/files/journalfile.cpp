@@ -70,5 +70,7 @@ bool JournalNeedsTelling(const velarin::TJournalStatus& status, bool runEnded)
         return true;
     if (status.Ok)
         return false;
-    return runEnded || status.Failure != velarin::TJournalFailure::InUse;
+    return runEnded
+           || (status.Failure != velarin::TJournalFailure::InUse
+               && status.Failure != velarin::TJournalFailure::SettingAside);
 }
