@@ -292,7 +292,8 @@ TEST(JournalSchema, KeysAreCheckedForWhatTheyAre)
 {
     const std::string runsRest = "kind INTEGER NOT NULL, started_ms INTEGER NOT NULL, ended_ms INTEGER, "
                                  "saved INTEGER NOT NULL DEFAULT 0, start_ms INTEGER, pid INTEGER, planned INTEGER, "
-                                 "source INTEGER NOT NULL DEFAULT 0, feedback INTEGER, completed INTEGER";
+                                 "source INTEGER NOT NULL DEFAULT 0, feedback INTEGER, completed INTEGER, "
+                                 "continued INTEGER";
     const std::string answersColumns = "run INTEGER NOT NULL, number INTEGER NOT NULL, at_ms INTEGER NOT NULL, "
                                        "chosen INTEGER NOT NULL, drawn INTEGER NOT NULL, think_ms INTEGER NOT NULL";
     const std::string journalsRuns = "CREATE TABLE runs(id INTEGER PRIMARY KEY, " + runsRest + ");";
