@@ -1,5 +1,6 @@
 #include "core/results/results.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -76,14 +77,45 @@ bool TResultsScanner::EndToken()
     return !Done;
 }
 
+bool TResultsScanner::KeepOn(std::string_view rest)
+{
+    if (Rest.size() + rest.size() > MaxTail) {
+        TailCut = true;
+        InTail = false;
+        Rest.clear();
+        return false;
+    }
+    Rest += rest;
+    return true;
+}
+
+std::string_view TResultsScanner::Tail() const
+{
+    // Blanks alone hold nothing (a hand-edited file's last line break): the
+    // file goes back to the one-line form.
+    std::string_view tail = Rest;
+    if (std::all_of(tail.begin(), tail.end(), IsBlank))
+        return {};
+    if (tail.front() == ' ')
+        tail.remove_prefix(1);   // the space that ends the 24th number, written by the format
+    return tail;
+}
+
 bool TResultsScanner::Feed(std::string_view chunk)
 {
+    if (InTail)
+        return KeepOn(chunk);
     if (Done)
         return false;
-    for (const char c : chunk) {
+    for (std::size_t i = 0; i < chunk.size(); ++i) {
+        const char c = chunk[i];
         if (IsBlank(c)) {
-            if (Length > 0 && !EndToken())
-                return false;
+            if (Length > 0 && !EndToken()) {
+                if (!KeepTail || BadToken)
+                    return false;
+                InTail = true;   // from the blank that ended the last slot's number on
+                return KeepOn(chunk.substr(i));
+            }
         } else if (Length == MaxToken) {
             Done = true;   // already too long for any 32-bit number: no need to see its end
             BadToken = true;
@@ -102,6 +134,7 @@ TResultsTable TResultsScanner::Finish()
     if (!Done && Length > 0)
         EndToken();
     Done = true;
+    InTail = false;
     return Table;
 }
 
@@ -154,13 +187,20 @@ TSaveStatus SaveRun(const std::string& path, int kind, std::int32_t hits, std::i
 {
     if (kind < 0 || kind >= ExerciseKindCount)
         return {false, EINVAL, "kind", TSaveFailure::SystemError, {}, {}};
-    TResultsScanner scanner;
+    // A later release's file keeps what it holds past the 24 numbers.
+    TResultsScanner scanner(true);
     return ReplaceRegularFile(
         path, [&scanner](std::string_view chunk) { return scanner.Feed(chunk); },
-        [&] { return FormatResults(MergeRun(scanner.Finish(), kind, hits, cards)); }, options,
+        [&] {
+            std::string text = FormatResults(MergeRun(scanner.Finish(), kind, hits, cards));
+            if (!scanner.TailTooLong())
+                text += scanner.Tail();
+            return text;
+        },
+        options,
         [&scanner] {
             scanner.Finish();
-            return scanner.Malformed();
+            return scanner.Malformed() || scanner.TailTooLong();
         });
 }
 
