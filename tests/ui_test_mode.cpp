@@ -42,6 +42,7 @@
 #include "ui/files/resultsfile.h"
 #include "ui/frame/mainform.h"
 #include "ui_support.h"
+#include "core_system_random.h"
 
 namespace {
 
@@ -404,6 +405,47 @@ private Q_SLOTS:
         QVERIFY(run->Test);
         QCOMPARE(run->Test->Planned, Length);
         QVERIFY(run->Completed);
+    }
+
+    // The system's random source failing says so in words a player knows,
+    // never the call's own error, and offers the end: "try again" leaves the
+    // test as it was, the end breaks it off and saves it as breaking off does.
+    void a_failing_random_source_offers_to_end_the_test()
+    {
+        QPointer<TExerciseForm> w = Open(velarin::ekDigits, Length, true);
+        QTest::mouseClick(TopOption(w), Qt::LeftButton);
+        const int hits = w->Test()->Hits();
+        for (const bool end : {false, true}) {
+            const velarin::testing::TSystemRandomPlan plan{velarin::testing::TRandomError{ENOSYS}};
+            QString text;
+            const QString box = OnTheBox([&] { QTest::mouseClick(TopOption(w), Qt::LeftButton); },
+                                         [&](QMessageBox* b) {
+                                             text = b->text();
+                                             for (QAbstractButton* button : b->buttons())
+                                                 if (button->text() == (end ? QStringLiteral("Закончить проверку")
+                                                                            : QStringLiteral("Попробовать ещё раз")))
+                                                     button->click();
+                                         });
+            QCOMPARE(box, QStringLiteral("NoRandomBox"));
+            QCOMPARE(text, QStringLiteral("Компьютер не дал случайного числа для следующей карты, поэтому проверка "
+                                          "не может продолжаться. Закончить проверку? Она будет записана в дневник "
+                                          "как прерванная."));
+            QCOMPARE(plan.Calls(), 1);
+            if (!end) {
+                QVERIFY(!w->Releasing());
+                QCOMPARE(w->Test()->Cards(), 1);
+                QCOMPARE(w->TestLabel()->text(), QStringLiteral("Проверка: карта 2 из 5"));
+                QVERIFY(!OnlyRun()->EndedMs);
+            }
+        }
+        QVERIFY(w->Releasing());
+        const std::optional<velarin::TJournalRun> run = OnlyRun();
+        QVERIFY(run);
+        QCOMPARE(run->Cards, 1);
+        QVERIFY(run->EndedMs);
+        QVERIFY(!run->Completed);
+        QCOMPARE(run->Saved, hits > 0);
+        QCOMPARE(QFile::exists(FDir.Results()), hits > 0);
     }
 
     // With no card answered there is nothing to record: it closes at once,

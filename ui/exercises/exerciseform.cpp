@@ -1,11 +1,14 @@
 #include "ui/exercises/exerciseform.h"
 
+#include <system_error>
+
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTextEdit>
 #include <QTimer>
@@ -291,7 +294,13 @@ void TExerciseForm::Answer(int option)
     if (FTest && FTest->Complete())
         return;
     const std::int64_t thinkMs = FSinceLast.restart();
-    const velarin::TAnswerResult r = FTest ? FTest->Answer(option) : velarin::AnswerCard(FKind, option);
+    velarin::TAnswerResult r;
+    try {
+        r = FTest ? FTest->Answer(option) : velarin::AnswerCard(FKind, option);
+    } catch (const std::system_error&) {
+        OfferToEndTest();   // the card was never drawn: nothing counted
+        return;
+    }
     const bool feedback = !FTest || FTest->Plan().Feedback;
     QString words;
     if (feedback) {
@@ -512,6 +521,26 @@ bool TExerciseForm::ConfirmBreakOff()
     const int answer = box->exec();
     delete box;
     return self && answer == QMessageBox::Yes;
+}
+
+void TExerciseForm::OfferToEndTest()
+{
+    QPointer<TExerciseForm> self(this);
+    QPointer<QMessageBox> box = new QMessageBox(
+        QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+        tr("Компьютер не дал случайного числа для следующей карты, поэтому проверка не может продолжаться. "
+           "Закончить проверку? Она будет записана в дневник как прерванная."),
+        QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("NoRandomBox"));
+    QPushButton* end = box->addButton(tr("Закончить проверку"), QMessageBox::AcceptRole);
+    QPushButton* again = box->addButton(tr("Попробовать ещё раз"), QMessageBox::RejectRole);
+    box->setDefaultButton(end);
+    box->setEscapeButton(again);
+    box->exec();
+    const bool ending = box && box->clickedButton() == end;
+    delete box;
+    if (self && ending && EndAndSave(false))
+        Release();
 }
 
 bool TExerciseForm::EndAndSave(bool completed)
