@@ -112,6 +112,7 @@ private slots:
     void sharesAndExpectedHitsReadAlikeInTotalsTableAndTips_data();
     void sharesAndExpectedHitsReadAlikeInTotalsTableAndTips();
     void cancelledCsvLeavesNothingUnderTheName();
+    void csvRefusesALinkAtTheChosenName();
     void csvThatCannotBeWrittenGivesAMessage();
     void menuItemOpensTheWindowAndTheFramesMenuReturns();
 
@@ -593,6 +594,35 @@ void JournalWindowTest::cancelledCsvLeavesNothingUnderTheName()
     // No temporary file left beside them either.
     QCOMPARE(QDir(FDir->path()).entryList(QDir::Files),
              (QStringList{QStringLiteral("answers1.csv"), QStringLiteral("journal.sqlite")}));
+}
+
+// A link planted at the chosen name (in a shared folder, say) would have the
+// export replace the file it leads to: the export is refused, naming the
+// link, and both stay as they were.
+void JournalWindowTest::csvRefusesALinkAtTheChosenName()
+{
+    WriteFixture(FixtureRuns);
+    TFormDnevnik* w = Open();
+    const QString notes = FDir->filePath(QStringLiteral("notes.txt"));
+    const QString target = FDir->filePath(QStringLiteral("answers.csv"));
+    {
+        QFile f(notes);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("my notes\n");
+    }
+    QVERIFY(QFile::link(notes, target));
+    TFormDnevnik::AskCsvTarget = [&](QWidget*) { return target; };
+    QStringList messages;
+    TFormDnevnik::ShowMessage = [&](QWidget*, const QString& m) { messages << m; };
+    QTest::mouseClick(w->ButtonCsv, Qt::LeftButton);
+    QCOMPARE(messages,
+             QStringList{QStringLiteral("Ответы не сохранены в файл «%1»: под этим именем стоит символическая ссылка, "
+                                        "а файл, к которому она ведёт, программа не заменяет; выберите другое имя.")
+                             .arg(target)});
+    QFile f(notes);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("my notes\n"));
+    QCOMPARE(QFileInfo(target).symLinkTarget(), notes);
 }
 
 void JournalWindowTest::csvThatCannotBeWrittenGivesAMessage()
