@@ -267,6 +267,8 @@ TEST(ResultsFile, SaveKeepsWhatFollowsThe24thNumberAsItWas)
         {"the 24th number ends the file", ones.substr(0, ones.size() - 1), "", false},
         {"tabs and a word after the 24th number", ones + "\tx  -0 ", "\tx  -0 ", false},
         {"more after it than is kept", ones + tooLong, "", true},
+        {"more zero bytes after it than is kept (a crash's)", ones + std::string(TResultsScanner::MaxTail * 2, '\0'),
+         "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

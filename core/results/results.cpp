@@ -77,24 +77,38 @@ bool TResultsScanner::EndToken()
     return !Done;
 }
 
+namespace {
+// What a tail of these alone holds is nothing: a hand-edited file's last
+// line break, or the zeros a crash may leave at a file's end.
+bool HoldsNothing(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == '\0' || IsBlank(c); });
+}
+} // namespace
+
 bool TResultsScanner::KeepOn(std::string_view rest)
 {
-    if (Rest.size() + rest.size() > MaxTail) {
-        TailCut = true;
-        InTail = false;
-        Rest.clear();
-        return false;
+    if (!TailCut && Rest.size() + rest.size() <= MaxTail) {
+        Rest += rest;
+        return true;
     }
-    Rest += rest;
-    return true;
+    // More than is held: read on only while it holds nothing, in constant memory.
+    if (!TailCut) {
+        TailCut = true;
+        TailData = !HoldsNothing(Rest);
+        Rest.clear();
+    }
+    TailData = TailData || !HoldsNothing(rest);
+    if (TailData)
+        InTail = false;
+    return !TailData;
 }
 
 std::string_view TResultsScanner::Tail() const
 {
-    // Blanks alone hold nothing (a hand-edited file's last line break): the
-    // file goes back to the one-line form.
+    // The file goes back to the one-line form.
     std::string_view tail = Rest;
-    if (std::all_of(tail.begin(), tail.end(), IsBlank))
+    if (HoldsNothing(tail))
         return {};
     if (tail.front() == ' ')
         tail.remove_prefix(1);   // the space that ends the 24th number, written by the format

@@ -37,7 +37,8 @@ TResultsTable ParseResults(std::string_view text);
 // token, and a token longer than any 32-bit number can be written is bad.
 // A save's scanner (`keepTail`) reads on past the last slot's number instead,
 // keeping what follows it (a later release's further numbers and lines), up
-// to MaxTail bytes, for the save to write back as it was.
+// to MaxTail bytes, for the save to write back as it was; past that, only
+// while it is blanks and zero bytes.
 class TResultsScanner {
 public:
     explicit TResultsScanner(bool keepTail = false) : KeepTail(keepTail) {}
@@ -50,11 +51,12 @@ public:
     bool Malformed() const { return BadToken; }
     // After Finish, with keepTail: the bytes after the last slot's number, less
     // the one space the format writes after it; empty for a file of this
-    // format and when they are blanks alone. Meaningless when TailTooLong.
+    // format and when they are blanks and zero bytes alone. Meaningless when
+    // TailTooLong.
     std::string_view Tail() const;
-    // More follows the last slot's number than MaxTail: not kept, so the save
-    // keeps the old file aside instead.
-    bool TailTooLong() const { return TailCut; }
+    // More follows the last slot's number than MaxTail, and not blanks and
+    // zero bytes alone: not kept, so the save keeps the old file aside instead.
+    bool TailTooLong() const { return TailCut && TailData; }
 
     static constexpr std::size_t MaxToken = 11;   // "-2147483648"
     // Far more than a later release's numbers and lines take; a file beyond it
@@ -68,7 +70,8 @@ private:
     TResultsTable Table{};
     bool KeepTail = false;
     bool InTail = false;
-    bool TailCut = false;
+    bool TailCut = false;    // more than MaxTail: Rest given up
+    bool TailData = false;   // and something in it, not blanks and zero bytes alone
     std::string Rest;
     int Next = 0;
     bool Done = false;
