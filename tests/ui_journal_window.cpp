@@ -93,6 +93,7 @@ private slots:
     void cleanup();
     void totalsTellWhatTheResultsFileHolds();
     void totalsSayWhatCannotBeToldAndWhatWasLeftOut();
+    void aSaveUnderwayWhenTheProgramStoppedMayOrMayNotBeInTheFile();
     void tableListsTheRunsNewestFirst();
     void tableSortsByAnyColumn();
     void choiceShowsOneExercise();
@@ -196,6 +197,21 @@ void JournalWindowTest::totalsSayWhatCannotBeToldAndWhatWasLeftOut()
                                       "отмечал запуски программы."));
     QCOMPARE(lines[2], QStringLiteral("Не учтены записи дневника, нарушающие его схему: 3."));
     QCOMPARE(w->Table->model()->rowCount(), 5);
+}
+
+// A test whose save was under way when the program stopped (saved 2): the
+// window does not claim either way.
+void JournalWindowTest::aSaveUnderwayWhenTheProgramStoppedMayOrMayNotBeInTheFile()
+{
+    WriteFixture({{velarin::ekDigits, T0 + 60'000, 2, Answers(T0, "hmh"), 0, 1, 1,
+                   velarin::TJournalTest{3, velarin::TCardSource::System, true}, true}});
+    const TFormDnevnik* w = Open();
+    const QStringList lines = w->Totals->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[1], QStringLiteral("В «Rezult.rzt»: 0. Может быть, там: 3 — программа остановилась, когда "
+                                      "сохраняла их."));
+    QCOMPARE(w->Table->model()->rowCount(), 1);
+    QCOMPARE(Row(w->Table->model(), 0).last(), QStringLiteral("сохранено ли — неизвестно"));
 }
 
 void JournalWindowTest::tableListsTheRunsNewestFirst()

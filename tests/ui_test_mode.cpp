@@ -448,6 +448,36 @@ private Q_SLOTS:
         QCOMPARE(QFile::exists(FDir.Results()), hits > 0);
     }
 
+    // The journal holds a test's end before "Rezult.rzt" is replaced, and
+    // says the save is under way until it is over: a program killed at either
+    // moment leaves a journal that does not contradict the file. Seen from
+    // inside the save, at the moments before and after its rename.
+    void a_tests_end_is_in_the_journal_before_its_save()
+    {
+        velarin::SetCounters(velarin::ekDigits, {1, 2});   // saved whatever the test's own hits
+        QPointer<TExerciseForm> w = Open(velarin::ekDigits, Length, true);
+        QStringList seen;
+        velarin::SetRenameHookForTests([&](bool renamed) {
+            const std::optional<velarin::TJournalRun> run = OnlyRun();
+            seen << QStringLiteral("%1: %2")
+                        .arg(renamed ? QStringLiteral("after") : QStringLiteral("before"),
+                             !run                 ? QStringLiteral("no run")
+                             : run->End() == velarin::TRunEnd::SaveUnknown && run->Completed && run->Cards == Length
+                                 ? QStringLiteral("completed, save under way")
+                                 : QStringLiteral("end %1, completed %2").arg(int(run->End())).arg(run->Completed));
+        });
+        const auto noHook = qScopeGuard([] { velarin::SetRenameHookForTests({}); });
+        PlayToTheEnd(w);
+        QCOMPARE(seen, (QStringList{QStringLiteral("before: completed, save under way"),
+                                    QStringLiteral("after: completed, save under way")}));
+        const std::optional<velarin::TJournalRun> run = OnlyRun();
+        QVERIFY(run);
+        QCOMPARE(run->End(), velarin::TRunEnd::Saved);
+        QVERIFY(run->Completed);
+        QCOMPARE(velarin::LoadResults(FDir.Results().toStdString())[velarin::Slot(velarin::ekDigits, velarin::TotalCards)],
+                 2 + Length);
+    }
+
     // With no card answered there is nothing to record: it closes at once,
     // and a hitless run waiting in the counters waits on.
     void ending_before_the_first_answer_just_closes()

@@ -519,6 +519,10 @@
         <source>Проверки, новые сверху</source>
         <translation>Tests, newest first</translation>
     </message>
+    <message>
+        <source> Может быть, там: %1 — программа остановилась, когда сохраняла их.</source>
+        <translation> Perhaps there: %1 — the program stopped while it was saving them.</translation>
+    </message>
 </context>
 <context>
     <name>TFormProverka</name>
@@ -690,6 +694,10 @@
     <message>
         <source>dd.MM.yyyy HH:mm</source>
         <translation>yyyy-MM-dd HH:mm</translation>
+    </message>
+    <message>
+        <source>сохранено ли — неизвестно</source>
+        <translation>saved or not — unknown</translation>
     </message>
 </context>
 <context>

@@ -554,6 +554,7 @@ bool TExerciseForm::EndAndSave(bool completed)
     // to: the run stays in the counters, as after any failed save.
     const bool sharedFolder = folderError == velarin::ResultsFolderShared;
     velarin::TEndResult r;
+    velarin::TJournalStatus saving;
     if (sharedFolder) {
         if (FTest) {
             // As its End would, short of the save.
@@ -564,6 +565,10 @@ bool TExerciseForm::EndAndSave(bool completed)
         r.SaveAttempted = true;
         r.Save.Ok = false;
     } else {
+        // Should the program stop during the save, the journal says the test
+        // may or may not be in the file.
+        if (FTest && toSave && FJournalRun != 0)
+            saving = Journal().SaveBegins(FJournalRun, completed);
         r = FTest ? FTest->End(path) : velarin::EndExercise(FKind, path);
     }
     // The run's end goes into the journal at once, whatever the boxes below
@@ -572,6 +577,8 @@ bool TExerciseForm::EndAndSave(bool completed)
     const bool saved = r.SaveAttempted && r.Save.Ok;
     if (FJournalRun != 0)
         journal = FTest ? Journal().EndTest(FJournalRun, saved, completed) : Journal().EndRun(FJournalRun, saved);
+    if (journal.DamagedAs.empty())
+        journal.DamagedAs = saving.DamagedAs;   // set aside by the first of the two writes
     if (r.SaveAttempted && !r.Save.Ok && folderError != 0)
         r.Save.Error = folderError;   // why the folder is missing, not that it is
     // A save that replaced the file is a save, its run counted and gone from
