@@ -4,7 +4,9 @@
 // gives, seen through a stand-in that counts its calls and plans its values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <ctime>
 #include <set>
 #include <system_error>
@@ -248,16 +250,53 @@ TEST(SystemCards, AnInterruptedCallIsRepeatedAndAFailureThrows)
         }
         EXPECT_EQ(plan.Calls(), 1);
     }
-    {
-        const TSystemRandomPlan plan;
-        SystemRandom.ShortRead = true;
+}
+
+// A call that gives fewer bytes than asked is followed by one for the rest:
+// the value is the bytes of all the calls, in order.
+TEST(SystemCards, AShortReadIsReadOnForTheRestOfTheValue)
+{
+    // Bytes `from` … `from + count` of 9 as the machine keeps it, asked for
+    // as the rest of the value after `from` bytes.
+    const auto nine = [](std::size_t from, std::size_t count) {
+        std::array<unsigned char, 4> value{};
+        const std::uint32_t v = 9;
+        std::memcpy(value.data(), &v, sizeof v);
+        TRandomPart part{{}, count, 4 - from};
+        std::copy_n(value.begin() + static_cast<std::ptrdiff_t>(from), count, part.Bytes.begin());
+        return part;
+    };
+    struct TCase {
+        const char* Name;
+        std::vector<TRandomStep> Steps;
+        int Card;    // -1: fails with Error
+        int Error;
+    };
+    const TCase cases[] = {
+        {"one byte, then three", {nine(0, 1), nine(1, 3)}, 1, 0},
+        {"a byte at a time", {nine(0, 1), nine(1, 1), nine(2, 1), nine(3, 1)}, 1, 0},
+        {"three, interrupted, one", {nine(0, 3), TRandomError{EINTR}, nine(3, 1)}, 1, 0},
+        {"two, then the source fails", {nine(0, 2), TRandomError{ENOSYS}}, -1, ENOSYS},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSystemRandomPlan plan;
+        SystemRandom.Planned.assign(c.Steps.begin(), c.Steps.end());
         try {
-            DrawSystemCard(12);
-            ADD_FAILURE() << "no exception";
+            EXPECT_EQ(DrawSystemCard(8), c.Card);
+            EXPECT_EQ(plan.Left(), 0u);
         } catch (const std::system_error& e) {
-            EXPECT_EQ(e.code().value(), EIO);
+            EXPECT_EQ(c.Card, -1) << e.what();
+            EXPECT_EQ(e.code().value(), c.Error);
         }
+        EXPECT_EQ(plan.Calls(), static_cast<int>(c.Steps.size()));
     }
+    // The kernel's own short read, too.
+    const TSystemRandomPlan plan;
+    SystemRandom.ShortRead = true;
+    const std::int32_t card = DrawSystemCard(12);
+    EXPECT_TRUE(card >= 0 && card < 12);
+    EXPECT_GE(plan.Calls(), 2);
 }
 
 TEST(SystemCards, NoOptionsGiveZeroWithoutAskingTheSystem)

@@ -10,6 +10,9 @@
 #include "core_support.h"
 #include "core_system_random.h"
 #include "core/exercise/exercise.h"
+#include "core/journal/journal.h"
+#include "core/journal/journalhistory.h"
+#include "core/results/results.h"
 
 using namespace velarin;
 using namespace velarin::testing;
@@ -349,4 +352,75 @@ TEST_F(ExerciseRun, AFailedSaveOfATestKeepsItsCardsForTheNextSave)
     EXPECT_TRUE(saved.Save.Ok);
     EXPECT_EQ(LoadResults(Dir.File()), OneKind(ekEmotions, 3, 14, 3, 14));
     EXPECT_EQ(Counters(ekEmotions).Cards, 0);
+}
+
+// A test's end as its window makes it (the journal told the save begins, the
+// save, the journal told how it went), with the program killed at each
+// moment in between: the journal and "Rezult.rzt" never disagree unless the
+// journal says that the save was under way (the window's "may or may not").
+TEST_F(ExerciseRun, AKillAtAnyMomentOfATestsEndLeavesTheJournalAndTheFileAgreeing)
+{
+    enum TKillAt { AfterLastAnswer, BeforeRename, AfterRename, AfterEnd };
+    struct TCase {
+        const char* Name;
+        bool Complete;   // played to its last card, or broken off after two
+        TKillAt At;
+        TRunEnd End;     // what the journal then says
+        bool InFile;
+    };
+    const TCase cases[] = {
+        {"completed, killed after its last answer", true, AfterLastAnswer, TRunEnd::NotSaved, false},
+        {"completed, killed before the rename", true, BeforeRename, TRunEnd::SaveUnknown, false},
+        {"completed, killed after the rename", true, AfterRename, TRunEnd::SaveUnknown, true},
+        {"completed, killed after its end", true, AfterEnd, TRunEnd::Saved, true},
+        {"broken off, killed after its last answer", false, AfterLastAnswer, TRunEnd::Open, false},
+        {"broken off, killed before the rename", false, BeforeRename, TRunEnd::SaveUnknown, false},
+        {"broken off, killed after the rename", false, AfterRename, TRunEnd::SaveUnknown, true},
+        {"broken off, killed after its end", false, AfterEnd, TRunEnd::Saved, true},
+    };
+    constexpr std::int32_t Length = 3;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string results = Dir.File(), journalPath = Dir.File(JournalFileName);
+        std::remove(results.c_str());
+        std::remove(journalPath.c_str());
+        const std::int32_t cards = c.Complete ? Length : 2;
+        const int status = RunInChild([&] {
+            const auto kill = [] { ::kill(::getpid(), SIGKILL); };
+            TJournal journal(journalPath);
+            TTestRun test({ekDigits, Length, true});
+            const TJournal::TRunId run = journal.BeginTest(ekDigits, {Length, TCardSource::System, true});
+            SystemRandom.Planned.assign(static_cast<std::size_t>(cards), std::uint32_t{0});
+            for (std::int32_t i = 0; i < cards; ++i) {
+                const TAnswerResult r = test.Answer(0);   // every card a 0: every answer a hit
+                if (!journal.Answer(run, 0, r.Drawn, 500).Ok)
+                    return 1;
+            }
+            if (c.At == AfterLastAnswer)
+                kill();
+            SetRenameHookForTests([&](bool renamed) {
+                if ((c.At == BeforeRename && !renamed) || (c.At == AfterRename && renamed))
+                    kill();
+            });
+            journal.SaveBegins(run, c.Complete);
+            const TEndResult end = test.End(results);
+            journal.EndTest(run, end.SaveAttempted && end.Save.Ok, c.Complete);
+            kill();
+            return 2;
+        });
+        ASSERT_EQ(status, 128 + SIGKILL);
+        const TJournalRead read = ReadJournal(journalPath);
+        ASSERT_TRUE(read.Status.Ok) << read.Status.Detail;
+        ASSERT_EQ(read.History.Runs.size(), 1u);
+        const TJournalRun& run = read.History.Runs[0];
+        EXPECT_EQ(run.Cards, cards);
+        EXPECT_EQ(run.End(), c.End);
+        EXPECT_EQ(run.Completed, c.Complete);
+        const TResultsTable file = LoadResults(results);
+        EXPECT_EQ(file[Slot(ekDigits, TotalCards)] == cards, c.InFile);
+        // The rule itself: only a save under way leaves the two free to differ.
+        if (run.End() != TRunEnd::SaveUnknown) {
+            EXPECT_EQ(run.End() == TRunEnd::Saved, c.InFile);
+        }
+    }
 }

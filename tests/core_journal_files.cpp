@@ -14,6 +14,7 @@
 
 #include "core_support.h"
 #include "core/journal/journal.h"
+#include "core/journal/journalexport.h"
 #include "core/journal/journalhistory.h"
 #include "core/journal/journalread.h"
 #include "core/results/safereplace.h"
@@ -556,4 +557,93 @@ TEST(JournalReading, AWriteCutOffIsToldAsSuchAndMendedByTheNextAnswer)
     const TJournalTotalsRead totals = ReadJournalTotals(path);
     EXPECT_TRUE(totals.Status.Ok) << totals.Status.Detail;
     EXPECT_EQ(totals.Totals[ekDigits].Answers, 4);
+}
+
+// The CSV export's file: the chosen name's entry is replaced, never the file
+// a link there leads to (the user's notes, say), nor anything but a regular
+// file; a refused or abandoned export leaves everything as it was and no
+// temporary file.
+TEST(JournalExportFile, ReplacesTheEntryAndNeverWritesThroughALink)
+{
+    enum TAt { Nothing, Regular, LinkToNotes, DanglingLink, Folder, Pipe };
+    struct TCase {
+        const char* Name;
+        TAt At;
+        int Error;          // of Open
+        const char* Step;
+    };
+    const TCase cases[] = {
+        {"nothing at the name", Nothing, 0, ""},
+        {"a regular file", Regular, 0, ""},
+        {"a link to the user's notes", LinkToNotes, ELOOP, "link"},
+        {"a link to nothing yet", DanglingLink, ELOOP, "link"},
+        {"a folder", Folder, EISDIR, "not a file"},
+        {"a pipe", Pipe, EINVAL, "not a file"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScratchDir dir;
+        const std::string target = dir.File("answers.csv"), notes = dir.File("notes.txt");
+        WriteFile(notes, "my notes");
+        switch (c.At) {
+        case Nothing: break;
+        case Regular:
+            WriteFile(target, "earlier");
+            ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+            break;
+        case LinkToNotes: ASSERT_EQ(::symlink("notes.txt", target.c_str()), 0); break;
+        case DanglingLink: ASSERT_EQ(::symlink("later.txt", target.c_str()), 0); break;
+        case Folder: ASSERT_EQ(::mkdir(target.c_str(), 0700), 0); break;
+        case Pipe: ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0); break;
+        }
+        const std::vector<std::string> before = dir.Names();
+        {
+            TExportFile file;
+            EXPECT_EQ(file.Open(target), c.Error);
+            EXPECT_EQ(file.Step(), c.Step);
+            if (c.Error == 0) {
+                EXPECT_EQ(file.Write("run,kind\r\n"), 0);
+                EXPECT_EQ(file.Commit(), 0);
+            }
+        }
+        EXPECT_EQ(ReadFile(notes), "my notes");
+        std::vector<std::string> after = before;
+        if (c.At == Nothing) {
+            after.push_back("answers.csv");
+            std::sort(after.begin(), after.end());
+        }
+        EXPECT_EQ(dir.Names(), after);   // no temporary file, no file made at a link's end
+        if (c.Error == 0) {
+            EXPECT_EQ(ReadFile(target), "run,kind\r\n");
+            if (c.At == Regular) {
+                EXPECT_EQ(ModeOf(target) & 0777, 0640u);
+            }
+        }
+        if (c.At == LinkToNotes || c.At == DanglingLink) {
+            struct stat st {};
+            EXPECT_TRUE(::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+        }
+    }
+
+    // A link put at the name while the file is written is not replaced
+    // either, and one abandoned midway leaves no trace.
+    TScratchDir dir;
+    const std::string target = dir.File("answers.csv"), notes = dir.File("notes.txt");
+    WriteFile(notes, "my notes");
+    {
+        TExportFile file;
+        ASSERT_EQ(file.Open(target), 0);
+        ASSERT_EQ(file.Write("a,b\r\n"), 0);
+        ASSERT_EQ(::symlink("notes.txt", target.c_str()), 0);
+        EXPECT_EQ(file.Commit(), ELOOP);
+        EXPECT_EQ(file.Step(), "link");
+    }
+    EXPECT_EQ(ReadFile(notes), "my notes");
+    ASSERT_EQ(::unlink(target.c_str()), 0);
+    {
+        TExportFile file;
+        ASSERT_EQ(file.Open(target), 0);
+        ASSERT_EQ(file.Write("a,b\r\n"), 0);
+    }
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"notes.txt"});
 }

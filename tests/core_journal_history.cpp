@@ -406,6 +406,7 @@ struct TTotalsCase {
     std::vector<TFixtureRun> Runs;
     TJournalChoice Choice;
     std::int64_t Answers, Hits, InResults, NeverEnded, NotCarried, Unplaced;
+    std::int64_t SaveUnknown = 0;
 };
 
 // The fixture's runs are of one start of the program unless a case gives
@@ -454,6 +455,16 @@ const TTotalsCase TotalsCases[] = {
     {"NothingEnded",
      {{ekFigures, std::nullopt, false, Answers(T0, "hmm")}},
      ekFigures, 3, 1, 0, 3, 0, 0},
+    // The program stopped while it saved (saved 2): that save took the run and
+    // the cards carried into it, or none of them; the next start counts afresh.
+    {"SaveUnderwayWhenTheProgramStopped",
+     {{ekColours, T0 + 5000, false, Answers(T0, "mmm")},
+      {ekColours, T0 + 20000, 2, Answers(T0 + 10000, "hm")},
+      {ekColours, T0 + 40000, true, Answers(T0 + 30000, "h"), 0, 2}},
+     ekColours, 6, 2, 1, 0, 0, 0, 5},
+    {"SaveUnderwayStartNotKnown",
+     {{ekColours, T0 + 5000, 2, Answers(T0, "hm"), 0, std::nullopt}},
+     ekColours, 2, 1, 0, 0, 0, 0, 2},
 };
 
 class TotalsFromJournal : public ::testing::TestWithParam<TTotalsCase> {};
@@ -474,7 +485,8 @@ TEST_P(TotalsFromJournal, CountWhatTheResultsFileHolds)
     EXPECT_EQ(t.NeverEnded, c.NeverEnded);
     EXPECT_EQ(t.NotCarried, c.NotCarried);
     EXPECT_EQ(t.Unplaced, c.Unplaced);
-    EXPECT_EQ(t.InResults + t.NeverEnded + t.NotCarried + t.Unplaced, t.Answers);
+    EXPECT_EQ(t.SaveUnknown, c.SaveUnknown);
+    EXPECT_EQ(t.InResults + t.NeverEnded + t.NotCarried + t.Unplaced + t.SaveUnknown, t.Answers);
     EXPECT_EQ(t.Chance.Hits, c.Hits);
     EXPECT_EQ(t.Chance.Cards, c.Answers);
 }

@@ -223,8 +223,6 @@ TEST(ResultsFile, SavesMergeRunsAndRewriteTheOneLineForm)
         {"then black-and-white 3 of 5", "1 2 1 2 ", 0, 3, 5, Leading({3, 5, 4, 7})},
         {"short file is completed with zeros", "5 10", 1, 1, 1, Leading({5, 10, 0, 0, 1, 1, 1, 1})},
         {"lines and CRs, colours 3 of 9", manyLines.c_str(), 2, 3, 9, merged},
-        {"more than 24 numbers", "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 9 9 9", 5, 2, 4,
-         [] { TResultsTable t; t.fill(1); t[20] = 2, t[21] = 4, t[22] = 3, t[23] = 5; return t; }()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -235,6 +233,62 @@ TEST(ResultsFile, SavesMergeRunsAndRewriteTheOneLineForm)
         EXPECT_TRUE(s.Ok) << s.Step << ": " << std::strerror(s.Error);
         EXPECT_EQ(ReadFile(dir.File()), FormatResults(c.After));
         EXPECT_EQ(dir.Names(), std::vector<std::string>{"Rezult.rzt"});
+    }
+}
+
+// A file of a later release (more exercises, more numbers, further lines)
+// read by this one: the 24 slots are rewritten in this format and whatever
+// follows the 24th number is written back after them byte for byte (blanks
+// alone hold nothing: the one-line form).
+TEST(ResultsFile, SaveKeepsWhatFollowsThe24thNumberAsItWas)
+{
+    const std::string ones = [] {
+        std::string s;
+        for (int i = 0; i < 24; ++i)
+            s += "1 ";
+        return s;
+    }();
+    TResultsTable merged;   // emotions 2 of 4 merged into 24 ones
+    merged.fill(1);
+    merged[20] = 2, merged[21] = 4, merged[22] = 3, merged[23] = 5;
+    const std::string tooLong(TResultsScanner::MaxTail + 1, '7');
+    struct TCase {
+        const char* Name;
+        std::string Before;
+        std::string Tail;   // after the 24 numbers the save writes
+        bool Kept;          // the old file kept aside
+    };
+    const TCase cases[] = {
+        {"28 numbers", ones + "5 6 7 8 ", "5 6 7 8 ", false},
+        {"24 numbers and a text line", ones + "\n# seventh exercise\n", "\n# seventh exercise\n", false},
+        {"24 numbers and a blank line", ones + "\n\n", "", false},   // nothing in it to keep
+        {"24 numbers, a blank line and a text line", ones + "\r\n\r\nx\r\n", "\r\n\r\nx\r\n", false},
+        {"27 numbers, no space at the end", ones + "9 9 9", "9 9 9", false},
+        {"the 24th number ends the file", ones.substr(0, ones.size() - 1), "", false},
+        {"tabs and a word after the 24th number", ones + "\tx  -0 ", "\tx  -0 ", false},
+        {"more after it than is kept", ones + tooLong, "", true},
+        {"more zero bytes after it than is kept (a crash's)", ones + std::string(TResultsScanner::MaxTail * 2, '\0'),
+         "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScratchDir dir;
+        WriteFile(dir.File(), c.Before);
+        const TSaveStatus s = SaveRun(dir.File(), ekEmotions, 2, 4);
+        ASSERT_TRUE(s.Ok) << s.Step << ": " << std::strerror(s.Error);
+        EXPECT_EQ(ReadFile(dir.File()), FormatResults(merged) + c.Tail);
+        EXPECT_EQ(!s.KeptAs.empty(), c.Kept);
+        if (c.Kept) {
+            EXPECT_EQ(ReadFile(s.KeptAs), c.Before);
+        }
+        EXPECT_EQ(dir.Names().size(), c.Kept ? 2u : 1u);
+        // The next save keeps it once more, no second space, no second copy.
+        const TSaveStatus again = SaveRun(dir.File(), ekEmotions, 2, 4);
+        ASSERT_TRUE(again.Ok);
+        merged[22] += 2, merged[23] += 4;
+        EXPECT_EQ(ReadFile(dir.File()), FormatResults(merged) + c.Tail);
+        EXPECT_TRUE(again.KeptAs.empty());
+        merged[22] -= 2, merged[23] -= 4;
     }
 }
 

@@ -154,6 +154,7 @@ TEST(ResultsShared, DamagedFileIsKeptUnderADatedNameBeforeTheSave)
         std::string Before;
         bool Kept;
         TResultsTable Loaded;
+        std::string Tail = {};   // written back after the 24 numbers
     };
     const TCase cases[] = {
         {"a stray letter among the numbers", "4 8 x 9", true, ParseResults("4 8")},
@@ -161,7 +162,8 @@ TEST(ResultsShared, DamagedFileIsKeptUnderADatedNameBeforeTheSave)
         {"a token longer than any number", "7 " + std::string(40, '1'), true, ParseResults("7")},
         {"byte-order mark: read as a blank", "\xEF\xBB\xBF" + counting, false, Counting()},
         {"short file: nothing after it is lost", "5 10", false, ParseResults("5 10")},
-        {"junk after the 24th number is not read at all", counting + "junk", false, Counting()},
+        {"junk after the 24th number is not read, and written back as it was", counting + "junk", false, Counting(),
+         "junk"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -175,7 +177,7 @@ TEST(ResultsShared, DamagedFileIsKeptUnderADatedNameBeforeTheSave)
         ASSERT_TRUE(out.Ok) << std::strerror(out.Error);
         EXPECT_EQ(out.Loaded, c.Loaded);
         // The save itself is what it always was.
-        EXPECT_EQ(ReadFile(dir.File()), FormatResults(MergeRun(c.Loaded, 0, 1, 2)));
+        EXPECT_EQ(ReadFile(dir.File()), FormatResults(MergeRun(c.Loaded, 0, 1, 2)) + c.Tail);
         const std::vector<std::string> names = dir.Names();
         if (!c.Kept) {
             EXPECT_EQ(out.KeptAs[0], '\0');

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <array>
 #include <deque>
 #include <variant>
 
@@ -17,11 +18,17 @@
 
 namespace velarin::testing {
 
-// A planned answer of getrandom: four bytes of value, or an error number.
+// A planned answer of getrandom: four bytes of value, an error number, or
+// some bytes of a value, fewer than asked for (a call a signal cut short).
 struct TRandomError {
     int Error;
 };
-using TRandomStep = std::variant<std::uint32_t, TRandomError>;
+struct TRandomPart {
+    std::array<unsigned char, 4> Bytes;   // the first Count are given
+    std::size_t Count;
+    std::size_t Asked;   // the call must ask for this many bytes
+};
+using TRandomStep = std::variant<std::uint32_t, TRandomError, TRandomPart>;
 
 struct TSystemRandom {
     int Calls = 0;
@@ -62,6 +69,14 @@ extern "C" ssize_t getrandom(void* buffer, size_t length, unsigned int flags)
         if (const auto* e = std::get_if<velarin::testing::TRandomError>(&step)) {
             errno = e->Error;
             return -1;
+        }
+        if (const auto* part = std::get_if<velarin::testing::TRandomPart>(&step)) {
+            if (length != part->Asked) {
+                errno = EINVAL;
+                return -1;
+            }
+            std::memcpy(buffer, part->Bytes.data(), part->Count);
+            return static_cast<ssize_t>(part->Count);
         }
         const std::uint32_t value = std::get<std::uint32_t>(step);
         if (length != sizeof value) {

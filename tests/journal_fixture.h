@@ -23,7 +23,7 @@ struct TFixtureAnswer {
 struct TFixtureRun {
     int Kind;
     std::optional<std::int64_t> EndedMs;   // empty: never ended
-    bool Saved;
+    int Saved;   // 1 saved, 0 not; 2: the save was under way when the program stopped
     std::vector<TFixtureAnswer> Answers;   // the first one's time is the run's start
     std::int64_t Id = 0;                   // 0: the next one
     // The program start that wrote it (start_ms, pid); empty: not known, as
@@ -107,7 +107,7 @@ public:
         r.bind(3, static_cast<std::int64_t>(run.Answers.empty() ? 0 : run.Answers.front().AtMs));
         if (run.EndedMs)
             r.bind(4, static_cast<std::int64_t>(*run.EndedMs));
-        r.bind(5, run.Saved ? 1 : 0);
+        r.bind(5, run.Saved);
         if (Version != 1 && run.StartMs) {
             r.bind(6, static_cast<std::int64_t>(*run.StartMs));
             r.bind(7, static_cast<std::int64_t>(run.Pid));

@@ -95,6 +95,7 @@ private slots:
     void cleanup();
     void totalsTellWhatTheResultsFileHolds();
     void totalsSayWhatCannotBeToldAndWhatWasLeftOut();
+    void aSaveUnderwayWhenTheProgramStoppedMayOrMayNotBeInTheFile();
     void tableListsTheRunsNewestFirst();
     void tableSortsByAnyColumn();
     void choiceShowsOneExercise();
@@ -114,6 +115,7 @@ private slots:
     void sharesAndExpectedHitsReadAlikeInTotalsTableAndTips_data();
     void sharesAndExpectedHitsReadAlikeInTotalsTableAndTips();
     void cancelledCsvLeavesNothingUnderTheName();
+    void csvRefusesALinkAtTheChosenName();
     void csvThatCannotBeWrittenGivesAMessage();
     void menuItemOpensTheWindowAndTheFramesMenuReturns();
 
@@ -197,6 +199,21 @@ void JournalWindowTest::totalsSayWhatCannotBeToldAndWhatWasLeftOut()
                                       "отмечал запуски программы."));
     QCOMPARE(lines[2], QStringLiteral("Не учтены записи дневника, нарушающие его схему: 3."));
     QCOMPARE(w->Table->model()->rowCount(), 5);
+}
+
+// A test whose save was under way when the program stopped (saved 2): the
+// window does not claim either way.
+void JournalWindowTest::aSaveUnderwayWhenTheProgramStoppedMayOrMayNotBeInTheFile()
+{
+    WriteFixture({{velarin::ekDigits, T0 + 60'000, 2, Answers(T0, "hmh"), 0, 1, 1,
+                   velarin::TJournalTest{3, velarin::TCardSource::System, true}, true}});
+    const TFormDnevnik* w = Open();
+    const QStringList lines = w->Totals->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[1], QStringLiteral("В «Rezult.rzt»: 0. Может быть, там: 3 — программа остановилась, когда "
+                                      "сохраняла их."));
+    QCOMPARE(w->Table->model()->rowCount(), 1);
+    QCOMPARE(Row(w->Table->model(), 0).last(), QStringLiteral("сохранено ли — неизвестно"));
 }
 
 void JournalWindowTest::tableListsTheRunsNewestFirst()
@@ -616,6 +633,35 @@ void JournalWindowTest::cancelledCsvLeavesNothingUnderTheName()
     // No temporary file left beside them either.
     QCOMPARE(QDir(FDir->path()).entryList(QDir::Files),
              (QStringList{QStringLiteral("answers1.csv"), QStringLiteral("journal.sqlite")}));
+}
+
+// A link planted at the chosen name (in a shared folder, say) would have the
+// export replace the file it leads to: the export is refused, naming the
+// link, and both stay as they were.
+void JournalWindowTest::csvRefusesALinkAtTheChosenName()
+{
+    WriteFixture(FixtureRuns);
+    TFormDnevnik* w = Open();
+    const QString notes = FDir->filePath(QStringLiteral("notes.txt"));
+    const QString target = FDir->filePath(QStringLiteral("answers.csv"));
+    {
+        QFile f(notes);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("my notes\n");
+    }
+    QVERIFY(QFile::link(notes, target));
+    TFormDnevnik::AskCsvTarget = [&](QWidget*) { return target; };
+    QStringList messages;
+    TFormDnevnik::ShowMessage = [&](QWidget*, const QString& m) { messages << m; };
+    QTest::mouseClick(w->ButtonCsv, Qt::LeftButton);
+    QCOMPARE(messages,
+             QStringList{QStringLiteral("Ответы не сохранены в файл «%1»: под этим именем стоит символическая ссылка, "
+                                        "а файл, к которому она ведёт, программа не заменяет; выберите другое имя.")
+                             .arg(target)});
+    QFile f(notes);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("my notes\n"));
+    QCOMPARE(QFileInfo(target).symLinkTarget(), notes);
 }
 
 void JournalWindowTest::csvThatCannotBeWrittenGivesAMessage()

@@ -42,6 +42,7 @@
 #include "ui/files/resultsfile.h"
 #include "ui/frame/mainform.h"
 #include "ui_support.h"
+#include "core_system_random.h"
 
 namespace {
 
@@ -404,6 +405,77 @@ private Q_SLOTS:
         QVERIFY(run->Test);
         QCOMPARE(run->Test->Planned, Length);
         QVERIFY(run->Completed);
+    }
+
+    // The system's random source failing says so in words a player knows,
+    // never the call's own error, and offers the end: "try again" leaves the
+    // test as it was, the end breaks it off and saves it as breaking off does.
+    void a_failing_random_source_offers_to_end_the_test()
+    {
+        QPointer<TExerciseForm> w = Open(velarin::ekDigits, Length, true);
+        QTest::mouseClick(TopOption(w), Qt::LeftButton);
+        const int hits = w->Test()->Hits();
+        for (const bool end : {false, true}) {
+            const velarin::testing::TSystemRandomPlan plan{velarin::testing::TRandomError{ENOSYS}};
+            QString text;
+            const QString box = OnTheBox([&] { QTest::mouseClick(TopOption(w), Qt::LeftButton); },
+                                         [&](QMessageBox* b) {
+                                             text = b->text();
+                                             for (QAbstractButton* button : b->buttons())
+                                                 if (button->text() == (end ? QStringLiteral("Закончить проверку")
+                                                                            : QStringLiteral("Попробовать ещё раз")))
+                                                     button->click();
+                                         });
+            QCOMPARE(box, QStringLiteral("NoRandomBox"));
+            QCOMPARE(text, QStringLiteral("Компьютер не дал случайного числа для следующей карты, поэтому проверка "
+                                          "не может продолжаться. Закончить проверку? Она будет записана в дневник "
+                                          "как прерванная."));
+            QCOMPARE(plan.Calls(), 1);
+            if (!end) {
+                QVERIFY(!w->Releasing());
+                QCOMPARE(w->Test()->Cards(), 1);
+                QCOMPARE(w->TestLabel()->text(), QStringLiteral("Проверка: карта 2 из 5"));
+                QVERIFY(!OnlyRun()->EndedMs);
+            }
+        }
+        QVERIFY(w->Releasing());
+        const std::optional<velarin::TJournalRun> run = OnlyRun();
+        QVERIFY(run);
+        QCOMPARE(run->Cards, 1);
+        QVERIFY(run->EndedMs);
+        QVERIFY(!run->Completed);
+        QCOMPARE(run->Saved, hits > 0);
+        QCOMPARE(QFile::exists(FDir.Results()), hits > 0);
+    }
+
+    // The journal holds a test's end before "Rezult.rzt" is replaced, and
+    // says the save is under way until it is over: a program killed at either
+    // moment leaves a journal that does not contradict the file. Seen from
+    // inside the save, at the moments before and after its rename.
+    void a_tests_end_is_in_the_journal_before_its_save()
+    {
+        velarin::SetCounters(velarin::ekDigits, {1, 2});   // saved whatever the test's own hits
+        QPointer<TExerciseForm> w = Open(velarin::ekDigits, Length, true);
+        QStringList seen;
+        velarin::SetRenameHookForTests([&](bool renamed) {
+            const std::optional<velarin::TJournalRun> run = OnlyRun();
+            seen << QStringLiteral("%1: %2")
+                        .arg(renamed ? QStringLiteral("after") : QStringLiteral("before"),
+                             !run                 ? QStringLiteral("no run")
+                             : run->End() == velarin::TRunEnd::SaveUnknown && run->Completed && run->Cards == Length
+                                 ? QStringLiteral("completed, save under way")
+                                 : QStringLiteral("end %1, completed %2").arg(int(run->End())).arg(run->Completed));
+        });
+        const auto noHook = qScopeGuard([] { velarin::SetRenameHookForTests({}); });
+        PlayToTheEnd(w);
+        QCOMPARE(seen, (QStringList{QStringLiteral("before: completed, save under way"),
+                                    QStringLiteral("after: completed, save under way")}));
+        const std::optional<velarin::TJournalRun> run = OnlyRun();
+        QVERIFY(run);
+        QCOMPARE(run->End(), velarin::TRunEnd::Saved);
+        QVERIFY(run->Completed);
+        QCOMPARE(velarin::LoadResults(FDir.Results().toStdString())[velarin::Slot(velarin::ekDigits, velarin::TotalCards)],
+                 2 + Length);
     }
 
     // With no card answered there is nothing to record: it closes at once,

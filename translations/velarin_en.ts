@@ -305,6 +305,18 @@
         <source>Прервать проверку? Она будет записана в дневник как прерванная.</source>
         <translation>Break off the test? It will be recorded in the journal as broken off.</translation>
     </message>
+    <message>
+        <source>Компьютер не дал случайного числа для следующей карты, поэтому проверка не может продолжаться. Закончить проверку? Она будет записана в дневник как прерванная.</source>
+        <translation>The computer gave no random number for the next card, so the test cannot go on. End the test? It will be recorded in the journal as broken off.</translation>
+    </message>
+    <message>
+        <source>Закончить проверку</source>
+        <translation>End the test</translation>
+    </message>
+    <message>
+        <source>Попробовать ещё раз</source>
+        <translation>Try again</translation>
+    </message>
 </context>
 <context>
     <name>TExerciseTable</name>
@@ -507,6 +519,10 @@
         <source>Проверки, новые сверху</source>
         <translation>Tests, newest first</translation>
     </message>
+    <message>
+        <source> Может быть, там: %1 — программа остановилась, когда сохраняла их.</source>
+        <translation> Perhaps there: %1 — the program stopped while it was saving them.</translation>
+    </message>
 </context>
 <context>
     <name>TFormProverka</name>
@@ -678,6 +694,10 @@
     <message>
         <source>dd.MM.yyyy HH:mm</source>
         <translation>yyyy-MM-dd HH:mm</translation>
+    </message>
+    <message>
+        <source>сохранено ли — неизвестно</source>
+        <translation>saved or not — unknown</translation>
     </message>
 </context>
 <context>
@@ -994,10 +1014,6 @@ These answers are lost. The results file is not affected.</translation>
         <translation>no permission to write to this folder</translation>
     </message>
     <message>
-        <source>файл не открывается для записи</source>
-        <translation>the file cannot be opened for writing</translation>
-    </message>
-    <message>
         <source>ошибка записи (возможно, диск заполнен)</source>
         <translation>write error (the disk may be full)</translation>
     </message>
@@ -1034,6 +1050,14 @@ The answers will be written as soon as it is done</translation>
 %1</source>
         <translation>All this time another copy of the program was renaming a damaged journal in the folder
 %1</translation>
+    </message>
+    <message>
+        <source>под этим именем стоит символическая ссылка, а файл, к которому она ведёт, программа не заменяет; выберите другое имя</source>
+        <translation>that name is a symbolic link, and the program does not replace the file it leads to; choose another name</translation>
+    </message>
+    <message>
+        <source>под этим именем стоит не обычный файл; выберите другое имя</source>
+        <translation>that name is not an ordinary file; choose another name</translation>
     </message>
 </context>
 <context>

@@ -44,11 +44,17 @@ std::int32_t DrawSystemCard(std::int32_t n)
     const std::uint32_t limit = UINT32_MAX - UINT32_MAX % bound;
     for (;;) {
         std::uint32_t value = 0;
-        const ssize_t got = getrandom(&value, sizeof value, 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got != static_cast<ssize_t>(sizeof value))
-            throw std::system_error(got < 0 ? errno : EIO, std::generic_category(), "getrandom");
+        auto* bytes = reinterpret_cast<unsigned char*>(&value);
+        // A call may give fewer bytes than asked (a signal between them): the
+        // rest is asked for, never the whole value again.
+        for (std::size_t have = 0; have < sizeof value;) {
+            const ssize_t got = getrandom(bytes + have, sizeof value - have, 0);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                throw std::system_error(got < 0 ? errno : EIO, std::generic_category(), "getrandom");
+            have += static_cast<std::size_t>(got);
+        }
         if (value < limit)
             return static_cast<std::int32_t>(value % bound);
     }

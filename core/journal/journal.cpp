@@ -16,6 +16,7 @@
 #include <sys/statvfs.h>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <thread>
 #include <unordered_map>
 #include <unistd.h>
@@ -835,6 +836,9 @@ struct TRunState {
     bool EndWaiting = false;
     std::int64_t EndedMs = 0;
     bool Saved = false;
+    // "Rezult.rzt" is being written with it (saved 2) until EndTest says how
+    // that went: a run left so had its program stop during the save.
+    bool SaveUnderway = false;
     bool Ended = false;
 };
 
@@ -870,6 +874,8 @@ struct TJournal::TImpl {
     TJournalStatus Settle(TJournalStatus status);
     TJournalStatus Write(int waitMs);
     std::optional<TJournalStatus> WriteWaiting(int waitMs, const std::string& path);
+    // The next write reaches the disk before it returns (synchronous FULL).
+    bool SyncNext = false;
     bool StillAtPath() const
     {
         struct stat st {};
@@ -1161,6 +1167,17 @@ std::optional<TJournalStatus> TJournal::TImpl::WriteWaiting(int waitMs, const st
     sqlite3* handle = Db->Handle();
     Db->SetBusyTimeout(waitMs);
     std::map<TRunId, std::int64_t> inserted;
+    // A write that must reach the disk before it returns; back to NORMAL
+    // however it ends (failing to switch costs only speed).
+    const bool sync = std::exchange(SyncNext, false);
+    const auto synchronous = [this](const char* mode) {
+        try {
+            Db->Exec(std::string("PRAGMA synchronous = ") + mode);
+        } catch (const TSqliteError&) {
+        }
+    };
+    if (sync)
+        synchronous("FULL");
     try {
         TSqliteTransaction transaction(*WriteTransaction);
         for (auto& [id, run] : Runs) {
@@ -1206,7 +1223,7 @@ std::optional<TJournalStatus> TJournal::TImpl::WriteWaiting(int waitMs, const st
             }
             if (run.EndWaiting && dbId != 0) {
                 UpdateEnd->Bind(1, run.EndedMs);
-                UpdateEnd->Bind(2, std::int64_t{run.Saved ? 1 : 0});
+                UpdateEnd->Bind(2, std::int64_t{run.SaveUnderway ? 2 : run.Saved ? 1 : 0});
                 if (run.Completed)
                     UpdateEnd->Bind(3, std::int64_t{*run.Completed ? 1 : 0});
                 else
@@ -1218,8 +1235,12 @@ std::optional<TJournalStatus> TJournal::TImpl::WriteWaiting(int waitMs, const st
         transaction.Commit();
     } catch (const TSqliteError& e) {
         TJournalStatus status = WritingFailure(handle, e, path);
+        if (sync)
+            synchronous("NORMAL");
         return status;
     }
+    if (sync)
+        synchronous("NORMAL");
     // Written: what was waiting is gone from memory, and ended runs with it.
     for (auto it = Runs.begin(); it != Runs.end();) {
         TRunState& run = it->second;
@@ -1265,6 +1286,13 @@ TJournalStatus TJournal::Answer(TRunId run, std::int32_t chosen, std::int32_t dr
         return Fail(TJournalFailure::SystemError, EINVAL, "the test's plan");
     ++state.Answers;
     state.Waiting.push_back({state.Answers, atMs, chosen, drawn, thinkMs});
+    if (state.Test && state.Answers == state.Test->Planned) {
+        // A test's last planned answer is its end: written with it, so that no
+        // moment after it finds the test open (read as broken off).
+        state.EndWaiting = true;
+        state.EndedMs = atMs;
+        state.Completed = true;
+    }
     return Impl->Write(Impl->Options.AnswerWaitMs);
 }
 
@@ -1294,9 +1322,30 @@ TJournalStatus TJournal::EndTest(TRunId run, bool saved, bool completed, std::in
     state.EndWaiting = true;
     state.EndedMs = endedMs;
     state.Saved = saved;
+    state.SaveUnderway = false;
     if (state.Test)
         state.Completed = completed;
     return Impl->Write(Impl->Options.EndWaitMs);
+}
+
+TJournalStatus TJournal::SaveBegins(TRunId run, bool completed, std::int64_t endedMs)
+{
+    const auto found = Impl->Runs.find(run);
+    if (found == Impl->Runs.end() || found->second.Ended)
+        return Fail(TJournalFailure::SystemError, EINVAL, "run");
+    TRunState& state = found->second;
+    if (state.Answers == 0)
+        return {};
+    state.EndWaiting = true;
+    state.EndedMs = endedMs;
+    if (state.Test)
+        state.Completed = completed;
+    state.SaveUnderway = true;
+    // On the disk before "Rezult.rzt" is replaced, as the rename will be.
+    Impl->SyncNext = true;
+    TJournalStatus status = Impl->Write(Impl->Options.EndWaitMs);
+    Impl->SyncNext = false;   // not written now: the end's write need not wait for the disk
+    return status;
 }
 
 TJournalStatus TJournal::Flush(int waitMs)

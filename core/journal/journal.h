@@ -168,6 +168,13 @@ public:
     // test never ended (completed NULL) reads as broken off. On an
     // exercise's run it is EndRun.
     TJournalStatus EndTest(TRunId run, bool saved, bool completed, std::int64_t endedMs = JournalNowMs());
+    // Called just before "Rezult.rzt" is written at a run's end: the end as
+    // EndTest writes it, with saved 2 (the save under way), synced to the
+    // disk before this returns; EndTest afterwards says how the save went. A
+    // run left with saved 2 had its program stop during the save: it may or
+    // may not be in "Rezult.rzt". (A test's last planned answer writes its
+    // end, completed, with the answer itself.)
+    TJournalStatus SaveBegins(TRunId run, bool completed, std::int64_t endedMs = JournalNowMs());
     // Writes what waits, waiting up to `waitMs` for another copy.
     TJournalStatus Flush(int waitMs);
     // At exit: writes what waits as Flush does, then drops what could not be

@@ -1,7 +1,11 @@
 #include "core/journal/journalexport.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/journal/journalread.h"
 
@@ -70,6 +74,101 @@ void AppendCsvRow(std::string& out, const TAnswerRecord& a)
         out += ",clock,,,";
     }
     out += "\r\n";
+}
+
+TExportFile::~TExportFile() { Discard(); }
+
+int TExportFile::Fail(int error, const char* step)
+{
+    FailedStep = step;
+    Discard();
+    return error;
+}
+
+void TExportFile::Discard()
+{
+    if (Fd >= 0)
+        ::close(Fd);
+    Fd = -1;
+    if (!TempName.empty())
+        ::unlinkat(Dir, TempName.c_str(), 0);
+    TempName.clear();
+    if (Dir >= 0)
+        ::close(Dir);
+    Dir = -1;
+}
+
+int TExportFile::Open(const std::string& path)
+{
+    Discard();
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    Name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (Name.empty() || Name == "." || Name == "..")
+        return Fail(EISDIR, "not a file");
+    Dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Dir < 0)
+        return Fail(errno, "open directory");
+    // Looked at, never followed; the rename below replaces the entry itself
+    // even should a link appear there meanwhile.
+    struct stat old {};
+    const bool exists = ::fstatat(Dir, Name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && errno != ENOENT)
+        return Fail(errno, "open directory");
+    if (exists && S_ISLNK(old.st_mode))
+        return Fail(ELOOP, "link");
+    if (exists && !S_ISREG(old.st_mode))
+        return Fail(S_ISDIR(old.st_mode) ? EISDIR : EINVAL, "not a file");
+    for (unsigned attempt = 0; attempt < 100 && Fd < 0; ++attempt) {
+        std::string candidate = "." + Name + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
+        Fd = ::openat(Dir, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (Fd >= 0)
+            TempName = std::move(candidate);
+        else if (errno != EEXIST)
+            return Fail(errno, "create");
+    }
+    if (Fd < 0)
+        return Fail(EEXIST, "create");
+    if (exists)
+        ::fchmod(Fd, old.st_mode & 07777);   // a file written again keeps its mode
+    return 0;
+}
+
+int TExportFile::Write(std::string_view bytes)
+{
+    if (Fd < 0)
+        return Fail(EBADF, "write");
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(Fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return Fail(n < 0 ? errno : EIO, "write");
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+int TExportFile::Commit()
+{
+    if (Fd < 0)
+        return Fail(EBADF, "write");
+    if (::fsync(Fd) != 0)
+        return Fail(errno, "sync");
+    const int fd = Fd;
+    Fd = -1;
+    if (::close(fd) != 0)
+        return Fail(errno, "write");
+    // A link put at the name since it was opened is not replaced either.
+    struct stat now {};
+    if (::fstatat(Dir, Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(now.st_mode))
+        return Fail(ELOOP, "link");
+    if (::renameat(Dir, TempName.c_str(), Dir, Name.c_str()) != 0)
+        return Fail(errno, "rename");
+    TempName.clear();
+    ::fsync(Dir);   // the file is in place; a folder that cannot be synced keeps it anyway
+    Discard();
+    return 0;
 }
 
 TJournalStatus ForEachAnswer(const std::string& path, TJournalChoice choice,

@@ -45,6 +45,38 @@ std::string IsoUtc(std::int64_t unixMs);
 // One row, CRLF-terminated, appended to `out`.
 void AppendCsvRow(std::string& out, const TAnswerRecord& answer);
 
+// A file put in place whole, for an export: written under a temporary name
+// in the chosen file's folder, then renamed over the entry itself. A symbolic
+// link at the chosen name (someone else's, in a shared folder, or the user's
+// own to another file) is refused, never followed: the file it leads to is
+// never replaced. Anything else but a regular file there is refused too.
+// Destroyed before Commit, it leaves the chosen name as it was and no
+// temporary file.
+class TExportFile {
+public:
+    TExportFile() = default;
+    ~TExportFile();
+    TExportFile(const TExportFile&) = delete;
+    TExportFile& operator=(const TExportFile&) = delete;
+
+    // Each returns 0, or the errno of the step that failed (Step()): "link"
+    // (ELOOP) for a symbolic link at `path`, "not a file" (EISDIR for a
+    // folder, EINVAL for anything else), "open directory", "create", "write",
+    // "sync", "rename".
+    int Open(const std::string& path);
+    int Write(std::string_view bytes);
+    int Commit();
+    const std::string& Step() const { return FailedStep; }
+
+private:
+    int Fail(int error, const char* step);
+    void Discard();
+
+    int Dir = -1;
+    int Fd = -1;
+    std::string Name, TempName, FailedStep;
+};
+
 // Hands the answers of `choice` in the journal at `path` to `sink` in time
 // order; stops early when `sink` returns false. The journal is opened as
 // ReadJournal opens it; a journal not there yet gives no answers.

@@ -231,7 +231,8 @@ void ReadHistory(TSqliteDb& db, TJournalHistory& h)
         r.StartedMs = runs.Int64(rcStarted);
         if (!runs.IsNull(rcEnded))
             r.EndedMs = runs.Int64(rcEnded);
-        r.Saved = runs.Int(rcSaved) != 0;
+        r.SaveUnknown = runs.Int(rcSaved) == 2 && r.EndedMs;
+        r.Saved = !r.SaveUnknown && runs.Int(rcSaved) != 0;
         if (!runs.IsNull(rcStartMs) && !runs.IsNull(rcPid))
             r.Start = TRunStart{runs.Int64(rcStartMs), runs.Int64(rcPid)};
         if (!runs.IsNull(rcPlanned)) {

@@ -19,6 +19,9 @@ enum class TRunEnd : std::uint8_t {
     Saved,      // ended, and the end wrote "Rezult.rzt"
     NotSaved,   // ended without writing it (no hit, or the save failed)
     Open,       // never ended: still open, or the program closed first
+    // ended, and the program stopped while it wrote "Rezult.rzt" (saved 2):
+    // the file may or may not hold it
+    SaveUnknown,
 };
 
 // The start of the program that wrote a run: when its writer was made, and
@@ -34,6 +37,7 @@ struct TJournalRun {
     std::int64_t StartedMs = 0;           // Unix time, UTC
     std::optional<std::int64_t> EndedMs;
     bool Saved = false;
+    bool SaveUnknown = false;             // saved 2: its save was under way
     std::int32_t Cards = 0, Hits = 0;     // its answers in the journal
     // Empty for runs written before the journal kept it (version 1).
     std::optional<TRunStart> Start;
@@ -45,7 +49,10 @@ struct TJournalRun {
     // answered there (its Test->Planned is what remained). 0 otherwise.
     std::int32_t Continued = 0;
 
-    TRunEnd End() const { return Saved ? TRunEnd::Saved : EndedMs ? TRunEnd::NotSaved : TRunEnd::Open; }
+    TRunEnd End() const
+    {
+        return SaveUnknown ? TRunEnd::SaveUnknown : Saved ? TRunEnd::Saved : EndedMs ? TRunEnd::NotSaved : TRunEnd::Open;
+    }
 };
 
 // One answer, kept small: a million of them are held at once.

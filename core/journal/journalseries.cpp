@@ -173,19 +173,22 @@ TChoiceTotals ChoiceTotals(const TJournalHistory& history, TJournalChoice choice
     // all. A run whose start is not known (version 1) holds its own answers
     // when it was saved; whether a later save took those of one ended unsaved
     // cannot be told.
-    std::vector<bool> held(history.Runs.size(), false);
+    // A save the program stopped during took all of them, or none.
+    std::vector<bool> held(history.Runs.size(), false), unknown(history.Runs.size(), false);
     std::map<std::pair<TRunStart, int>, std::vector<std::size_t>> counters;
     for (std::size_t i = 0; i < history.Runs.size(); ++i) {
         const TJournalRun& r = history.Runs[i];
         if (!r.Start) {
             held[i] = r.End() == TRunEnd::Saved;
+            unknown[i] = r.End() == TRunEnd::SaveUnknown;
             continue;
         }
         auto& kept = counters[{*r.Start, static_cast<int>(r.Kind)}];
-        if (r.End() == TRunEnd::Saved) {
-            held[i] = true;
+        if (r.End() == TRunEnd::Saved || r.End() == TRunEnd::SaveUnknown) {
+            auto& to = r.End() == TRunEnd::Saved ? held : unknown;
+            to[i] = true;
             for (std::size_t j : kept)
-                held[j] = true;
+                to[j] = true;
             kept.clear();
         } else {
             kept.push_back(i);
@@ -207,6 +210,8 @@ TChoiceTotals ChoiceTotals(const TJournalHistory& history, TJournalChoice choice
         part.Hits += r.Hits;
         if (held[i])
             t.InResults += r.Cards;
+        else if (unknown[i])
+            t.SaveUnknown += r.Cards;
         else if (r.End() == TRunEnd::Open)
             t.NeverEnded += r.Cards;
         else if (r.Start)

@@ -67,6 +67,9 @@ struct TChoiceTotals {
     TChance Chance;                 // pooled over the kinds; its Expected is the hits guessing gives
     std::int64_t InResults = 0;     // answers that "Rezult.rzt" holds
     std::int64_t NeverEnded = 0;    // answers of runs never ended
+    // Answers the program was saving when it stopped (with those its
+    // counters held for that save): "Rezult.rzt" may or may not hold them.
+    std::int64_t SaveUnknown = 0;
     std::int64_t NotCarried = 0;    // answers of runs ended unsaved whose cards no later save took
     // Answers of runs ended unsaved before the journal kept the program's
     // starts: whether a later save took their cards is not known.

@@ -1,5 +1,6 @@
 #include "core/results/results.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -76,14 +77,59 @@ bool TResultsScanner::EndToken()
     return !Done;
 }
 
+namespace {
+// What a tail of these alone holds is nothing: a hand-edited file's last
+// line break, or the zeros a crash may leave at a file's end.
+bool HoldsNothing(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == '\0' || IsBlank(c); });
+}
+} // namespace
+
+bool TResultsScanner::KeepOn(std::string_view rest)
+{
+    if (!TailCut && Rest.size() + rest.size() <= MaxTail) {
+        Rest += rest;
+        return true;
+    }
+    // More than is held: read on only while it holds nothing, in constant memory.
+    if (!TailCut) {
+        TailCut = true;
+        TailData = !HoldsNothing(Rest);
+        Rest.clear();
+    }
+    TailData = TailData || !HoldsNothing(rest);
+    if (TailData)
+        InTail = false;
+    return !TailData;
+}
+
+std::string_view TResultsScanner::Tail() const
+{
+    // The file goes back to the one-line form.
+    std::string_view tail = Rest;
+    if (HoldsNothing(tail))
+        return {};
+    if (tail.front() == ' ')
+        tail.remove_prefix(1);   // the space that ends the 24th number, written by the format
+    return tail;
+}
+
 bool TResultsScanner::Feed(std::string_view chunk)
 {
+    if (InTail)
+        return KeepOn(chunk);
     if (Done)
         return false;
-    for (const char c : chunk) {
+    for (std::size_t i = 0; i < chunk.size(); ++i) {
+        const char c = chunk[i];
         if (IsBlank(c)) {
-            if (Length > 0 && !EndToken())
-                return false;
+            if (Length > 0 && !EndToken()) {
+                if (!KeepTail || BadToken)
+                    return false;
+                InTail = true;   // from the blank that ended the last slot's number on
+                return KeepOn(chunk.substr(i));
+            }
         } else if (Length == MaxToken) {
             Done = true;   // already too long for any 32-bit number: no need to see its end
             BadToken = true;
@@ -102,6 +148,7 @@ TResultsTable TResultsScanner::Finish()
     if (!Done && Length > 0)
         EndToken();
     Done = true;
+    InTail = false;
     return Table;
 }
 
@@ -154,13 +201,20 @@ TSaveStatus SaveRun(const std::string& path, int kind, std::int32_t hits, std::i
 {
     if (kind < 0 || kind >= ExerciseKindCount)
         return {false, EINVAL, "kind", TSaveFailure::SystemError, {}, {}};
-    TResultsScanner scanner;
+    // A later release's file keeps what it holds past the 24 numbers.
+    TResultsScanner scanner(true);
     return ReplaceRegularFile(
         path, [&scanner](std::string_view chunk) { return scanner.Feed(chunk); },
-        [&] { return FormatResults(MergeRun(scanner.Finish(), kind, hits, cards)); }, options,
+        [&] {
+            std::string text = FormatResults(MergeRun(scanner.Finish(), kind, hits, cards));
+            if (!scanner.TailTooLong())
+                text += scanner.Tail();
+            return text;
+        },
+        options,
         [&scanner] {
             scanner.Finish();
-            return scanner.Malformed();
+            return scanner.Malformed() || scanner.TailTooLong();
         });
 }
 

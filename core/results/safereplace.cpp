@@ -22,6 +22,8 @@ namespace velarin {
 
 namespace {
 
+std::function<void(bool)> RenameHookForTests;   // SetRenameHookForTests
+
 // The kernel's own limit on links followed in one path.
 constexpr int MaxLinkHops = 40;
 constexpr std::size_t ReadChunk = 16384;
@@ -363,9 +365,13 @@ private:
     {
         if (::close(Fd.Release()) != 0)
             return Failed(errno, "write");   // delayed write errors surface here
+        if (RenameHookForTests)
+            RenameHookForTests(false);
         if (::renameat(Dir, TempName.c_str(), Dir, Name.c_str()) != 0)
             return Failed(errno, "rename");
         TempName.clear();
+        if (RenameHookForTests)
+            RenameHookForTests(true);
         return {};
     }
 
@@ -469,6 +475,7 @@ int SyncFolder(int dirfd)
 } // namespace
 
 void SetFolderSyncErrorForTests(int error) { FolderSyncErrorForTests = error; }
+void SetRenameHookForTests(std::function<void(bool renamed)> hook) { RenameHookForTests = std::move(hook); }
 
 std::string DatedName(const std::string& name, const char* what, std::time_t when, int attempt)
 {

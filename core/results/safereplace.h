@@ -69,6 +69,9 @@ std::string DatedName(const std::string& name, const char* what, std::time_t whe
 // Tests: the folder's sync after a rename fails with `error` instead of
 // asking the system (0 asks it again).
 void SetFolderSyncErrorForTests(int error);
+// Tests: called just before a save's rename (false) and just after it (true),
+// the moments a killed program would stop at; empty for none.
+void SetRenameHookForTests(std::function<void(bool renamed)> hook);
 
 // Receives a file's bytes in order, a chunk at a time; returns false once it
 // needs no more.

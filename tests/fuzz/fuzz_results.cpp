@@ -93,6 +93,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
     CHECK(scanner.Finish() == table);
 
+    // A save's reading: the same table, and what a save writes back (the
+    // slots, then what followed the 24th number) reads the same again, with
+    // the same tail, however often it is saved.
+    TResultsScanner keeping(true);
+    for (std::size_t at = 0; at < size; at += step)
+        if (!keeping.Feed(text.substr(at, step)))
+            break;
+    CHECK(keeping.Finish() == table);
+    if (!keeping.Malformed() && !keeping.TailTooLong()) {
+        const std::string saved = FormatResults(table) + std::string(keeping.Tail());
+        CHECK(ParseResults(saved) == table);
+        TResultsScanner again(true);
+        again.Feed(saved);
+        again.Finish();
+        CHECK(again.Tail() == keeping.Tail());
+    }
+
     // The same bytes through the file reader, from a real file: the reader
     // resolves links itself and will not follow /proc's descriptor links.
     static const std::string path = [] {

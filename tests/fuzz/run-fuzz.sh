@@ -19,6 +19,7 @@ seed bad '4 8 x 9'
 seed limits '2147483647 -2147483648 2147483648 -2147483649'
 seed empty ''
 seed bom '\xEF\xBB\xBF5 6 \xEF\xBB\xBF7'
+seed later '0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 \n# seventh\n'
 
 log=$build/fuzz.log
 status=0

@@ -212,16 +212,23 @@ QString JournalFaultText(const velarin::TJournalStatus& status, const QString& p
     return TMessages::tr("Дневник «%1» не прочитан: %2.").arg(QDir::toNativeSeparators(path), why);
 }
 
-QString CsvWriteFailureText(const QFileDevice& file, const QString& target)
+QString CsvWriteFailureText(int error, const std::string& step, const QString& target)
 {
     QString why;
-    switch (file.error()) {
-    case QFileDevice::PermissionsError: why = TMessages::tr("нет права на запись в эту папку"); break;
-    case QFileDevice::OpenError: why = TMessages::tr("файл не открывается для записи"); break;
-    case QFileDevice::WriteError:
-    case QFileDevice::ResizeError: why = TMessages::tr("ошибка записи (возможно, диск заполнен)"); break;
-    case QFileDevice::RenameError: why = TMessages::tr("готовый файл не удалось поставить на место"); break;
-    default: why = file.errorString(); break;
+    if (step == "link")
+        why = TMessages::tr("под этим именем стоит символическая ссылка, а файл, к которому она ведёт, программа "
+                            "не заменяет; выберите другое имя");
+    else if (step == "not a file")
+        why = TMessages::tr("под этим именем стоит не обычный файл; выберите другое имя");
+    else if (step == "create" && (error == EACCES || error == EPERM))
+        why = TMessages::tr("нет права на запись в эту папку");
+    else if ((step == "write" || step == "sync") && (error == ENOSPC || error == EDQUOT || error == EIO))
+        why = TMessages::tr("ошибка записи (возможно, диск заполнен)");
+    else if (step == "rename")
+        why = TMessages::tr("готовый файл не удалось поставить на место");
+    else {
+        why = SaveErrorText(error);
+        why[0] = why[0].toLower();   // it goes after a colon
     }
     return TMessages::tr("Ответы не сохранены в файл «%1»: %2.").arg(QDir::toNativeSeparators(target), why);
 }

@@ -4,7 +4,6 @@
 // the windows tell of is turned into text here, in one translation context,
 // so a failure met by two files reads the same in both.
 
-#include <QFileDevice>
 #include <QString>
 
 #include <cstddef>
@@ -39,5 +38,6 @@ QString JournalLossText(const velarin::TJournalStatus& status, std::size_t lostA
 // Why the journal at `path` could not be read, in a sentence for the user;
 // empty when it was read (or is not there yet, which is no fault).
 QString JournalFaultText(const velarin::TJournalStatus& status, const QString& path);
-// Why the CSV file `target` was not written, from its writer's error.
-QString CsvWriteFailureText(const QFileDevice& file, const QString& target);
+// Why the CSV file `target` was not written, from its writer's error and
+// step (velarin::TExportFile).
+QString CsvWriteFailureText(int error, const std::string& step, const QString& target);

@@ -1,11 +1,14 @@
 #include "ui/exercises/exerciseform.h"
 
+#include <system_error>
+
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTextEdit>
 #include <QTimer>
@@ -291,7 +294,13 @@ void TExerciseForm::Answer(int option)
     if (FTest && FTest->Complete())
         return;
     const std::int64_t thinkMs = FSinceLast.restart();
-    const velarin::TAnswerResult r = FTest ? FTest->Answer(option) : velarin::AnswerCard(FKind, option);
+    velarin::TAnswerResult r;
+    try {
+        r = FTest ? FTest->Answer(option) : velarin::AnswerCard(FKind, option);
+    } catch (const std::system_error&) {
+        OfferToEndTest();   // the card was never drawn: nothing counted
+        return;
+    }
     const bool feedback = !FTest || FTest->Plan().Feedback;
     QString words;
     if (feedback) {
@@ -514,6 +523,26 @@ bool TExerciseForm::ConfirmBreakOff()
     return self && answer == QMessageBox::Yes;
 }
 
+void TExerciseForm::OfferToEndTest()
+{
+    QPointer<TExerciseForm> self(this);
+    QPointer<QMessageBox> box = new QMessageBox(
+        QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+        tr("Компьютер не дал случайного числа для следующей карты, поэтому проверка не может продолжаться. "
+           "Закончить проверку? Она будет записана в дневник как прерванная."),
+        QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("NoRandomBox"));
+    QPushButton* end = box->addButton(tr("Закончить проверку"), QMessageBox::AcceptRole);
+    QPushButton* again = box->addButton(tr("Попробовать ещё раз"), QMessageBox::RejectRole);
+    box->setDefaultButton(end);
+    box->setEscapeButton(again);
+    box->exec();
+    const bool ending = box && box->clickedButton() == end;
+    delete box;
+    if (self && ending && EndAndSave(false))
+        Release();
+}
+
 bool TExerciseForm::EndAndSave(bool completed)
 {
     const std::string path = ResultsFilePath();
@@ -525,6 +554,7 @@ bool TExerciseForm::EndAndSave(bool completed)
     // to: the run stays in the counters, as after any failed save.
     const bool sharedFolder = folderError == velarin::ResultsFolderShared;
     velarin::TEndResult r;
+    velarin::TJournalStatus saving;
     if (sharedFolder) {
         if (FTest) {
             // As its End would, short of the save.
@@ -535,6 +565,10 @@ bool TExerciseForm::EndAndSave(bool completed)
         r.SaveAttempted = true;
         r.Save.Ok = false;
     } else {
+        // Should the program stop during the save, the journal says the test
+        // may or may not be in the file.
+        if (FTest && toSave && FJournalRun != 0)
+            saving = Journal().SaveBegins(FJournalRun, completed);
         r = FTest ? FTest->End(path) : velarin::EndExercise(FKind, path);
     }
     // The run's end goes into the journal at once, whatever the boxes below
@@ -543,6 +577,8 @@ bool TExerciseForm::EndAndSave(bool completed)
     const bool saved = r.SaveAttempted && r.Save.Ok;
     if (FJournalRun != 0)
         journal = FTest ? Journal().EndTest(FJournalRun, saved, completed) : Journal().EndRun(FJournalRun, saved);
+    if (journal.DamagedAs.empty())
+        journal.DamagedAs = saving.DamagedAs;   // set aside by the first of the two writes
     if (r.SaveAttempted && !r.Save.Ok && folderError != 0)
         r.Save.Error = folderError;   // why the folder is missing, not that it is
     // A save that replaced the file is a save, its run counted and gone from

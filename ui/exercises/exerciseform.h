@@ -182,6 +182,9 @@ private:
     // Whether N1 may break the test off; asked only once a card was answered.
     // False also when the window went while the question was up.
     bool ConfirmBreakOff();
+    // The system gave no random number for a test's card: the player may end
+    // the test (broken off, saved by the usual rule) or try the card again.
+    void OfferToEndTest();
     // The result's colours: the window's text on the window's ground.
     void ColourTestResult();
     // The labels and the gauge after answer `r`.

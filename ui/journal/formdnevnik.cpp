@@ -83,6 +83,9 @@ QString TotalsText(const velarin::TChoiceTotals& t, std::int64_t leftOut)
                        .arg(Count(t.NotCarried));
     if (!missing.isEmpty())
         second += TFormDnevnik::tr(" Не там: ") + missing.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (t.SaveUnknown)
+        second += TFormDnevnik::tr(" Может быть, там: %1 — программа остановилась, когда сохраняла их.")
+                      .arg(Count(t.SaveUnknown));
     if (t.Unplaced)
         second += TFormDnevnik::tr(" Неизвестно, там ли: %1 — завершены без верных ответов, когда дневник ещё не "
                                    "отмечал запуски программы.")

@@ -1,7 +1,5 @@
 #include "ui/journal/journalcsv.h"
 
-#include <QSaveFile>
-
 #include "ui/common/messages.h"
 #include "core/journal/journalexport.h"
 
@@ -15,16 +13,19 @@ TCsvOutcome WriteJournalCsv(const std::string& journal, velarin::TJournalChoice 
                             const std::function<bool(qint64)>& progress)
 {
     TCsvOutcome out;
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) {
-        out.Message = CsvWriteFailureText(file, target);
+    // Never through a link at the name: the file it leads to may be anything
+    // of the user's (velarin::TExportFile).
+    velarin::TExportFile file;
+    if (const int error = file.Open(target.toStdString())) {
+        out.Message = CsvWriteFailureText(error, file.Step(), target);
         return out;
     }
+    int error = 0;
     std::string block = velarin::CsvHeader();
     bool ok = true, cancelled = false;
     qint64 written = 0;
     const auto flush = [&] {
-        if (file.write(block.data(), static_cast<qint64>(block.size())) != static_cast<qint64>(block.size()))
+        if ((error = file.Write(block)) != 0)
             ok = false;
         block.clear();
     };
@@ -39,19 +40,19 @@ TCsvOutcome WriteJournalCsv(const std::string& journal, velarin::TJournalChoice 
             return ok && !cancelled;
         });
     if (cancelled) {
-        file.cancelWriting();
         out.Result = TCsvExport::Cancelled;
         return out;
     }
     if (const QString fault = JournalFaultText(read, QString::fromStdString(journal)); !fault.isEmpty()) {
-        file.cancelWriting();
         out.Message = fault;
         return out;
     }
     if (ok)
         flush();
-    if (!ok || !file.commit()) {
-        out.Message = CsvWriteFailureText(file, target);
+    if (ok && (error = file.Commit()) != 0)
+        ok = false;
+    if (!ok) {
+        out.Message = CsvWriteFailureText(error, file.Step(), target);
         return out;
     }
     out.Result = TCsvExport::Written;

@@ -1,7 +1,8 @@
 #pragma once
 // Saving the journal's answers as a CSV file: written to a temporary file
 // beside the target and put in its place only when complete, so a cancelled
-// or failed export leaves the chosen name as it was.
+// or failed export leaves the chosen name as it was; a symbolic link at the
+// chosen name is refused, never written through.
 
 #include <functional>
 #include <string>

@@ -31,6 +31,9 @@ QString TJournalRunsModel::EndText(velarin::TRunEnd end, std::int32_t hits)
     case velarin::TRunEnd::NotSaved:
         // Without a hit nothing is saved; with one, only a failed save leaves it so.
         return hits == 0 ? TJournalRunsModel::tr("без верных ответов") : TJournalRunsModel::tr("не сохранено");
+    case velarin::TRunEnd::SaveUnknown:
+        // The program stopped while it wrote the file.
+        return TJournalRunsModel::tr("сохранено ли — неизвестно");
     case velarin::TRunEnd::Open:
         break;
     }
