@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/chance/anytime.h"
 #include "core/chance/chance.h"
 #include "ui/common/chancetext.h"
 #include "ui/journal/formdnevnik.h"
@@ -164,9 +165,12 @@ void JournalWindowTest::totalsTellWhatTheResultsFileHolds()
     const QStringList lines = w->Totals->text().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2);
     // Guessing gives 10/8 + 3/10 + 3/2 = 3,05 hits, a hair below in binary,
-    // so 3 to one decimal; P(at least 4) pools the three kinds exactly.
+    // so 3 to one decimal; the figure of luck is the anytime one over each
+    // kind's totals (nobody fixed how many answers there would be).
+    const velarin::TGuessScore kinds[] = {{2, 10, 8}, {0, 3, 10}, {2, 3, 2}};
     QCOMPARE(lines[0], QStringLiteral("Ответов: 16, верных: 4 (25 %); наугад в среднем 3; "
-                                      "столько же или больше наугад: 36 %."));
+                                      "вероятность наугад дойти до такого результата, как бы долго ни играть: ")
+                           + ProbabilityText(velarin::AnytimeProbability(kinds), false) + QLatin1Char('.'));
     QCOMPARE(lines[1], QStringLiteral("В «Rezult.rzt»: 8. Не там: 3 — упражнения не завершены, "
                                       "5 — завершены без верных ответов, карты не перенесены в сохранение."));
 }
@@ -560,7 +564,7 @@ void JournalWindowTest::sharesAndExpectedHitsReadAlikeInTotalsTableAndTips()
              qPrintable(w->Totals->text()));
     QCOMPARE(w->Table->model()->index(0, TJournalRunsModel::ColPercent).data().toString(), share);
     const velarin::TChance chance = velarin::ScoreChance({hits, cards, velarin::Kinds[static_cast<std::size_t>(kind)].Options});
-    const QStringList tip = ChanceTip(QStringLiteral("Заголовок"), chance, {}).split(QLatin1Char('\n'));
+    const QStringList tip = ChanceTip(QStringLiteral("Заголовок"), chance, {}, TChanceWords::FreePlay).split(QLatin1Char('\n'));
     QVERIFY2(tip.at(1).endsWith(QStringLiteral("(%1)").arg(share)), qPrintable(tip.at(1)));
     QVERIFY2(tip.at(2).contains(QStringLiteral(", то есть %1 из %2.").arg(expected).arg(cards)), qPrintable(tip.at(2)));
     QVERIFY2(JournalChanceLine(chance).contains(QStringLiteral("(%1);").arg(share)), qPrintable(JournalChanceLine(chance)));
