@@ -466,8 +466,10 @@ QString TExerciseForm::TestResultText(std::int64_t hits, std::int64_t cards, std
         lines << tr("Меньше, чем обычно даёт угадывание: так мало наугад бывает реже чем в 2,5 % случаев.");
         break;
     }
-    // A percent sign never starts a line of its own ("38 %" wraps whole).
-    return lines.join(QLatin1Char('\n')).replace(QStringLiteral(" %"), QStringLiteral("\u00A0%"));
+    // A percent sign or a dash never starts a line of its own ("38 %" wraps whole).
+    return lines.join(QLatin1Char('\n'))
+        .replace(QStringLiteral(" %"), QStringLiteral("\u00A0%"))
+        .replace(QStringLiteral(" —"), QStringLiteral("\u00A0—"));
 }
 
 void TExerciseForm::TellJournal(const velarin::TJournalStatus& status, bool runEnded)
