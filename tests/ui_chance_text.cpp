@@ -220,8 +220,8 @@ void ChanceTextTest::freePlaySpeaksByTheAnytimeFigure()
     QCOMPARE(free.size() > 5 ? free.at(5) : QString(), verdict);
     QCOMPARE(free.size(), verdict.isEmpty() ? 5 : 6);
     const QStringList kept = ChanceTip(QStringLiteral("Заголовок"), chance, {}, TChanceWords::KeptRuns).split(QLatin1Char('\n'));
-    QCOMPARE(kept.mid(3), (QStringList{QStringLiteral("Только по сохранённым упражнениям вероятность наугад дойти до такого "
-                                                      "результата, как бы долго ни играть:"),
+    QCOMPARE(kept.mid(3), (QStringList{QStringLiteral("Только по сохранённым упражнениям:"),
+                                       QStringLiteral("вероятность наугад дойти до такого результата, как бы долго ни играть:"),
                                        figure,
                                        QStringLiteral("Все ответы, и сохранённые, и нет, — в дневнике: судить о везении там.")}));
     QVERIFY2(JournalChanceLine(chance).endsWith(QStringLiteral("; вероятность наугад дойти до такого результата, как бы долго "

@@ -296,7 +296,7 @@ void StatisticsWindowTest::barTipsCompareWithGuessing_data()
     // The runs kept are those the player chose to end and save: the figure
     // says so, and no verdict of luck is given here.
     const auto kept = [](double anytime) {
-        return "Только по сохранённым упражнениям вероятность наугад дойти до такого результата, как бы долго ни играть:\n"
+        return "Только по сохранённым упражнениям:\nвероятность наугад дойти до такого результата, как бы долго ни играть:\n"
                + ProbabilityText(anytime, false)
                + ".\nВсе ответы, и сохранённые, и нет, — в дневнике: судить о везении там.";
     };

@@ -86,7 +86,10 @@ QString ExpectedResult(int hits, int cards, int options)
     const QString n = QString::number(cards);
     QString text = QStringLiteral("Итог проверки: верно %1 из %2 (%3).\n").arg(QString::number(hits), n, ShareText(double(hits) / cards));
     const QString expected = ExpectedHitsText(double(cards) / options);
-    if (needed.At1 <= cards)
+    if (needed.At1 == needed.At5)
+        text += QStringLiteral("Угадывание даёт в среднем %1 из %2; %3 или больше — реже чем в 1 % случаев.\n")
+                    .arg(expected, n, QString::number(needed.At1));
+    else if (needed.At1 <= cards)
         text += QStringLiteral("Угадывание даёт в среднем %1 из %2; %3 или больше — реже чем в 5 % случаев, %4 или больше "
                                "— реже чем в 1 %.\n")
                     .arg(expected, n, QString::number(needed.At5), QString::number(needed.At1));

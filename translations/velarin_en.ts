@@ -103,10 +103,6 @@
         <translation>The chance of guessing reaching such a result, however long one plays:</translation>
     </message>
     <message>
-        <source>Только по сохранённым упражнениям вероятность наугад дойти до такого результата, как бы долго ни играть:</source>
-        <translation>Over the saved exercises only, the chance of guessing reaching such a result, however long one plays:</translation>
-    </message>
-    <message>
         <source>Все ответы, и сохранённые, и нет, — в дневнике: судить о везении там.</source>
         <translation>Every answer, saved or not, is in the journal: judge luck there.</translation>
     </message>
@@ -117,6 +113,14 @@
     <message>
         <source>; вероятность наугад дойти до такого результата, как бы долго ни играть: </source>
         <translation>; the chance of guessing reaching such a result, however long one plays: </translation>
+    </message>
+    <message>
+        <source>Только по сохранённым упражнениям:</source>
+        <translation>Over the saved exercises only:</translation>
+    </message>
+    <message>
+        <source>вероятность наугад дойти до такого результата, как бы долго ни играть:</source>
+        <translation>the chance of guessing reaching such a result, however long one plays:</translation>
     </message>
 </context>
 <context>
@@ -319,11 +323,11 @@
     </message>
     <message>
         <source>Угадывание даёт в среднем %1 из %2; %3 или больше — реже чем в 5 % случаев, %4 или больше — реже чем в 1 %.</source>
-        <translation>Guessing gives %1 of %2 on average; %3 or more less than 5% of the time, %4 or more less than 1%.</translation>
+        <translation>Guessing gives %1 of %2 on average; %3 or more: less than 5% of the time, %4 or more: less than 1%.</translation>
     </message>
     <message>
         <source>Угадывание даёт в среднем %1 из %2; %3 или больше — реже чем в 5 % случаев.</source>
-        <translation>Guessing gives %1 of %2 on average; %3 or more less than 5% of the time.</translation>
+        <translation>Guessing gives %1 of %2 on average; %3 or more: less than 5% of the time.</translation>
     </message>
     <message>
         <source>Угадывание даёт в среднем %1 из %2.</source>
@@ -336,6 +340,10 @@
     <message>
         <source>Меньше, чем обычно даёт угадывание: так мало наугад бывает реже чем в 2,5 % случаев.</source>
         <translation>Fewer than guessing usually gives: guessing gets so few less than 2.5% of the time.</translation>
+    </message>
+    <message>
+        <source>Угадывание даёт в среднем %1 из %2; %3 или больше — реже чем в 1 % случаев.</source>
+        <translation>Guessing gives %1 of %2 on average; %3 or more: less than 1% of the time.</translation>
     </message>
 </context>
 <context>

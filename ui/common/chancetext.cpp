@@ -245,8 +245,8 @@ QString ChanceTip(const QString& heading, const velarin::TChance& c, const QStri
             // The player chose which runs to end and keep: the figure says
             // so, and judging luck is left to the journal, which has them all.
             if (c.Anytime)
-                lines << TChanceText::tr("Только по сохранённым упражнениям вероятность наугад дойти до такого "
-                                         "результата, как бы долго ни играть:")
+                lines << TChanceText::tr("Только по сохранённым упражнениям:")
+                      << TChanceText::tr("вероятность наугад дойти до такого результата, как бы долго ни играть:")
                       << ProbabilityText(*c.Anytime, false) + QLatin1Char('.')
                       << TChanceText::tr("Все ответы, и сохранённые, и нет, — в дневнике: судить о везении там.");
             break;

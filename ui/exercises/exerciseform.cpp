@@ -438,7 +438,10 @@ QString TExerciseForm::TestResultText(std::int64_t hits, std::int64_t cards, std
     // verdict beside it calls unlikely.
     const velarin::TNeededHits needed = velarin::NeededHits(cards, options);
     const QString expected = ExpectedHitsText(j.Chance.Expected);
-    if (needed.At1 <= cards)
+    if (needed.At1 == needed.At5)   // one count reaches both levels: the stronger is said
+        lines << tr("Угадывание даёт в среднем %1 из %2; %3 или больше — реже чем в 1 % случаев.")
+                     .arg(expected, n, QString::number(needed.At1));
+    else if (needed.At1 <= cards)
         lines << tr("Угадывание даёт в среднем %1 из %2; %3 или больше — реже чем в 5 % случаев, %4 или больше — реже "
                     "чем в 1 %.")
                      .arg(expected, n, QString::number(needed.At5), QString::number(needed.At1));
