@@ -276,8 +276,6 @@ TChance ScoreChance(std::span<const TGuessScore> parts)
         c.Probability = PooledTailApprox(counted, c.Hits);
         c.Approximate = true;
     }
-    if (c.Hits == 0)   // a certainty, whatever rounding the sums did
-        c.Probability = 1.0;
     return c;
 }
 
