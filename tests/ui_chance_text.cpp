@@ -180,7 +180,6 @@ void ChanceTextTest::verdictFollowsTheFigureShown()
     QCOMPARE(tip.at(4), figure + QLatin1Char('.'));
     QCOMPARE(tip.size() > 5 ? tip.at(5) : QString(), verdict);
     QCOMPARE(tip.size(), verdict.isEmpty() ? 5 : 6);
-    QCOMPARE(ReadsUnlikely(probability), !verdict.isEmpty());
 }
 
 // Free play, whose length nobody fixed, is judged by the anytime figure

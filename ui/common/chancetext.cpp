@@ -169,8 +169,6 @@ QString ShareText(double share)
 
 QString ExpectedHitsText(double hits) { return OneDecimal(hits); }
 
-bool ReadsUnlikely(double probability) { return probability < 0.05; }
-
 QString ProbabilityText(double probability, bool approximate)
 {
     if (probability < SmallestProbability)

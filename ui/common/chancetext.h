@@ -32,12 +32,9 @@ QString ExpectedHitsText(double hits);
 // rounds onto it: it takes the digits it needs, "4,9996 %", "1 из 100,04".
 QString ProbabilityText(double probability, bool approximate);
 
-// Whether a score of this probability by guessing is called unlikely to be
-// luck: below 5 %, compared exactly (the figure shown never rounds onto 5 %).
-bool ReadsUnlikely(double probability);
-
 // The verdict on an anytime-valid probability (free play: AnytimeProbability),
-// at 1 % and 5 %; empty above them.
+// at 1 % and 5 %, compared exactly (the figure shown never rounds onto its
+// level); empty above them.
 QString AnytimeVerdict(double anytime);
 // A test's verdict of luck at its end (Unlikely5, Unlikely1), as its result
 // and its gauge's tooltip say it; empty for the others.
