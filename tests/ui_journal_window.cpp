@@ -476,7 +476,7 @@ void JournalWindowTest::csvHoldsWhatTheWindowShows()
 
 // Where the running sum stands against the envelope, as a screen reader
 // hears it: above only where guessing gets as many hits or more less than
-// 2,5 % of the time ("столько же или больше наугад"), below only where it
+// 2,5 % of the time (for that fixed number of answers), below only where it
 // gets as few or fewer less than that.
 void JournalWindowTest::excessPlotIsDescribedAgainstTheExactEnvelope_data()
 {
