@@ -13,6 +13,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/chance/anytime.h"
 #include "core/chance/chance.h"
 #include "core/results/results.h"
 
@@ -411,4 +412,38 @@ TEST(Chance, PooledTailNearTheMeanStaysRightAtAnySize)
     const TChance chance = ScoreChance(file);
     ASSERT_TRUE(chance.Probability.has_value());
     EXPECT_NEAR(*chance.Probability, 0.5004, 0.0001);
+}
+
+// The other side of a test's score: P(X ≤ hits), for a result below what
+// guessing gives, exact at the ends and the complement of the upper tail.
+TEST(GuessLowerTail, IsTheComplementOfTheUpperTailAndExactAtTheEnds)
+{
+    EXPECT_DOUBLE_EQ(*GuessLowerTail(0, 10, 2), 1.0 / 1024);
+    EXPECT_EQ(*GuessLowerTail(10, 10, 2), 1.0);
+    EXPECT_DOUBLE_EQ(*GuessLowerTail(0, 25, 10), std::pow(0.9, 25));
+    EXPECT_FALSE(GuessLowerTail(11, 10, 2));
+    EXPECT_FALSE(GuessLowerTail(0, 10, 1));
+    for (const std::int32_t options : {2, 3, 6, 8, 10, 12})
+        for (std::int64_t hits = 0; hits < 50; ++hits)
+            EXPECT_NEAR(*GuessLowerTail(hits, 50, options) + *GuessTail(hits + 1, 50, options), 1.0, 1e-12)
+                << hits << " of 50 at 1/" << options;
+    // Below the guess range exactly when it is below 2.5 %, as the result's lower verdict says.
+    for (const std::int32_t options : {2, 10})
+        for (std::int64_t cards = 5; cards <= 200; ++cards)
+            for (std::int64_t hits = 0; hits <= cards / options; ++hits)
+                EXPECT_EQ(hits < GuessRange(cards, options).Low, *GuessLowerTail(hits, cards, options) < 0.025)
+                    << hits << " of " << cards << " at 1/" << options;
+}
+
+// No hits is a certainty for guessing, whatever sums gave the figure; every
+// score that can be judged carries the anytime figure of its parts.
+TEST(ScoreChance, NoHitsIsCertainAndEveryScoreHasItsAnytimeFigure)
+{
+    const std::vector<TGuessScore> none{{0, 700, 2}, {0, 900, 12}, {0, 5000, 3}};
+    EXPECT_EQ(*ScoreChance(none).Probability, 1.0);
+    EXPECT_EQ(*ScoreChance(TGuessScore{0, 7, 8}).Probability, 1.0);
+    const std::vector<TGuessScore> some{{60, 100, 2}, {9, 40, 8}};
+    EXPECT_EQ(*ScoreChance(some).Anytime, AnytimeProbability(some));
+    EXPECT_FALSE(ScoreChance(TGuessScore{12, 10, 10}).Anytime);
+    EXPECT_FALSE(ScoreChance(TGuessScore{0, 0, 2}).Anytime);
 }

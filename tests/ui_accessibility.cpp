@@ -294,7 +294,7 @@ private Q_SLOTS:
         const QString colours = a->child(2)->text(QAccessible::Description);
         QVERIFY2(colours.startsWith(QStringLiteral("Цвета: последнее сохранённое упражнение. 3 верных из 4 (75 %).")),
                  qPrintable(colours));
-        QVERIFY2(colours.contains(QStringLiteral("Вероятность наугад угадать 3 или больше из 4:")), qPrintable(colours));
+        QVERIFY2(colours.contains(QStringLiteral("Только по сохранённым упражнениям: вероятность наугад дойти до такого результата")), qPrintable(colours));
         QVERIFY2(colours.contains(QStringLiteral("Цвета: все сохранённые упражнения. 5 верных из 10 (50 %).")),
                  qPrintable(colours));
         window->show();

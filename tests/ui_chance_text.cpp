@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include "core/chance/anytime.h"
 #include "core/chance/chance.h"
 #include "ui/common/chancetext.h"
 
@@ -18,6 +19,8 @@ private slots:
     void tipAndJournalLineWordAShareAlike();
     void verdictFollowsTheFigureShown_data();
     void verdictFollowsTheFigureShown();
+    void freePlaySpeaksByTheAnytimeFigure_data();
+    void freePlaySpeaksByTheAnytimeFigure();
     void approximateFiguresSayAbout_data();
     void approximateFiguresSayAbout();
     void tipsSayWhatGuessingGives_data();
@@ -33,7 +36,8 @@ velarin::TChance ChanceWith(double probability, bool approximate)
     c.Approximate = approximate;
     return c;
 }
-const QString Verdict = QStringLiteral("Вряд ли такой результат — просто везение.");
+const QString Verdict5 = QStringLiteral("Наугад так бывает реже чем в 5 % случаев: вряд ли это везение.");
+const QString Verdict1 = QStringLiteral("Наугад так бывает реже чем в 1 % случаев: вряд ли это везение.");
 } // namespace
 
 void ChanceTextTest::probabilitiesReadAsPercentagesAndOneInK_data()
@@ -43,15 +47,19 @@ void ChanceTextTest::probabilitiesReadAsPercentagesAndOneInK_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("5 of 12 at 1/2") << 0.806152 << false << "81 %";
     QTest::newRow("3 of 20 at 1/8") << 0.464691 << false << "46 %";
-    QTest::newRow("1 is still no certainty") << 1.0 << false << "больше 99,9 %";
+    QTest::newRow("1 is a certainty: 0 hits or more") << 1.0 << false << "100 %";
     QTest::newRow("from 0.9995 up") << 0.9995 << false << "больше 99,9 %";
     QTest::newRow("just below 0.9995") << 0.99949 << false << "99,9 %";
     QTest::newRow("two digits would round to 100") << 0.996 << false << "99,6 %";
     QTest::newRow("approximate and nearly 1") << 0.9999 << true << "больше 99,9 %";
     QTest::newRow("just below 99.5 %") << 0.9949 << false << "99 %";
-    QTest::newRow("just under 5 %") << 0.0499 << false << "5,0 %";
+    QTest::newRow("just under 5 % takes the digits it needs") << 0.0499 << false << "4,99 %";
+    QTest::newRow("a hair under 5 %") << 0.049996 << false << "4,9996 %";
+    QTest::newRow("just under 2,5 %") << 0.02499 << false << "2,499 %";
     QTest::newRow("2600 of 10000 at 1/4") << 0.0110165 << false << "1,1 %";
-    QTest::newRow("just under 1 %") << 0.0099 << false << "0,99 % (1 из 100)";
+    QTest::newRow("just under 1 %: 1 in K past 100") << 0.0099 << false << "0,99 % (1 из 101)";
+    QTest::newRow("a hair under 1 %") << 0.0099996 << false << "0,99996 % (1 из 100,004)";
+    QTest::newRow("exactly 1 %") << 0.01 << false << "1,0 %";
     QTest::newRow("overall last runs of the example") << 2.157388e-4 << false << "0,022 % (1 из 4600)";
     QTest::newRow("7 of 10 digits") << 9.1216e-6 << false << "0,00091 % (1 из 110 тыс.)";
     QTest::newRow("13 of 36 emotions") << 3.421099e-6 << false << "0,00034 % (1 из 290 тыс.)";
@@ -132,31 +140,32 @@ void ChanceTextTest::tipAndJournalLineWordAShareAlike()
     QFETCH(int, options);
     QFETCH(QString, share);
     const velarin::TChance chance = velarin::ScoreChance({hits, cards, options});
-    const QStringList tip = ChanceTip(QStringLiteral("Заголовок"), chance, {}).split(QLatin1Char('\n'));
+    const QStringList tip = ChanceTip(QStringLiteral("Заголовок"), chance, {}, TChanceWords::FreePlay).split(QLatin1Char('\n'));
     QVERIFY2(tip.at(1).endsWith(QStringLiteral(" (") + share + QLatin1Char(')')), qPrintable(tip.at(1)));
     const QString line = JournalChanceLine(chance);
     QVERIFY2(line.contains(QStringLiteral(" из %1 (%2);").arg(cards).arg(share)), qPrintable(line));
 }
 
-// "Вряд ли такой результат — просто везение" goes with a figure below 5 %
-// and never with "5,0 %", whichever side of 5 % the probability lay.
+// A test's verdict at its end goes with a figure below its level, compared
+// exactly, and the figure never rounds onto the level beside it.
 void ChanceTextTest::verdictFollowsTheFigureShown_data()
 {
     QTest::addColumn<double>("probability");
     QTest::addColumn<bool>("approximate");
     QTest::addColumn<QString>("figure");
-    QTest::addColumn<bool>("verdict");
-    QTest::newRow("4,9 % just under the rounding") << 0.04949 << false << "4,9 %" << true;
-    QTest::newRow("rounds up to 5,0 %") << 0.04951 << false << "5,0 %" << false;
-    QTest::newRow("101 of 179 black-and-white") << 0.0499165 << false << "5,0 %" << false;
-    QTest::newRow("exactly 5 %") << 0.05 << false << "5,0 %" << false;
-    QTest::newRow("44 of 73 black-and-white") << 0.0503218 << false << "5,0 %" << false;
-    QTest::newRow("5,1 %") << 0.0506 << false << "5,1 %" << false;
-    QTest::newRow("about 4,9 %") << 0.0494 << true << "около 4,9 %" << true;
-    QTest::newRow("about 5,0 %, below 5 %") << 0.0497 << true << "около 5,0 %" << false;
-    QTest::newRow("1 %") << 0.01 << false << "1,0 %" << true;
-    QTest::newRow("below the smallest percentage") << 1e-7 << false << "меньше 0,0001 % (1 из 10 млн)" << true;
-    QTest::newRow("nearly certain") << 0.9999 << false << "больше 99,9 %" << false;
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("4,9 % just under the rounding") << 0.04949 << false << "4,9 %" << Verdict5;
+    QTest::newRow("would round up to 5,0 %") << 0.04951 << false << "4,95 %" << Verdict5;
+    QTest::newRow("101 of 179 black-and-white") << 0.0499165 << false << "4,99 %" << Verdict5;
+    QTest::newRow("exactly 5 %") << 0.05 << false << "5,0 %" << QString();
+    QTest::newRow("44 of 73 black-and-white") << 0.0503218 << false << "5,0 %" << QString();
+    QTest::newRow("5,1 %") << 0.0506 << false << "5,1 %" << QString();
+    QTest::newRow("about 4,9 %") << 0.0494 << true << "около 4,9 %" << Verdict5;
+    QTest::newRow("about, would round to 5,0 %") << 0.0497 << true << "около 4,97 %" << Verdict5;
+    QTest::newRow("1 %") << 0.01 << false << "1,0 %" << Verdict5;
+    QTest::newRow("would round to 1,0 %") << 0.00996 << false << "0,996 % (1 из 100,4)" << Verdict1;
+    QTest::newRow("below the smallest percentage") << 1e-7 << false << "меньше 0,0001 % (1 из 10 млн)" << Verdict1;
+    QTest::newRow("nearly certain") << 0.9999 << false << "больше 99,9 %" << QString();
 }
 
 void ChanceTextTest::verdictFollowsTheFigureShown()
@@ -164,12 +173,67 @@ void ChanceTextTest::verdictFollowsTheFigureShown()
     QFETCH(double, probability);
     QFETCH(bool, approximate);
     QFETCH(QString, figure);
-    QFETCH(bool, verdict);
-    const QStringList tip = ChanceTip(QStringLiteral("Заголовок"), ChanceWith(probability, approximate), {})
+    QFETCH(QString, verdict);
+    const QStringList tip = ChanceTip(QStringLiteral("Заголовок"), ChanceWith(probability, approximate), {},
+                                      TChanceWords::TestEnd)
                                 .split(QLatin1Char('\n'));
     QCOMPARE(tip.at(4), figure + QLatin1Char('.'));
-    QCOMPARE(tip.size() == 6 && tip.at(5) == Verdict, verdict);
-    QCOMPARE(tip.size(), verdict ? 6 : 5);
+    QCOMPARE(tip.size() > 5 ? tip.at(5) : QString(), verdict);
+    QCOMPARE(tip.size(), verdict.isEmpty() ? 5 : 6);
+}
+
+// Free play, whose length nobody fixed, is judged by the anytime figure
+// alone: a fixed-length 2,7 % (272 of 500 black-and-white) gets no verdict,
+// and none is the figure of a fixed length. The statistics window's kept runs
+// get the same figure, said to be of them only, and never a verdict.
+void ChanceTextTest::freePlaySpeaksByTheAnytimeFigure_data()
+{
+    QTest::addColumn<int>("hits");
+    QTest::addColumn<int>("cards");
+    QTest::addColumn<int>("options");
+    QTest::newRow("272 of 500 black-and-white") << 272 << 500 << 2;
+    QTest::newRow("5 of 12 black-and-white") << 5 << 12 << 2;
+    QTest::newRow("none of 7 colours") << 0 << 7 << 8;
+    QTest::newRow("70 of 100 black-and-white") << 70 << 100 << 2;
+    QTest::newRow("7 of 10 digits") << 7 << 10 << 10;
+    QTest::newRow("37 of 70 colours") << 37 << 70 << 8;
+    QTest::newRow("300 of 500 black-and-white") << 300 << 500 << 2;
+}
+
+void ChanceTextTest::freePlaySpeaksByTheAnytimeFigure()
+{
+    QFETCH(int, hits);
+    QFETCH(int, cards);
+    QFETCH(int, options);
+    const velarin::TGuessScore score{hits, cards, options};
+    const velarin::TChance chance = velarin::ScoreChance(score);
+    const double anytime = velarin::AnytimeProbability(score);
+    const QString figure = ProbabilityText(anytime, false) + QLatin1Char('.');
+    const QString verdict = anytime < 0.01 ? QStringLiteral("Даже если играть сколько угодно и остановиться в самый удачный "
+                                                            "момент, угадывание дало бы такой результат реже чем в 1 % случаев.")
+                            : anytime < 0.05 ? QStringLiteral("Даже если играть сколько угодно и остановиться в самый удачный "
+                                                              "момент, угадывание дало бы такой результат реже чем в 5 % случаев.")
+                                             : QString();
+    QStringList free = ChanceTip(QStringLiteral("Заголовок"), chance, {}, TChanceWords::FreePlay).split(QLatin1Char('\n'));
+    QCOMPARE(free.mid(3, 2), (QStringList{QStringLiteral("Вероятность наугад дойти до такого результата, как бы долго ни играть:"), figure}));
+    QCOMPARE(free.size() > 5 ? free.at(5) : QString(), verdict);
+    QCOMPARE(free.size(), verdict.isEmpty() ? 5 : 6);
+    const QStringList kept = ChanceTip(QStringLiteral("Заголовок"), chance, {}, TChanceWords::KeptRuns).split(QLatin1Char('\n'));
+    QCOMPARE(kept.mid(3), (QStringList{QStringLiteral("Только по сохранённым упражнениям:"),
+                                       QStringLiteral("вероятность наугад дойти до такого результата, как бы долго ни играть:"),
+                                       figure,
+                                       QStringLiteral("Все ответы, и сохранённые, и нет, — в дневнике: судить о везении там.")}));
+    QVERIFY2(JournalChanceLine(chance).endsWith(QStringLiteral("; вероятность наугад дойти до такого результата, как бы долго "
+                                                               "ни играть: ")
+                                                + figure),
+             qPrintable(JournalChanceLine(chance)));
+    // The fixed-length figure is nowhere in free play.
+    const QString fixed = ProbabilityText(*chance.Probability, false);
+    if (fixed != ProbabilityText(anytime, false))
+        QVERIFY2(!free.join(u'|').contains(fixed) && !kept.join(u'|').contains(fixed), qPrintable(fixed));
+    // A test under way says nothing of luck yet.
+    const QStringList underway = ChanceTip(QStringLiteral("Проверка"), chance, {}, TChanceWords::TestUnderway).split(QLatin1Char('\n'));
+    QCOMPARE(underway.mid(3), QStringList{QStringLiteral("Сравнение с угадыванием — в конце проверки: её длина задана заранее.")});
 }
 
 // Above two thousand pooled cards the probability is approximated, and may
@@ -212,7 +276,7 @@ void ChanceTextTest::tipsSayWhatGuessingGives_data()
            "37 верных из 70 (52,9 %)\n"
            "Простое угадывание даёт в среднем 12,5 %, то есть 8,8 из 70.\n"
            "Вероятность наугад угадать 37 или больше из 70:\nменьше 0,0001 % (меньше чем 1 из 1000 трлн).\n"
-           "Вряд ли такой результат — просто везение.";
+           "Наугад так бывает реже чем в 1 % случаев: вряд ли это везение.";
     QTest::newRow("what guessing gives") << 5 << 12 << 2
         << "Заголовок\n"
            "5 верных из 12 (41,7 %)\n"
@@ -233,7 +297,7 @@ void ChanceTextTest::tipsSayWhatGuessingGives_data()
            "1999 верных из 2000 (99,95 %)\n"
            "Простое угадывание даёт в среднем 50 %, то есть 1000 из 2000.\n"
            "Вероятность наугад угадать 1999 или больше из 2000:\nменьше 0,0001 % (меньше чем 1 из 1000 трлн).\n"
-           "Вряд ли такой результат — просто везение.";
+           "Наугад так бывает реже чем в 1 % случаев: вряд ли это везение.";
     QTest::newRow("no answers") << 0 << 0 << 2 << "Заголовок\nПусто.";
     QTest::newRow("more hits than cards") << 12 << 10 << 10
         << "Заголовок\n"
@@ -256,7 +320,7 @@ void ChanceTextTest::tipsSayWhatGuessingGives()
     QFETCH(int, options);
     QFETCH(QString, text);
     const velarin::TChance chance = velarin::ScoreChance({hits, cards, options});
-    QCOMPARE(ChanceTip(QStringLiteral("Заголовок"), chance, QStringLiteral("Пусто.")), text);
+    QCOMPARE(ChanceTip(QStringLiteral("Заголовок"), chance, QStringLiteral("Пусто."), TChanceWords::TestEnd), text);
 }
 
 QTEST_MAIN(ChanceTextTest)

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "core/cards/cards.h"
+#include "core/chance/anytime.h"
+#include "ui/common/chancetext.h"
 #include "ui/exercises/cgauge.h"
 #include "core/exercise/exercise.h"
 #include "ui/exercises/exerciseform.h"
@@ -21,20 +23,19 @@ struct TWindowCase {
     const char* Name;
     TOpener Open;
     velarin::TExerciseKind Kind;
-    // After 1 hit of 6 cards, guessing 1 in N: its share, the hits it gives
-    // on average, and 1 - ((N - 1) / N)^6, the chance of at least one hit.
+    // After 1 hit of 6 cards, guessing 1 in N: its share and the hits it
+    // gives on average.
     const char* Level;
     const char* Expected;
-    const char* Probability;
 };
 
 const TWindowCase Windows[] = {
-    {"black and white", OpenFormTemplate, velarin::ekBlackWhite, "50 %", "3", "98 %"},
-    {"grey", OpenFormSerajaCarta, velarin::ekGreyBlackWhite, "33,3 %", "2", "91 %"},
-    {"colours", OpenFormCveta, velarin::ekColours, "12,5 %", "0,8", "55 %"},
-    {"digits", OpenFormCifra, velarin::ekDigits, "10 %", "0,6", "47 %"},
-    {"figures", OpenFormFigura, velarin::ekFigures, "16,7 %", "1", "67 %"},
-    {"emotions", OpenFormImocii, velarin::ekEmotions, "8,3 %", "0,5", "41 %"},
+    {"black and white", OpenFormTemplate, velarin::ekBlackWhite, "50 %", "3"},
+    {"grey", OpenFormSerajaCarta, velarin::ekGreyBlackWhite, "33,3 %", "2"},
+    {"colours", OpenFormCveta, velarin::ekColours, "12,5 %", "0,8"},
+    {"digits", OpenFormCifra, velarin::ekDigits, "10 %", "0,6"},
+    {"figures", OpenFormFigura, velarin::ekFigures, "16,7 %", "1"},
+    {"emotions", OpenFormImocii, velarin::ekEmotions, "8,3 %", "0,5"},
 };
 
 } // namespace
@@ -98,8 +99,8 @@ void GaugeTipTest::gaugeTellsTheRunAgainstGuessing()
             QCOMPARE(tip, QString("Текущее упражнение\n"
                                   "1 верный из 6 (16,7 %)\n"
                                   "Простое угадывание даёт в среднем %1, то есть %2 из 6.\n"
-                                  "Вероятность наугад угадать 1 или больше из 6:\n%3.")
-                              .arg(w.Level, w.Expected, w.Probability));
+                                  "Вероятность наугад дойти до такого результата, как бы долго ни играть:\n%3.")
+                              .arg(w.Level, w.Expected, ProbabilityText(velarin::AnytimeProbability({1, 6, options}), false)));
         }
         // The share with one decimal, like the chance level below it; the
         // gauge keeps the whole percentage.
@@ -123,12 +124,14 @@ void GaugeTipTest::blackAndWhiteInWords_data()
                                     << QString("Текущее упражнение\n"
                                                "5 верных из 12 (41,7 %)\n"
                                                "Простое угадывание даёт в среднем 50 %, то есть 6 из 12.\n"
-                                               "Вероятность наугад угадать 5 или больше из 12:\n81 %.");
+                                               "Вероятность наугад дойти до такого результата, как бы долго ни играть:\n"
+                                            + ProbabilityText(velarin::AnytimeProbability({5, 12, 2}), false) + ".");
     QTest::newRow("a miss: 4 of 12") << 1
                                      << QString("Текущее упражнение\n"
                                                 "4 верных из 12 (33,3 %)\n"
                                                 "Простое угадывание даёт в среднем 50 %, то есть 6 из 12.\n"
-                                                "Вероятность наугад угадать 4 или больше из 12:\n93 %.");
+                                                "Вероятность наугад дойти до такого результата, как бы долго ни играть:\n"
+                                             + ProbabilityText(velarin::AnytimeProbability({4, 12, 2}), false) + ".");
 }
 
 void GaugeTipTest::blackAndWhiteInWords()

@@ -23,7 +23,9 @@
 #include "ui/common/openers.h"
 #include "core/results/results.h"
 #include "core/results/safereplace.h"
+#include "core/chance/anytime.h"
 #include "core/chance/statistics.h"
+#include "ui/common/chancetext.h"
 #include "ui_support.h"
 
 using namespace velarin::uitesting;
@@ -350,17 +352,22 @@ private slots:
         const auto tip = [&](int s, int category) { return series[s].Points[category].Tip; };
         const auto lastLine = [](const QString& t) { return t.split(QLatin1Char('\n')).last(); };
 
+        // Its figure is the one that holds however long one plays, over each
+        // exercise's answers (for the overall bar, every exercise's).
+        const velarin::TGuessScore digits{5, 21, 10}, colours{3, 8, 8};
+        const velarin::TGuessScore both[] = {digits, colours};
+        const QString figure = QStringLiteral("вероятность наугад дойти до такого результата, как бы долго ни играть: ");
         QCOMPARE(lastLine(tip(stats->Series2, velarin::ekDigits)),
-                 QStringLiteral("Все ответы в дневнике: 5 верных из 21 (23,8 %); "
-                                "вероятность наугад угадать 5 или больше из 21: 5,2 %."));
+                 QStringLiteral("Все ответы в дневнике: 5 верных из 21 (23,8 %); ") + figure
+                     + ProbabilityText(velarin::AnytimeProbability(digits), false) + QLatin1Char('.'));
         QCOMPARE(lastLine(tip(stats->Series2, velarin::OverallCategory)),
-                 QStringLiteral("Все ответы в дневнике: 8 верных из 29 (27,6 %); "
-                                "вероятность наугад угадать 8 или больше из 29: 0,92 % (1 из 110)."));
+                 QStringLiteral("Все ответы в дневнике: 8 верных из 29 (27,6 %); ") + figure
+                     + ProbabilityText(velarin::AnytimeProbability(both), false) + QLatin1Char('.'));
         QVERIFY(lastLine(tip(stats->Series2, velarin::ekColours)).startsWith(QStringLiteral("Все ответы в дневнике: 3 верных из 8 ")));
         for (const int k : {int(velarin::ekBlackWhite), int(velarin::ekEmotions)})
-            QVERIFY(!tip(stats->Series2, k).contains(QStringLiteral("дневник")));
+            QVERIFY(!tip(stats->Series2, k).contains(QStringLiteral("Все ответы в дневнике:")));
         for (int k = 0; k < velarin::CategoryCount; ++k)
-            QVERIFY(!tip(stats->Series1, k).contains(QStringLiteral("дневник")));
+            QVERIFY(!tip(stats->Series1, k).contains(QStringLiteral("Все ответы в дневнике:")));
         QCOMPARE(series[stats->Series2].Points[velarin::ekColours].Value, 0.0);
     }
 
@@ -369,7 +376,7 @@ private slots:
         std::unique_ptr<TChildForm> window(OpenFormStatistica());
         auto* stats = static_cast<TFormStatistica*>(window.get());
         for (int k = 0; k < velarin::CategoryCount; ++k)
-            QVERIFY(!stats->Chart1->Data().Series[stats->Series2].Points[k].Tip.contains(QStringLiteral("дневник")));
+            QVERIFY(!stats->Chart1->Data().Series[stats->Series2].Points[k].Tip.contains(QStringLiteral("Все ответы в дневнике:")));
         // Looking is not writing: no journal is made by the statistics.
         QVERIFY(!QFile::exists(QString::fromStdString(JournalPath())));
     }

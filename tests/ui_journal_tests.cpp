@@ -12,6 +12,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 
+#include "core/chance/anytime.h"
 #include "core/chance/chance.h"
 #include "core/journal/journal.h"
 #include "core/journal/journalseries.h"
@@ -27,6 +28,7 @@ using velarin::testing::TFixtureJournal;
 using velarin::testing::TFixtureRun;
 
 Q_DECLARE_METATYPE(std::vector<velarin::TTestRow>)
+Q_DECLARE_METATYPE(std::vector<velarin::TGuessScore>)
 
 namespace {
 
@@ -70,6 +72,9 @@ velarin::TJournalHistory History()
     return h;
 }
 
+// The series' figure in the "проверки" line, filled in by the test.
+const QString Figure = QStringLiteral("Вероятность наугад дойти до такого результата, сколько бы проверок ни пройти: %1.");
+
 QStringList Row(const QAbstractItemModel* m, int row)
 {
     QStringList cells;
@@ -108,6 +113,7 @@ private slots:
     void choiceOfTestsIsReachedByKeysAndLeftAgain();
     void testsPageFitsTheWindowAtItsDesignSize();
     void testsWrittenByTheJournalShowInTheWindow();
+    void aSeriesStoppedAtItsBestIsNoVerdict();
 
 private:
     TFormDnevnik* Open();
@@ -166,60 +172,111 @@ void JournalTestsTest::totalsSayHowManyWereBrokenOffAndJudgeThemAll_data()
 {
     QTest::addColumn<std::vector<velarin::TTestRow>>("rows");
     QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<QString>("probability");
-    const auto probability = [](std::vector<velarin::TGuessScore> parts, std::int64_t hits) {
-        return ProbabilityText(velarin::PooledTailExact(parts, hits), false);
-    };
-    QTest::newRow("none") << std::vector<velarin::TTestRow>{} << QStringList{"Проверок пока нет."} << QString();
-    QTest::newRow("one broken off of two, within guessing")
+    QTest::addColumn<std::vector<velarin::TGuessScore>>("parts");
+    QTest::newRow("none") << std::vector<velarin::TTestRow>{} << QStringList{"Проверок пока нет."}
+                          << std::vector<velarin::TGuessScore>{};
+    QTest::newRow("one broken off of two")
         << velarin::TestRows(History())
-        << QStringList{"Проверок: 2, из них прервано: 1 — их карты без ответа засчитаны как промахи.",
-                       "Все проверки вместе, длина каждой задана заранее: верных 21 из 75 (28 %); наугад в среднем "
-                       "27,5; столько же или больше наугад: %1.",
-                       "Это в границах угадывания: в 95 % случаев оно даёт от 20 до 35 верных."}
-        << probability({{0, 25, 10}, {0, 50, 2}}, 21);
-    QTest::newRow("all completed, below 1 %")
+        << QStringList{"Проверок: 2. Из них прервано: 1 — их карты без ответа засчитаны как промахи.",
+                       "Все проверки вместе: верных 21 из 75 (28 %); наугад в среднем 27,5. " + Figure}
+        << std::vector<velarin::TGuessScore>{{7, 25, 10}, {14, 50, 2}};
+    QTest::newRow("all completed, fixed length below 1 %")
         << std::vector<velarin::TTestRow>{Row(velarin::ekDigits, 25, 7), Row(velarin::ekColours, 24, 8)}
         << QStringList{"Проверок: 2, все завершены.",
-                       "Все проверки вместе, длина каждой задана заранее: верных 15 из 49 (30,6 %); наугад в среднем "
-                       "5,5; столько же или больше наугад: %1.",
-                       "Наугад так бывает реже чем в 1 % случаев."}
-        << probability({{0, 25, 10}, {0, 24, 8}}, 15);
-    // 18 of 25 of two: 2.2 %.
-    QTest::newRow("below 5 %") << std::vector<velarin::TTestRow>{Row(velarin::ekBlackWhite, 25, 18)}
-                               << QStringList{"Проверок: 1, все завершены.",
-                                              "Все проверки вместе, длина каждой задана заранее: верных 18 из 25 (72 "
-                                              "%); наугад в среднем 12,5; столько же или больше наугад: %1.",
-                                              "Наугад так бывает реже чем в 5 % случаев."}
-                               << probability({{0, 25, 2}}, 18);
-    // Broken off with few hits: the unanswered cards as misses put it below.
-    QTest::newRow("below guessing")
+                       "Все проверки вместе: верных 15 из 49 (30,6 %); наугад в среднем 5,5. " + Figure}
+        << std::vector<velarin::TGuessScore>{{7, 25, 10}, {8, 24, 8}};
+    // 18 of 25 of two: 2.2 % for that one length, not for a series.
+    QTest::newRow("fixed length below 5 %")
+        << std::vector<velarin::TTestRow>{Row(velarin::ekBlackWhite, 25, 18)}
+        << QStringList{"Проверок: 1, все завершены.",
+                       "Все проверки вместе: верных 18 из 25 (72 %); наугад в среднем 12,5. " + Figure}
+        << std::vector<velarin::TGuessScore>{{18, 25, 2}};
+    QTest::newRow("broken off with few hits")
         << std::vector<velarin::TTestRow>{Row(velarin::ekBlackWhite, 100, 30, false), Row(velarin::ekBlackWhite, 100, 35, false)}
-        << QStringList{"Проверок: 2, из них прервано: 2 — их карты без ответа засчитаны как промахи.",
-                       "Все проверки вместе, длина каждой задана заранее: верных 65 из 200 (32,5 %); наугад в среднем "
-                       "100; столько же или больше наугад: %1.",
-                       "Это меньше, чем угадывание даёт в 95 % случаев: от 86 до 114 верных."}
-        << probability({{0, 200, 2}}, 65);
-    // Past the pool's limit, tests of different exercises: approximated, and said so.
-    const std::vector<velarin::TGuessScore> many{{0, 1000, 2}, {0, 1000, 3}, {0, 5, 12}};
-    QTest::newRow("past the pool's limit")
-        << std::vector<velarin::TTestRow>{Row(velarin::ekBlackWhite, 1000, 520), Row(velarin::ekGreyBlackWhite, 1000, 350),
+        << QStringList{"Проверок: 2. Из них прервано: 2 — их карты без ответа засчитаны как промахи.",
+                       "Все проверки вместе: верных 65 из 200 (32,5 %); наугад в среднем 100. " + Figure}
+        << std::vector<velarin::TGuessScore>{{65, 200, 2}};
+    // A test gone from the journal: its planned cards all misses, and said.
+    velarin::TTestRow gone = Row(velarin::ekDigits, 25, 0, false);
+    gone.Missing = true;
+    gone.Answered = 0;
+    QTest::newRow("one gone from the journal")
+        << std::vector<velarin::TTestRow>{Row(velarin::ekDigits, 25, 9), gone, Row(velarin::ekDigits, 25, 8, false)}
+        << QStringList{"Проверок: 3. Из них прервано: 1 — их карты без ответа засчитаны как промахи. Из них пропало из "
+                       "дневника: 1 — все их карты засчитаны как промахи.",
+                       "Все проверки вместе: верных 17 из 75 (22,7 %); наугад в среднем 7,5. " + Figure}
+        << std::vector<velarin::TGuessScore>{{17, 75, 10}};
+    QTest::newRow("far above guessing")
+        << std::vector<velarin::TTestRow>{Row(velarin::ekBlackWhite, 1000, 620), Row(velarin::ekGreyBlackWhite, 1000, 450),
                                           Row(velarin::ekEmotions, 5, 1)}
         << QStringList{"Проверок: 3, все завершены.",
-                       "Все проверки вместе, длина каждой задана заранее: верных 871 из 2005 (43,4 %); наугад в среднем "
-                       "833,7; столько же или больше наугад: %1.",
-                       "Наугад так бывает реже чем в 5 % случаев."}
-        << ProbabilityText(velarin::PooledTailApprox(many, 871), true);
+                       "Все проверки вместе: верных 1071 из 2005 (53,4 %); наугад в среднем 833,7. " + Figure}
+        << std::vector<velarin::TGuessScore>{{620, 1000, 2}, {450, 1000, 3}, {1, 5, 12}};
 }
 
 void JournalTestsTest::totalsSayHowManyWereBrokenOffAndJudgeThemAll()
 {
     QFETCH(std::vector<velarin::TTestRow>, rows);
     QFETCH(QStringList, lines);
-    QFETCH(QString, probability);
-    if (lines.size() > 1)
-        lines[1] = lines[1].arg(probability);
+    QFETCH(std::vector<velarin::TGuessScore>, parts);
+    // One figure for the series, anytime-valid: nobody fixed how many tests
+    // there would be. Its verdict at 5 % and 1 %, and no pooled fixed-length figure.
+    if (!parts.empty()) {
+        const double anytime = velarin::AnytimeProbability(parts);
+        lines[1] = lines[1].arg(ProbabilityText(anytime, false));
+        if (anytime < 0.05)
+            lines << QStringLiteral("Даже если играть сколько угодно и остановиться в самый удачный момент, угадывание "
+                                    "дало бы такой результат реже чем в %1 % случаев.")
+                         .arg(anytime < 0.01 ? 1 : 5);
+    }
     QCOMPARE(TJournalTestsModel::TotalsText(velarin::CombineTests(rows)), lines.join(QLatin1Char('\n')));
+}
+
+// Twenty completed tests of 25 black-and-white cards, 272 hits of 500
+// spread evenly (13 or 14 a test): the pooled fixed-length figure, 2,7 %,
+// would have called it unlikely, as a series stopped at its best moment
+// often is. The series' figure gives no verdict; neither do the totals when
+// the same answers were free runs.
+void JournalTestsTest::aSeriesStoppedAtItsBestIsNoVerdict()
+{
+    QVERIFY(*velarin::GuessTail(272, 500, 2) < 0.05);
+    for (const bool tests : {true, false}) {
+        {
+            velarin::TJournal journal(TFormDnevnik::JournalPath().toStdString());
+            for (int t = 0; t < 20; ++t) {
+                const std::int64_t at = T0 + t * Hour;
+                const int hits = t % 5 < 3 ? 14 : 13;   // 12 of 14 and 8 of 13
+                const auto run = tests ? journal.BeginTest(velarin::ekBlackWhite, {25, velarin::TCardSource::System, true})
+                                       : journal.BeginRun(velarin::ekBlackWhite);
+                for (int i = 0; i < 25; ++i)
+                    QVERIFY(journal.Answer(run, 0, i < hits ? 0 : 1, 700, at + i * 1000).Ok);
+                QVERIFY((tests ? journal.EndTest(run, true, true, at + 30'000) : journal.EndRun(run, true, at + 30'000)).Ok);
+            }
+        }
+        TFormDnevnik* w = Open();
+        const double anytime = velarin::AnytimeProbability({272, 500, 2});
+        QVERIFY2(anytime >= 0.05, qPrintable(QString::number(anytime)));
+        const QString figure = ProbabilityText(anytime, false);
+        if (tests) {
+            QTest::mouseClick(w->Choices->button(TFormDnevnik::ChoiceTests), Qt::LeftButton);
+            QCOMPARE(w->TestsTotals->text(),
+                     QStringLiteral("Проверок: 20, все завершены.\nВсе проверки вместе: верных 272 из 500 (54,4 %); наугад в "
+                                    "среднем 250. Вероятность наугад дойти до такого результата, сколько бы проверок ни "
+                                    "пройти: %1.")
+                         .arg(figure));
+        } else {
+            w->SetChoice(velarin::ekBlackWhite);
+            QVERIFY2(w->Totals->text().startsWith(QStringLiteral("Ответов: 500, верных: 272 (54,4 %); наугад в среднем 250; "
+                                                                 "вероятность наугад дойти до такого результата, как бы "
+                                                                 "долго ни играть: %1.\n")
+                                                      .arg(figure)),
+                     qPrintable(w->Totals->text()));
+            w->SetChoice({});
+            QVERIFY2(w->Totals->text().contains(QStringLiteral("как бы долго ни играть: %1.\n").arg(figure)), qPrintable(w->Totals->text()));
+        }
+        FWindow.reset();
+        QFile::remove(TFormDnevnik::JournalPath());
+    }
 }
 
 void JournalTestsTest::choiceOfTestsIsReachedByKeysAndLeftAgain()
@@ -330,7 +387,7 @@ void JournalTestsTest::testsWrittenByTheJournalShowInTheWindow()
     QCOMPARE(Row(m, 0), (QStringList{"01.06.2026 10:00", "Эмоции", "24", "3", "3", Tail(3, 24, 12), "прервана"}));
     QCOMPARE(Row(m, 1), (QStringList{"01.06.2026 09:00", "Цифры", "10", "10", "4", Tail(4, 10, 10), "завершена"}));
     QVERIFY2(w->TestsTotals->text().startsWith(
-                 QStringLiteral("Проверок: 2, из них прервано: 1 — их карты без ответа засчитаны как промахи.\n")),
+                 QStringLiteral("Проверок: 2. Из них прервано: 1 — их карты без ответа засчитаны как промахи.\n")),
              qPrintable(w->TestsTotals->text()));
     QVERIFY(w->TestsTotals->text().contains(QStringLiteral("верных 7 из 34")));
 }

@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/chance/anytime.h"
 #include "core/chance/chance.h"
 #include "ui/common/chancetext.h"
 #include "ui/journal/formdnevnik.h"
@@ -168,9 +169,12 @@ void JournalWindowTest::totalsTellWhatTheResultsFileHolds()
     const QStringList lines = w->Totals->text().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2);
     // Guessing gives 10/8 + 3/10 + 3/2 = 3,05 hits, a hair below in binary,
-    // so 3 to one decimal; P(at least 4) pools the three kinds exactly.
+    // so 3 to one decimal; the figure of luck is the anytime one over each
+    // kind's totals (nobody fixed how many answers there would be).
+    const velarin::TGuessScore kinds[] = {{2, 10, 8}, {0, 3, 10}, {2, 3, 2}};
     QCOMPARE(lines[0], QStringLiteral("Ответов: 16, верных: 4 (25 %); наугад в среднем 3; "
-                                      "столько же или больше наугад: 36 %."));
+                                      "вероятность наугад дойти до такого результата, как бы долго ни играть: ")
+                           + ProbabilityText(velarin::AnytimeProbability(kinds), false) + QLatin1Char('.'));
     QCOMPARE(lines[1], QStringLiteral("В «Rezult.rzt»: 8. Не там: 3 — упражнения не завершены, "
                                       "5 — завершены без верных ответов, карты не перенесены в сохранение."));
 }
@@ -223,9 +227,9 @@ void JournalWindowTest::tableListsTheRunsNewestFirst()
     const QAbstractItemModel* m = w->Table->model();
     QCOMPARE(m->rowCount(), 4);
     QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Дата и время"));
-    QCOMPARE(Row(m, 0), (QStringList{"01.06.2026 12:00", "Цвета", "2", "0", "0 %", "больше 99,9 %", "без верных ответов"}));
+    QCOMPARE(Row(m, 0), (QStringList{"01.06.2026 12:00", "Цвета", "2", "0", "0 %", "100 %", "без верных ответов"}));
     QCOMPARE(Row(m, 1), (QStringList{"01.06.2026 11:00", "Черно-белые карты", "3", "2", "66,7 %", "50 %", "не завершено"}));
-    QCOMPARE(Row(m, 2), (QStringList{"01.06.2026 10:00", "Цифры", "3", "0", "0 %", "больше 99,9 %", "без верных ответов"}));
+    QCOMPARE(Row(m, 2), (QStringList{"01.06.2026 10:00", "Цифры", "3", "0", "0 %", "100 %", "без верных ответов"}));
     QCOMPARE(Row(m, 3), (QStringList{"01.06.2026 09:00", "Цвета", "8", "2", "25 %", "26 %", "сохранено"}));
 }
 
@@ -244,9 +248,9 @@ void JournalWindowTest::tableSortsByAnyColumn()
     for (int r = 0; r < m->rowCount(); ++r)
         answers << m->index(r, TJournalRunsModel::ColAnswers).data().toString();
     QCOMPARE(answers, (QStringList{"2", "3", "3", "8"}));
-    // Numbers sort as numbers, not as text ("66,7 %" above "больше 99,9 %" would be text).
+    // Numbers sort as numbers, not as text ("66,7 %" above "100 %" would be text).
     w->Table->sortByColumn(TJournalRunsModel::ColProbability, Qt::DescendingOrder);
-    QCOMPARE(m->index(0, TJournalRunsModel::ColProbability).data().toString(), QStringLiteral("больше 99,9 %"));
+    QCOMPARE(m->index(0, TJournalRunsModel::ColProbability).data().toString(), QStringLiteral("100 %"));
     QCOMPARE(m->index(3, TJournalRunsModel::ColProbability).data().toString(), QStringLiteral("26 %"));
     // Equal keys keep the newest first.
     QCOMPARE(m->index(0, TJournalRunsModel::ColKind).data().toString(), QStringLiteral("Цвета"));
@@ -512,7 +516,7 @@ void JournalWindowTest::csvHoldsWhatTheWindowShows()
 
 // Where the running sum stands against the envelope, as a screen reader
 // hears it: above only where guessing gets as many hits or more less than
-// 2,5 % of the time ("столько же или больше наугад"), below only where it
+// 2,5 % of the time (for that fixed number of answers), below only where it
 // gets as few or fewer less than that.
 void JournalWindowTest::excessPlotIsDescribedAgainstTheExactEnvelope_data()
 {
@@ -600,7 +604,7 @@ void JournalWindowTest::sharesAndExpectedHitsReadAlikeInTotalsTableAndTips()
              qPrintable(w->Totals->text()));
     QCOMPARE(w->Table->model()->index(0, TJournalRunsModel::ColPercent).data().toString(), share);
     const velarin::TChance chance = velarin::ScoreChance({hits, cards, velarin::Kinds[static_cast<std::size_t>(kind)].Options});
-    const QStringList tip = ChanceTip(QStringLiteral("Заголовок"), chance, {}).split(QLatin1Char('\n'));
+    const QStringList tip = ChanceTip(QStringLiteral("Заголовок"), chance, {}, TChanceWords::FreePlay).split(QLatin1Char('\n'));
     QVERIFY2(tip.at(1).endsWith(QStringLiteral("(%1)").arg(share)), qPrintable(tip.at(1)));
     QVERIFY2(tip.at(2).contains(QStringLiteral(", то есть %1 из %2.").arg(expected).arg(cards)), qPrintable(tip.at(2)));
     QVERIFY2(JournalChanceLine(chance).contains(QStringLiteral("(%1);").arg(share)), qPrintable(JournalChanceLine(chance)));

@@ -142,7 +142,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("en percent") << true << 0.806152 << false << "81%";
         QTest::newRow("en decimal point") << true << 0.0110165 << false << "1.1%";
-        QTest::newRow("en one in") << true << 0.0099 << false << "0.99% (1 in 100)";
+        QTest::newRow("en one in") << true << 0.0099 << false << "0.99% (1 in 101)";
         QTest::newRow("en thousand") << true << 9.1216e-6 << true << "about 0.00091% (1 in 110 thousand)";
         QTest::newRow("en million, rounded into the unit") << true << 1 / 999600.0 << false << "0.00010% (1 in 1.0 million)";
         QTest::newRow("en billion") << true << 4e-10 << false << "less than 0.0001% (1 in 2.5 billion)";
@@ -167,13 +167,23 @@ private slots:
     {
         UseLanguage(TLanguage::English);
         const velarin::TChance c = velarin::ScoreChance({7, 10, 10});
-        QCOMPARE(ChanceTip(QStringLiteral("Digits"), c, QString()),
+        QCOMPARE(ChanceTip(QStringLiteral("Digits"), c, QString(), TChanceWords::TestEnd),
                  QStringLiteral("Digits\n"
                                 "7 right out of 10 (70%)\n"
                                 "Plain guessing gives 10% on average, that is 1 of 10.\n"
                                 "The chance of guessing 7 or more of 10:\n"
                                 "0.00091% (1 in 110 thousand).\n"
-                                "Such a result is unlikely to be mere luck."));
+                                "By guessing this happens in less than 1% of cases: unlikely to be luck."));
+        // Free play's figure and verdict, and a figure below a level with its digits.
+        const velarin::TChance strong = velarin::ScoreChance({70, 100, 2});
+        QVERIFY(*strong.Anytime < 0.01);
+        QCOMPARE(ChanceTip(QStringLiteral("Black and white"), strong, QString(), TChanceWords::FreePlay).split(u'\n').mid(3),
+                 (QStringList{QStringLiteral("The chance of guessing reaching such a result, however long one plays:"),
+                              ProbabilityText(*strong.Anytime, false) + u'.',
+                              QStringLiteral("Even playing as long as one likes and stopping at the luckiest moment, guessing "
+                                             "would give such a result less than 1% of the time.")}));
+        QCOMPARE(ProbabilityText(0.049996, false), QStringLiteral("4.9996%"));
+        QCOMPARE(ProbabilityText(1.0, false), QStringLiteral("100%"));
     }
 
     // The save failure reads in English, and the system's number stays.

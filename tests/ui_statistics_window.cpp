@@ -17,7 +17,10 @@
 #include "ui/statistics/formstatistica.h"
 #include "ui/frame/mainform.h"
 #include "ui/common/openers.h"
+#include "core/chance/anytime.h"
+#include "core/chance/chance.h"
 #include "core/results/results.h"
+#include "ui/common/chancetext.h"
 #include "ui/files/resultsfile.h"
 
 using Values = QList<double>;
@@ -290,32 +293,33 @@ void StatisticsWindowTest::barTipsCompareWithGuessing_data()
     QTest::addColumn<bool>("last");
     QTest::addColumn<int>("category");
     QTest::addColumn<QString>("tip");
+    // The runs kept are those the player chose to end and save: the figure
+    // says so, and no verdict of luck is given here.
+    const auto kept = [](double anytime) {
+        return "Только по сохранённым упражнениям:\nвероятность наугад дойти до такого результата, как бы долго ни играть:\n"
+               + ProbabilityText(anytime, false)
+               + ".\nВсе ответы, и сохранённые, и нет, — в дневнике: судить о везении там.";
+    };
+    const velarin::TStatisticsChance chances = velarin::ComputeChances(velarin::ParseResults(ExampleFile.toStdString()));
     QTest::newRow("an exercise near chance") << ExampleFile << false << 0
         << "Черно-белые карты: все сохранённые упражнения\n"
            "5 верных из 12 (41,7 %)\n"
-           "Простое угадывание даёт в среднем 50 %, то есть 6 из 12.\n"
-           "Вероятность наугад угадать 5 или больше из 12:\n81 %.";
+           "Простое угадывание даёт в среднем 50 %, то есть 6 из 12.\n" + kept(velarin::AnytimeProbability({5, 12, 2}));
     QTest::newRow("an exercise far above chance") << ExampleFile << false << 3
         << "Цифры: все сохранённые упражнения\n"
            "7 верных из 10 (70 %)\n"
-           "Простое угадывание даёт в среднем 10 %, то есть 1 из 10.\n"
-           "Вероятность наугад угадать 7 или больше из 10:\n0,00091 % (1 из 110 тыс.).\n"
-           "Вряд ли такой результат — просто везение.";
+           "Простое угадывание даёт в среднем 10 %, то есть 1 из 10.\n" + kept(velarin::AnytimeProbability({7, 10, 10}));
     QTest::newRow("no saved runs") << ExampleFile << true << 4
         << "Фигуры: последнее сохранённое упражнение\n"
            "Сохранённых упражнений нет.";
     QTest::newRow("overall, all runs pooled") << ExampleFile << false << 6
         << "Общий результат: все сохранённые упражнения\n"
            "32 верных из 87 (36,8 %)\n"
-           "Простое угадывание даёт в среднем 17,8 %, то есть 15,5 из 87.\n"
-           "Вероятность наугад угадать 32 или больше из 87:\n0,00039 % (1 из 260 тыс.).\n"
-           "Вряд ли такой результат — просто везение.";
+           "Простое угадывание даёт в среднем 17,8 %, то есть 15,5 из 87.\n" + kept(*chances.Average[6].Anytime);
     QTest::newRow("overall, last runs pooled") << ExampleFile << true << 6
         << "Общий результат: последнее сохранённое упражнение каждого вида\n"
            "14 верных из 36 (38,9 %)\n"
-           "Простое угадывание даёт в среднем 15,3 %, то есть 5,5 из 36.\n"
-           "Вероятность наугад угадать 14 или больше из 36:\n0,022 % (1 из 4600).\n"
-           "Вряд ли такой результат — просто везение.";
+           "Простое угадывание даёт в среднем 15,3 %, то есть 5,5 из 36.\n" + kept(*chances.Last[6].Anytime);
     const QByteArray edited("-3 10 -3 10\n30 10 30 10\n");
     const QString contradiction = "Числа в файле результатов противоречат друг другу:\n"
                                   "верных ответов больше, чем карт, или есть отрицательные.\n"

@@ -81,22 +81,35 @@ bool FaceUp(const TExerciseForm* w)
 // The words of a result, built from the numbers of chance itself.
 QString ExpectedResult(int hits, int cards, int options)
 {
-    const velarin::TGuessRange range = velarin::GuessRange(cards, options);
+    const velarin::TNeededHits needed = velarin::NeededHits(cards, options);
     const double p = *velarin::GuessTail(hits, cards, options);
-    const char* verdicts[] = {
-        "Так бывает и при угадывании.",
-        "Меньше, чем обычно даёт угадывание.",
-        "Наугад так бывает реже чем в 5 % случаев: вряд ли это везение.",
-        "Наугад так бывает реже чем в 1 % случаев: вряд ли это везение.",
-    };
     const velarin::TTestVerdict verdict = velarin::JudgeTest(hits, cards, options).Verdict;
-    return QStringLiteral("Итог проверки: верно %1 из %2 (%3).\n"
-                          "Угадывание даёт в среднем %4 из %2, а в 95 % случаев — от %5 до %6.\n"
-                          "Вероятность наугад угадать %1 или больше из %2: %7.\n")
-               .arg(QString::number(hits), QString::number(cards), ShareText(double(hits) / cards),
-                    ExpectedHitsText(double(cards) / options), QString::number(range.Low),
-                    QString::number(range.High), ProbabilityText(p, false))
-           + QString::fromUtf8(verdicts[static_cast<int>(verdict)]);
+    const QString n = QString::number(cards);
+    QString text = QStringLiteral("Итог проверки: верно %1 из %2 (%3).\n").arg(QString::number(hits), n, ShareText(double(hits) / cards));
+    const QString expected = ExpectedHitsText(double(cards) / options);
+    if (needed.At1 == needed.At5)
+        text += QStringLiteral("Угадывание даёт в среднем %1 из %2; %3 или больше — реже чем в 1 % случаев.\n")
+                    .arg(expected, n, QString::number(needed.At1));
+    else if (needed.At1 <= cards)
+        text += QStringLiteral("Угадывание даёт в среднем %1 из %2; %3 или больше — реже чем в 5 % случаев, %4 или больше "
+                               "— реже чем в 1 %.\n")
+                    .arg(expected, n, QString::number(needed.At5), QString::number(needed.At1));
+    else
+        text += QStringLiteral("Угадывание даёт в среднем %1 из %2; %3 или больше — реже чем в 5 % случаев.\n")
+                    .arg(expected, n, QString::number(needed.At5));
+    text += QStringLiteral("Вероятность наугад угадать %1 или больше из %2: %3.\n").arg(QString::number(hits), n, ProbabilityText(p, false));
+    switch (verdict) {
+    case velarin::TTestVerdict::LikeGuessing: return text + QStringLiteral("Так бывает и при угадывании.");
+    case velarin::TTestVerdict::BelowGuessing:
+        return text + QStringLiteral("Вероятность наугад угадать %1 или меньше из %2: %3.\n")
+                          .arg(QString::number(hits), n, ProbabilityText(*velarin::GuessLowerTail(hits, cards, options), false))
+               + QStringLiteral("Меньше, чем обычно даёт угадывание: так мало наугад бывает реже чем в 2,5 % случаев.");
+    case velarin::TTestVerdict::Unlikely5:
+        return text + QStringLiteral("Наугад так бывает реже чем в 5 % случаев: вряд ли это везение.");
+    case velarin::TTestVerdict::Unlikely1:
+        return text + QStringLiteral("Наугад так бывает реже чем в 1 % случаев: вряд ли это везение.");
+    }
+    return {};
 }
 
 QRect PlaceIn(const QWidget* window, const QWidget* w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); }
@@ -562,7 +575,20 @@ private Q_SLOTS:
         for (int card = 1; card <= Length; ++card) {
             type(Qt::Key_Space);
             QCOMPARE(w->Test()->Cards(), card);
+            // Before its end a test is judged on nothing: its length was
+            // fixed, and a figure on part of it would be one more chance for luck.
+            if (card == 2) {
+                type(Qt::Key_F2);
+                QVERIFY2(Spoken().endsWith(QStringLiteral("Сравнение с угадыванием — в конце проверки: её длина задана "
+                                                          "заранее. Проверка: карта 3 из 5.")),
+                         qPrintable(Spoken()));
+                QVERIFY2(!Spoken().contains(QStringLiteral("Вероятность")) && !Spoken().contains(QStringLiteral("Вряд")),
+                         qPrintable(Spoken()));
+            }
         }
+        // At its end its exact figure and verdict, as the result says them.
+        const QStringList tip = w->Gauge()->toolTip().split(QLatin1Char('\n'));
+        QVERIFY2(w->TestResult()->toPlainText().contains(tip.at(3) + QLatin1Char(' ') + tip.at(4)), qPrintable(tip.join(u'|')));
         QCOMPARE(QApplication::focusWidget(), w->TestResult());
         // Tab finds nothing else to go to.
         type(Qt::Key_Tab);
@@ -572,6 +598,74 @@ private Q_SLOTS:
         QTest::keyClick(w->TestResult(), Qt::Key_F2);
         QCOMPARE(Spoken(), w->TestResult()->toPlainText());
         QCOMPARE(w->TestResult()->accessibleName(), QStringLiteral("Итог проверки"));
+    }
+
+    // Every length a test may have, for every number of options: at the
+    // least hits each verdict needs (and one fewer) the result's figure reads
+    // below its level, "1 из K" above 100 at 1 %, and the gauge's tooltip
+    // at the end gives the figure and verdict the result gives.
+    void the_verdicts_agree_with_their_figures_at_every_length_data()
+    {
+        QTest::addColumn<int>("options");
+        QList<int> seen;
+        for (const TExerciseRow& row : Exercises)
+            if (const int options = Options(row.Kind); !seen.contains(options)) {
+                seen << options;
+                QTest::addRow("%d options", options) << options;
+            }
+    }
+    void the_verdicts_agree_with_their_figures_at_every_length()
+    {
+        QFETCH(int, options);
+        // The number a figure reads as, "4,9996 % (…)" → 4.9996, "1 из 100,04" → 100.04.
+        const auto number = [](const QString& text, const QString& before) {
+            const qsizetype at = text.indexOf(before);
+            if (at < 0)
+                return -1.0;
+            QString digits;
+            for (qsizetype i = at + before.size(); i < text.size() && (text[i].isDigit() || text[i] == u','); ++i)
+                digits += text[i] == u',' ? QLatin1Char('.') : text[i];
+            return digits.toDouble();
+        };
+        QStringList wrong;
+        for (int n = velarin::TestMinLength; n <= velarin::TestMaxLength; ++n) {
+            const velarin::TNeededHits needed = velarin::NeededHits(n, options);
+            for (const std::int64_t hits : {needed.At5 - 1, needed.At5, needed.At1 - 1, needed.At1}) {
+                if (hits < 0 || hits > n)
+                    continue;
+                const QString result = TExerciseForm::TestResultText(hits, n, options);
+                const QString figureLine = QStringLiteral("Вероятность наугад угадать %1 или больше из %2: ").arg(hits).arg(n);
+                const double percent = number(result, figureLine);
+                const QString tip = ChanceTip(QStringLiteral("Проверка"), velarin::ScoreChance({hits, n, options}), {},
+                                              TChanceWords::TestEnd);
+                const QStringList tipLines = tip.split(QLatin1Char('\n'));
+                const QString tipVerdict = tipLines.size() > 5 ? tipLines.at(5) : QString();
+                const bool at5 = hits >= needed.At5, at1 = hits >= needed.At1;
+                const QString verdict = at1   ? QStringLiteral("Наугад так бывает реже чем в 1\u00A0% случаев: вряд ли это везение.")
+                                        : at5 ? QStringLiteral("Наугад так бывает реже чем в 5\u00A0% случаев: вряд ли это везение.")
+                                              : QString();
+                const auto fail = [&](const char* what) {
+                    wrong << QStringLiteral("%1 of %2: %3\n%4").arg(hits).arg(n).arg(QLatin1String(what), result);
+                };
+                if (percent < 0)
+                    fail("no figure");
+                else if (at5 != (percent < 5))
+                    fail("the figure reads on the wrong side of 5 %");
+                else if (at1 != (percent < 1))
+                    fail("the figure reads on the wrong side of 1 %");
+                else if (at1 && !(number(result, QStringLiteral("(1 из ")) > 100))
+                    fail("1 in K reads as 1 in 100 or more likely");
+                else if (!verdict.isEmpty() && !result.endsWith(verdict))
+                    fail("the result's verdict");
+                else if (QString(tipVerdict).replace(QStringLiteral(" %"), QStringLiteral("\u00A0%")) != verdict)
+                    fail("the tooltip's verdict");
+                else if (!result.contains(QString(tipLines.at(4)).chopped(1).replace(QStringLiteral(" %"), QStringLiteral("\u00A0%"))))
+                    fail("the tooltip's figure");
+                if (wrong.size() >= 5)
+                    QFAIL(qPrintable(wrong.join(QStringLiteral("\n\n"))));
+            }
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n\n"))));
     }
 
     // The count and the result lie on free ground in each of the six

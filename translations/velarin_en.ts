@@ -75,10 +75,6 @@
         <translation>The chance of guessing %1 or more of %2:</translation>
     </message>
     <message>
-        <source>Вряд ли такой результат — просто везение.</source>
-        <translation>Such a result is unlikely to be mere luck.</translation>
-    </message>
-    <message>
         <source>больше %1</source>
         <translation>more than %1</translation>
     </message>
@@ -87,8 +83,44 @@
         <translation>All answers in the journal: %1</translation>
     </message>
     <message>
-        <source>; вероятность наугад угадать %1 или больше из %2: </source>
-        <translation>; the chance of guessing %1 or more of %2: </translation>
+        <source>Даже если играть сколько угодно и остановиться в самый удачный момент, угадывание дало бы такой результат реже чем в 1 % случаев.</source>
+        <translation>Even playing as long as one likes and stopping at the luckiest moment, guessing would give such a result less than 1% of the time.</translation>
+    </message>
+    <message>
+        <source>Даже если играть сколько угодно и остановиться в самый удачный момент, угадывание дало бы такой результат реже чем в 5 % случаев.</source>
+        <translation>Even playing as long as one likes and stopping at the luckiest moment, guessing would give such a result less than 5% of the time.</translation>
+    </message>
+    <message>
+        <source>Наугад так бывает реже чем в 1 % случаев: вряд ли это везение.</source>
+        <translation>By guessing this happens in less than 1% of cases: unlikely to be luck.</translation>
+    </message>
+    <message>
+        <source>Наугад так бывает реже чем в 5 % случаев: вряд ли это везение.</source>
+        <translation>By guessing this happens in less than 5% of cases: unlikely to be luck.</translation>
+    </message>
+    <message>
+        <source>Вероятность наугад дойти до такого результата, как бы долго ни играть:</source>
+        <translation>The chance of guessing reaching such a result, however long one plays:</translation>
+    </message>
+    <message>
+        <source>Все ответы, и сохранённые, и нет, — в дневнике: судить о везении там.</source>
+        <translation>Every answer, saved or not, is in the journal: judge luck there.</translation>
+    </message>
+    <message>
+        <source>Сравнение с угадыванием — в конце проверки: её длина задана заранее.</source>
+        <translation>The comparison with guessing comes at the end of the test: its length was fixed in advance.</translation>
+    </message>
+    <message>
+        <source>; вероятность наугад дойти до такого результата, как бы долго ни играть: </source>
+        <translation>; the chance of guessing reaching such a result, however long one plays: </translation>
+    </message>
+    <message>
+        <source>Только по сохранённым упражнениям:</source>
+        <translation>Over the saved exercises only:</translation>
+    </message>
+    <message>
+        <source>вероятность наугад дойти до такого результата, как бы долго ни играть:</source>
+        <translation>the chance of guessing reaching such a result, however long one plays:</translation>
     </message>
 </context>
 <context>
@@ -278,28 +310,12 @@
         <translation>Test result: %1 of %2 right (%3).</translation>
     </message>
     <message>
-        <source>Угадывание даёт в среднем %1 из %2, а в 95 % случаев — от %3 до %4.</source>
-        <translation>Guessing gives %1 of %2 on average, and in 95% of cases from %3 to %4.</translation>
-    </message>
-    <message>
         <source>Вероятность наугад угадать %1 или больше из %2:</source>
         <translation>The chance of guessing %1 or more of %2:</translation>
     </message>
     <message>
-        <source>Наугад так бывает реже чем в 1 % случаев: вряд ли это везение.</source>
-        <translation>By guessing this happens in less than 1% of cases: unlikely to be luck.</translation>
-    </message>
-    <message>
-        <source>Наугад так бывает реже чем в 5 % случаев: вряд ли это везение.</source>
-        <translation>By guessing this happens in less than 5% of cases: unlikely to be luck.</translation>
-    </message>
-    <message>
         <source>Так бывает и при угадывании.</source>
         <translation>Guessing alone does this too.</translation>
-    </message>
-    <message>
-        <source>Меньше, чем обычно даёт угадывание.</source>
-        <translation>Fewer than guessing usually gives.</translation>
     </message>
     <message>
         <source>Прервать проверку? Она будет записана в дневник как прерванная.</source>
@@ -316,6 +332,30 @@
     <message>
         <source>Попробовать ещё раз</source>
         <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Угадывание даёт в среднем %1 из %2; %3 или больше — реже чем в 5 % случаев, %4 или больше — реже чем в 1 %.</source>
+        <translation>Guessing gives %1 of %2 on average; %3 or more: less than 5% of the time, %4 or more: less than 1%.</translation>
+    </message>
+    <message>
+        <source>Угадывание даёт в среднем %1 из %2; %3 или больше — реже чем в 5 % случаев.</source>
+        <translation>Guessing gives %1 of %2 on average; %3 or more: less than 5% of the time.</translation>
+    </message>
+    <message>
+        <source>Угадывание даёт в среднем %1 из %2.</source>
+        <translation>Guessing gives %1 of %2 on average.</translation>
+    </message>
+    <message>
+        <source>Вероятность наугад угадать %1 или меньше из %2:</source>
+        <translation>The chance of guessing %1 or fewer of %2:</translation>
+    </message>
+    <message>
+        <source>Меньше, чем обычно даёт угадывание: так мало наугад бывает реже чем в 2,5 % случаев.</source>
+        <translation>Fewer than guessing usually gives: guessing gets so few less than 2.5% of the time.</translation>
+    </message>
+    <message>
+        <source>Угадывание даёт в среднем %1 из %2; %3 или больше — реже чем в 1 % случаев.</source>
+        <translation>Guessing gives %1 of %2 on average; %3 or more: less than 1% of the time.</translation>
     </message>
 </context>
 <context>
@@ -402,10 +442,6 @@
     <message>
         <source>Ответов: %1, верных: %2 (%3); наугад в среднем %4</source>
         <translation>Answers: %1, right: %2 (%3); guessing gives %4 on average</translation>
-    </message>
-    <message>
-        <source>; столько же или больше наугад: %1</source>
-        <translation>; as many or more by guessing: %1</translation>
     </message>
     <message>
         <source>В «Rezult.rzt»: %1.</source>
@@ -522,6 +558,10 @@
     <message>
         <source> Может быть, там: %1 — программа остановилась, когда сохраняла их.</source>
         <translation> Perhaps there: %1 — the program stopped while it was saving them.</translation>
+    </message>
+    <message>
+        <source>; вероятность наугад дойти до такого результата, как бы долго ни играть: %1</source>
+        <translation>; the chance of guessing reaching such a result, however long one plays: %1</translation>
     </message>
 </context>
 <context>
@@ -723,28 +763,20 @@
         <translation>Tests: %1, all completed.</translation>
     </message>
     <message>
-        <source>Проверок: %1, из них прервано: %2 — их карты без ответа засчитаны как промахи.</source>
-        <translation>Tests: %1, broken off: %2 — their unanswered cards count as misses.</translation>
+        <source>Проверок: %1.</source>
+        <translation>Tests: %1.</translation>
     </message>
     <message>
-        <source>Все проверки вместе, длина каждой задана заранее: верных %1 из %2 (%3); наугад в среднем %4; столько же или больше наугад: %5.</source>
-        <translation>All tests together, each of a length fixed in advance: %1 right out of %2 (%3); guessing gives %4 on average; as many or more by guessing: %5.</translation>
+        <source>Из них прервано: %1 — их карты без ответа засчитаны как промахи.</source>
+        <translation>Broken off: %1 — their unanswered cards count as misses.</translation>
     </message>
     <message>
-        <source>Наугад так бывает реже чем в 1 % случаев.</source>
-        <translation>Guessing alone does this less than 1% of the time.</translation>
+        <source>Из них пропало из дневника: %1 — все их карты засчитаны как промахи.</source>
+        <translation>Gone from the journal: %1 — all their cards count as misses.</translation>
     </message>
     <message>
-        <source>Наугад так бывает реже чем в 5 % случаев.</source>
-        <translation>Guessing alone does this less than 5% of the time.</translation>
-    </message>
-    <message>
-        <source>Это меньше, чем угадывание даёт в 95 % случаев: от %1 до %2 верных.</source>
-        <translation>That is fewer than guessing gives 95% of the time: from %1 to %2 right.</translation>
-    </message>
-    <message>
-        <source>Это в границах угадывания: в 95 % случаев оно даёт от %1 до %2 верных.</source>
-        <translation>That is within guessing: 95% of the time it gives from %1 to %2 right.</translation>
+        <source>Все проверки вместе: верных %1 из %2 (%3); наугад в среднем %4. Вероятность наугад дойти до такого результата, сколько бы проверок ни пройти: %5.</source>
+        <translation>All tests together: %1 right out of %2 (%3); guessing gives %4 on average. The chance of guessing reaching such a result, however many tests one takes: %5.</translation>
     </message>
 </context>
 <context>

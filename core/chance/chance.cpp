@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/chance/anytime.h"
 #include "core/chance/boostmath.h"
 
 #include "core/cards/kinds.h"
@@ -98,6 +99,20 @@ std::optional<double> GuessTail(std::int64_t hits, std::int64_t cards, std::int3
     const Binomial d(static_cast<double>(cards), Share(options));
     // P(X ≥ h) = P(X > h − 1).
     const double p = boost::math::cdf(boost::math::complement(d, static_cast<double>(hits - 1)));
+    if (!std::isfinite(p))
+        return std::nullopt;
+    return std::clamp(p, 0.0, 1.0);
+}
+
+std::optional<double> GuessLowerTail(std::int64_t hits, std::int64_t cards, std::int32_t options)
+{
+    const TGuessScore s{hits, cards, options};
+    if (!IsScore(s))
+        return std::nullopt;
+    if (hits == cards)
+        return 1.0;
+    const Binomial d(static_cast<double>(cards), Share(options));
+    const double p = boost::math::cdf(d, static_cast<double>(hits));
     if (!std::isfinite(p))
         return std::nullopt;
     return std::clamp(p, 0.0, 1.0);
@@ -251,6 +266,7 @@ TChance ScoreChance(std::span<const TGuessScore> parts)
         return c;
     }
     c.Status = TChanceStatus::Ok;
+    c.Anytime = AnytimeProbability(counted);
     const auto groups = Groups(counted);
     if (groups.size() == 1) {
         c.Probability = GuessTail(c.Hits, c.Cards, counted.front().Options);

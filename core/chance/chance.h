@@ -35,6 +35,10 @@ struct TChance {
     // P(at least Hits by guessing); present only when Status is Ok.
     std::optional<double> Probability;
     bool Approximate = false;           // Probability is an approximation, not exact
+    // The anytime-valid probability of these parts by guessing (anytime.h):
+    // the figure of free play, whose length nobody fixed; present only when
+    // Status is Ok.
+    std::optional<double> Anytime;
 };
 
 // Pooled cards up to this many are convolved exactly; more are approximated.
@@ -43,6 +47,8 @@ inline constexpr std::int64_t ExactPoolLimit = 2000;
 // P(X ≥ hits) for X ~ Binomial(cards, 1/options); empty for values that
 // cannot be a score.
 std::optional<double> GuessTail(std::int64_t hits, std::int64_t cards, std::int32_t options);
+// P(X ≤ hits), the other side, for a score below what guessing gives.
+std::optional<double> GuessLowerTail(std::int64_t hits, std::int64_t cards, std::int32_t options);
 
 // P(X₁ + … + Xₖ ≥ hits), each Xᵢ ~ Binomial(Cardsᵢ, 1/Optionsᵢ) (the parts'
 // own hits are not used), by exact convolution of the distributions. The

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "core/chance/anytime.h"
 #include "core/chance/guessrange.h"
 
 namespace velarin {
@@ -281,14 +282,21 @@ TTestsTotals CombineTests(std::span<const TTestRow> tests)
     std::vector<TGuessScore> parts;
     for (const TTestRow& row : tests) {
         ++t.Tests;
-        if (!row.Completed)
+        // A test gone from the journal has no answers left: every planned card a miss.
+        const std::int32_t hits = row.Missing ? 0 : row.Hits;
+        if (row.Missing)
+            ++t.Missing;
+        else if (!row.Completed)
             ++t.BrokenOff;
         t.Planned += row.Planned;
-        t.Hits += row.Hits;
-        parts.push_back({row.Hits, row.Planned, KindInfo(row.Kind).Options});
+        t.Hits += hits;
+        parts.push_back({hits, row.Planned, KindInfo(row.Kind).Options});
     }
     t.Chance = ScoreChance(parts);
     t.Range = PooledGuessRange(parts);
+    // Unanswered planned cards are misses in it as well: stopping a test early
+    // never lifts the figure.
+    t.Anytime = AnytimeProbability(parts);
     return t;
 }
 

@@ -109,11 +109,17 @@ std::vector<TTestRow> TestRows(const TJournalHistory& history);
 
 // Every test started, pooled: hits of the planned cards, exact up to
 // ExactPoolLimit cards (the approximation beyond, and Chance says so).
+// Nobody fixes how many tests there will be, so the figure of luck the window
+// gives for them together is Anytime, which holds however many are played
+// and after whichever one the player stops; Chance's fixed-length figure
+// would not.
 struct TTestsTotals {
     std::int64_t Tests = 0, BrokenOff = 0;
+    std::int64_t Missing = 0;       // begun, but gone from the journal: all misses
     std::int64_t Planned = 0, Hits = 0;
     TChance Chance;
     TGuessRange Range;
+    double Anytime = 1;             // AnytimeProbability over the planned cards
 };
 TTestsTotals CombineTests(std::span<const TTestRow> tests);
 

@@ -61,7 +61,7 @@ class JournalWindow(unittest.TestCase):
         rows = [[cells.getAccessibleAt(r, c).name for c in range(cells.nColumns)] for r in range(cells.nRows)]
         # The clock stands still, so both runs started at the same moment: the later one is on top.
         self.assertEqual(rows, [
-            ["01.01.2026 00:00", "Черно-белые карты", "2", "0", "0 %", "больше 99,9 %", "без верных ответов"],
+            ["01.01.2026 00:00", "Черно-белые карты", "2", "0", "0 %", "100 %", "без верных ответов"],
             ["01.01.2026 00:00", "Цвета", "2", "1", "50 %", "23 %", "сохранено"],
         ])
         headers = [cells.getColumnHeader(c).name for c in range(cells.nColumns)]

@@ -20,14 +20,16 @@ namespace {
 // probability, before any rounding, so that 10⁻⁶ itself is not "less".
 constexpr double SmallestPercent = 1e-4;
 constexpr double SmallestProbability = 1e-6;
-// From here up two digits would read "100 %", a certainty guessing never has.
+// From here up two digits would read "100 %", which only a certainty reads.
 constexpr double AlmostCertain = 0.9995;
 // Beyond this "1 из K" stops counting.
 constexpr double LargestOneIn = 1e15;
-// A score whose probability by guessing reads below this percentage is
-// called unlikely to be luck. The figure read decides, not the one before
-// rounding: "5,0 %" never carries the verdict, "4,9 %" always does.
-constexpr double UnlikelyPercent = 5;
+// The levels a verdict compares a probability with, in percent: a figure
+// below one of them never rounds onto it ("5,0 %" beside "реже чем в 5 %"),
+// but takes the digits it needs ("4,9996 %"). 2,5 % is the lower verdict's.
+constexpr double LevelPercents[] = {5, 2.5, 1};
+// Past this many significant digits a figure stops growing.
+constexpr int MostProbabilityDigits = 15;
 // A share's digits stop here, whatever the counts (a hit among 10¹⁵ cards).
 constexpr int MostShareDecimals = 15;
 
@@ -62,13 +64,19 @@ QString ScoreText(std::int64_t hits, std::int64_t cards)
     return ShareText(static_cast<double>(hits) / static_cast<double>(cards));
 }
 
+// A count read back from its text: what the reader sees, not the double behind it.
+double ReadBack(const QString& text) { return QString(text).replace(DecimalSeparator(), QLatin1Char('.')).toDouble(); }
+
 // "1 из K"; "около 1 из K" when the probability is an approximation (a bound
-// says "меньше" instead).
+// says "меньше" instead). Below 1 % K never reads as 100 ("1 из 100,04").
 QString OneInText(double probability, bool approximate)
 {
     const double k = probability > 0 ? 1 / probability : std::numeric_limits<double>::infinity();
     if (!(k < LargestOneIn))
         return TChanceText::tr("меньше чем 1 из 1000 трлн");
+    int digits = 2;
+    while (probability < 0.01 && digits < MostProbabilityDigits && ReadBack(SignificantText(k, digits)) <= 100)
+        ++digits;
     struct TUnit {
         double From, Size;
         const char* Name;
@@ -81,11 +89,11 @@ QString OneInText(double probability, bool approximate)
         {0, 1, nullptr},
     };
     // The unit follows the rounded number, so 999 600 reads "1,0 млн".
-    const double rounded = SignificantText(k, 2).replace(DecimalSeparator(), QLatin1Char('.')).toDouble();
+    const double rounded = ReadBack(SignificantText(k, digits));
     for (const TUnit& u : units)
         if (rounded >= u.From) {
             const QString text = TChanceText::tr("1 из %1")
-                                     .arg(SignificantText(k / u.Size, 2) + (u.Name ? TChanceText::tr(u.Name) : QString()));
+                                     .arg(SignificantText(k / u.Size, digits) + (u.Name ? TChanceText::tr(u.Name) : QString()));
             return approximate ? TChanceText::tr("около %1").arg(text) : text;
         }
     return {};
@@ -114,13 +122,24 @@ TRounded RoundSignificant(double value, int digits)
 
 // The percentage a probability from SmallestProbability up to AlmostCertain
 // reads as, and its decimals: two significant digits, and one decimal from
-// 99,5 %, where two digits would round 99,5 … 99,9 up to 100 as well.
+// 99,5 %, where two digits would round 99,5 … 99,9 up to 100 as well; more
+// digits where two would round a figure below a verdict's level onto it.
 TRounded ShownPercent(double probability)
 {
     const double percent = probability * 100;
     if (percent >= 99.5)
         return {std::round(percent * 10) / 10, 1};
-    return RoundSignificant(percent, 2);
+    const auto ontoLevel = [&](const TRounded& r) {
+        const double shown = QString::number(r.Value, 'f', r.Decimals).toDouble();
+        for (const double level : LevelPercents)
+            if (percent < level && shown >= level)
+                return true;
+        return false;
+    };
+    TRounded r = RoundSignificant(percent, 2);
+    for (int digits = 3; digits <= MostProbabilityDigits && ontoLevel(r); ++digits)
+        r = RoundSignificant(percent, digits);
+    return r;
 }
 
 } // namespace
@@ -150,20 +169,14 @@ QString ShareText(double share)
 
 QString ExpectedHitsText(double hits) { return OneDecimal(hits); }
 
-bool ReadsUnlikely(double probability)
-{
-    if (probability < SmallestProbability)
-        return true;
-    if (probability >= AlmostCertain)
-        return false;
-    return ShownPercent(probability).Value < UnlikelyPercent - 1e-9;
-}
-
 QString ProbabilityText(double probability, bool approximate)
 {
     if (probability < SmallestProbability)
         return TChanceText::tr("меньше %1").arg(PercentText(Decimal(SmallestPercent, 4))) + QStringLiteral(" (")
                + OneInText(probability, approximate) + QLatin1Char(')');
+    // A certainty (0 hits or more) is one, and says so.
+    if (probability >= 1)
+        return PercentText(QStringLiteral("100"));
     if (probability >= AlmostCertain)
         return TChanceText::tr("больше %1").arg(PercentText(Decimal(99.9, 1)));
     const TRounded shown = ShownPercent(probability);
@@ -173,7 +186,30 @@ QString ProbabilityText(double probability, bool approximate)
     return approximate ? TChanceText::tr("около %1").arg(text) : text;
 }
 
-QString ChanceTip(const QString& heading, const velarin::TChance& c, const QString& whenEmpty)
+QString AnytimeVerdict(double anytime)
+{
+    if (anytime < 0.01)
+        return TChanceText::tr("Даже если играть сколько угодно и остановиться в самый удачный момент, угадывание "
+                               "дало бы такой результат реже чем в 1 % случаев.");
+    if (anytime < 0.05)
+        return TChanceText::tr("Даже если играть сколько угодно и остановиться в самый удачный момент, угадывание "
+                               "дало бы такой результат реже чем в 5 % случаев.");
+    return {};
+}
+
+QString TestVerdict(velarin::TTestVerdict verdict)
+{
+    switch (verdict) {
+    case velarin::TTestVerdict::Unlikely1:
+        return TChanceText::tr("Наугад так бывает реже чем в 1 % случаев: вряд ли это везение.");
+    case velarin::TTestVerdict::Unlikely5:
+        return TChanceText::tr("Наугад так бывает реже чем в 5 % случаев: вряд ли это везение.");
+    default:
+        return {};
+    }
+}
+
+QString ChanceTip(const QString& heading, const velarin::TChance& c, const QString& whenEmpty, TChanceWords words)
 {
     QStringList lines{heading};
     const QString cards = QString::number(c.Cards);
@@ -192,11 +228,40 @@ QString ChanceTip(const QString& heading, const velarin::TChance& c, const QStri
         if (c.Level)
             lines << TChanceText::tr("Простое угадывание даёт в среднем %1, то есть %2 из %3.")
                          .arg(ShareText(*c.Level), ExpectedHitsText(c.Expected), cards);
-        if (c.Probability) {
-            lines << TChanceText::tr("Вероятность наугад угадать %1 или больше из %2:").arg(QString::number(c.Hits), cards)
-                  << ProbabilityText(*c.Probability, c.Approximate) + QLatin1Char('.');
-            if (ReadsUnlikely(*c.Probability))
-                lines << TChanceText::tr("Вряд ли такой результат — просто везение.");
+        switch (words) {
+        case TChanceWords::FreePlay:
+            // Nobody fixed how long a run would be: the figure that holds
+            // whenever the player stops.
+            if (c.Anytime) {
+                lines << TChanceText::tr("Вероятность наугад дойти до такого результата, как бы долго ни играть:")
+                      << ProbabilityText(*c.Anytime, false) + QLatin1Char('.');
+                if (const QString verdict = AnytimeVerdict(*c.Anytime); !verdict.isEmpty())
+                    lines << verdict;
+            }
+            break;
+        case TChanceWords::KeptRuns:
+            // The player chose which runs to end and keep: the figure says
+            // so, and judging luck is left to the journal, which has them all.
+            if (c.Anytime)
+                lines << TChanceText::tr("Только по сохранённым упражнениям:")
+                      << TChanceText::tr("вероятность наугад дойти до такого результата, как бы долго ни играть:")
+                      << ProbabilityText(*c.Anytime, false) + QLatin1Char('.')
+                      << TChanceText::tr("Все ответы, и сохранённые, и нет, — в дневнике: судить о везении там.");
+            break;
+        case TChanceWords::TestUnderway:
+            lines << TChanceText::tr("Сравнение с угадыванием — в конце проверки: её длина задана заранее.");
+            break;
+        case TChanceWords::TestEnd:
+            if (c.Probability) {
+                lines << TChanceText::tr("Вероятность наугад угадать %1 или больше из %2:").arg(QString::number(c.Hits), cards)
+                      << ProbabilityText(*c.Probability, c.Approximate) + QLatin1Char('.');
+                const velarin::TTestVerdict level = *c.Probability < 0.01   ? velarin::TTestVerdict::Unlikely1
+                                                    : *c.Probability < 0.05 ? velarin::TTestVerdict::Unlikely5
+                                                                            : velarin::TTestVerdict::LikeGuessing;
+                if (const QString verdict = TestVerdict(level); !verdict.isEmpty())
+                    lines << verdict;
+            }
+            break;
         }
         break;
     }
@@ -209,9 +274,8 @@ QString JournalChanceLine(const velarin::TChance& c)
         return {};
     QString line = TChanceText::tr("Все ответы в дневнике: %1").arg(HitsOf(c.Hits, c.Cards))
                    + QStringLiteral(" (") + ScoreText(c.Hits, c.Cards) + QLatin1Char(')');
-    if (c.Probability)
-        line += TChanceText::tr("; вероятность наугад угадать %1 или больше из %2: ")
-                    .arg(QString::number(c.Hits), QString::number(c.Cards))
-                + ProbabilityText(*c.Probability, c.Approximate);
+    if (c.Anytime)
+        line += TChanceText::tr("; вероятность наугад дойти до такого результата, как бы долго ни играть: ")
+                + ProbabilityText(*c.Anytime, false);
     return line + QLatin1Char('.');
 }

@@ -161,11 +161,14 @@ void TExerciseForm::SpeakScore()
 QString TExerciseForm::GaugeTip(const velarin::TChance& chance) const
 {
     if (!FTest)
-        return ChanceTip(tr("Текущее упражнение"), chance, tr("Ответов пока нет."));
-    // Without feedback the score is kept back until the end.
+        return ChanceTip(tr("Текущее упражнение"), chance, tr("Ответов пока нет."), TChanceWords::FreePlay);
+    // Without feedback the score is kept back until the end. A test is judged
+    // on its planned length only: a verdict before the end would be one more
+    // chance for luck to pass for a gift.
     const bool kept = !FTest->Plan().Feedback && !FTest->Complete();
     return ChanceTip(tr("Проверка"), kept ? velarin::TChance{} : chance,
-                     kept ? tr("Счёт будет показан в конце проверки.") : tr("Ответов пока нет."));
+                     kept ? tr("Счёт будет показан в конце проверки.") : tr("Ответов пока нет."),
+                     FTest->Complete() ? TChanceWords::TestEnd : TChanceWords::TestUnderway);
 }
 
 QString TExerciseForm::FaceDownName() { return tr("карта рубашкой вверх"); }
@@ -439,27 +442,46 @@ QString TExerciseForm::TestResultText(std::int64_t hits, std::int64_t cards, std
     QStringList lines;
     lines << tr("Итог проверки: верно %1 из %2 (%3).")
                  .arg(QString::number(hits), n, ShareText(static_cast<double>(hits) / static_cast<double>(cards)));
-    lines << tr("Угадывание даёт в среднем %1 из %2, а в 95 % случаев — от %3 до %4.")
-                 .arg(ExpectedHitsText(j.Chance.Expected), n, QString::number(j.Range.Low), QString::number(j.Range.High));
+    // What guessing gives, said by the counts the verdicts start at: a range
+    // of hits would cover more than its name says and could hold a count the
+    // verdict beside it calls unlikely.
+    const velarin::TNeededHits needed = velarin::NeededHits(cards, options);
+    const QString expected = ExpectedHitsText(j.Chance.Expected);
+    if (needed.At1 == needed.At5)   // one count reaches both levels: the stronger is said
+        lines << tr("Угадывание даёт в среднем %1 из %2; %3 или больше — реже чем в 1 % случаев.")
+                     .arg(expected, n, QString::number(needed.At1));
+    else if (needed.At1 <= cards)
+        lines << tr("Угадывание даёт в среднем %1 из %2; %3 или больше — реже чем в 5 % случаев, %4 или больше — реже "
+                    "чем в 1 %.")
+                     .arg(expected, n, QString::number(needed.At5), QString::number(needed.At1));
+    else if (needed.At5 <= cards)
+        lines << tr("Угадывание даёт в среднем %1 из %2; %3 или больше — реже чем в 5 % случаев.")
+                     .arg(expected, n, QString::number(needed.At5));
+    else
+        lines << tr("Угадывание даёт в среднем %1 из %2.").arg(expected, n);
     if (j.Chance.Probability)
         lines << tr("Вероятность наугад угадать %1 или больше из %2:").arg(QString::number(hits), n) + QLatin1Char(' ')
                      + ProbabilityText(*j.Chance.Probability, j.Chance.Approximate) + QLatin1Char('.');
     switch (j.Verdict) {
     case velarin::TTestVerdict::Unlikely1:
-        lines << tr("Наугад так бывает реже чем в 1 % случаев: вряд ли это везение.");
-        break;
     case velarin::TTestVerdict::Unlikely5:
-        lines << tr("Наугад так бывает реже чем в 5 % случаев: вряд ли это везение.");
+        lines << TestVerdict(j.Verdict);
         break;
     case velarin::TTestVerdict::LikeGuessing:
         lines << tr("Так бывает и при угадывании.");
         break;
     case velarin::TTestVerdict::BelowGuessing:
-        lines << tr("Меньше, чем обычно даёт угадывание.");
+        // Its own figure, the other side's: as few hits or fewer.
+        if (const std::optional<double> fewer = velarin::GuessLowerTail(hits, cards, options))
+            lines << tr("Вероятность наугад угадать %1 или меньше из %2:").arg(QString::number(hits), n) + QLatin1Char(' ')
+                         + ProbabilityText(*fewer, false) + QLatin1Char('.');
+        lines << tr("Меньше, чем обычно даёт угадывание: так мало наугад бывает реже чем в 2,5 % случаев.");
         break;
     }
-    // A percent sign never starts a line of its own ("38 %" wraps whole).
-    return lines.join(QLatin1Char('\n')).replace(QStringLiteral(" %"), QStringLiteral("\u00A0%"));
+    // A percent sign or a dash never starts a line of its own ("38 %" wraps whole).
+    return lines.join(QLatin1Char('\n'))
+        .replace(QStringLiteral(" %"), QStringLiteral("\u00A0%"))
+        .replace(QStringLiteral(" —"), QStringLiteral("\u00A0—"));
 }
 
 void TExerciseForm::TellJournal(const velarin::TJournalStatus& status, bool runEnded)

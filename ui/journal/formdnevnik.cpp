@@ -70,10 +70,15 @@ QString TotalsText(const velarin::TChoiceTotals& t, std::int64_t leftOut)
     QString first = TFormDnevnik::tr("Ответов: %1, верных: %2 (%3); наугад в среднем %4")
                         .arg(Count(t.Answers), Count(t.Hits), ShareText(double(t.Hits) / double(t.Answers)),
                              ExpectedHitsText(t.Chance.Expected));
-    if (t.Chance.Probability)
-        first += TFormDnevnik::tr("; столько же или больше наугад: %1")
-                     .arg(ProbabilityText(*t.Chance.Probability, t.Chance.Approximate));
+    // Nobody fixed how many answers there would be: the figure that holds
+    // however long one plays.
+    if (t.Chance.Anytime)
+        first += TFormDnevnik::tr("; вероятность наугад дойти до такого результата, как бы долго ни играть: %1")
+                     .arg(ProbabilityText(*t.Chance.Anytime, false));
     first += QLatin1Char('.');
+    if (t.Chance.Anytime)
+        if (const QString verdict = AnytimeVerdict(*t.Chance.Anytime); !verdict.isEmpty())
+            first += QLatin1Char(' ') + verdict;
     QString second = TFormDnevnik::tr("В «Rezult.rzt»: %1.").arg(Count(t.InResults));
     QStringList missing;
     if (t.NeverEnded)

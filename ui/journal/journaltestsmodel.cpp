@@ -116,27 +116,28 @@ QString TJournalTestsModel::TotalsText(const velarin::TTestsTotals& t)
     if (t.Tests == 0)
         return TJournalTestsModel::tr("Проверок пока нет.");
     QStringList lines;
-    lines << (t.BrokenOff == 0
-                  ? TJournalTestsModel::tr("Проверок: %1, все завершены.").arg(Count(t.Tests))
-                  : TJournalTestsModel::tr("Проверок: %1, из них прервано: %2 — их карты без ответа засчитаны как промахи.")
-                        .arg(Count(t.Tests), Count(t.BrokenOff)));
+    QString count = t.BrokenOff == 0 && t.Missing == 0
+                        ? TJournalTestsModel::tr("Проверок: %1, все завершены.").arg(Count(t.Tests))
+                        : TJournalTestsModel::tr("Проверок: %1.").arg(Count(t.Tests));
+    if (t.BrokenOff != 0)
+        count += QLatin1Char(' ') + TJournalTestsModel::tr("Из них прервано: %1 — их карты без ответа засчитаны как промахи.")
+                                       .arg(Count(t.BrokenOff));
+    if (t.Missing != 0)
+        count += QLatin1Char(' ') + TJournalTestsModel::tr("Из них пропало из дневника: %1 — все их карты засчитаны как "
+                                                           "промахи.")
+                                       .arg(Count(t.Missing));
+    lines << count;
     const velarin::TChance& c = t.Chance;
-    if (c.Status != velarin::TChanceStatus::Ok || !c.Probability || t.Planned <= 0)
+    if (c.Status != velarin::TChanceStatus::Ok || t.Planned <= 0)
         return lines.join(QLatin1Char('\n'));
-    lines << TJournalTestsModel::tr("Все проверки вместе, длина каждой задана заранее: верных %1 из %2 (%3); наугад в "
-                                    "среднем %4; столько же или больше наугад: %5.")
+    // Each test's length was fixed, but not how many tests there would be:
+    // together they get the figure that holds after whichever test one stops.
+    lines << TJournalTestsModel::tr("Все проверки вместе: верных %1 из %2 (%3); наугад в среднем %4. Вероятность наугад "
+                                    "дойти до такого результата, сколько бы проверок ни пройти: %5.")
                  .arg(Count(t.Hits), Count(t.Planned), ShareText(double(t.Hits) / double(t.Planned)),
-                      ExpectedHitsText(c.Expected), ProbabilityText(*c.Probability, c.Approximate));
-    // The exact rule, as each test's verdict and the dialog's needed hits.
-    if (*c.Probability < 0.01)
-        lines << TJournalTestsModel::tr("Наугад так бывает реже чем в 1 % случаев.");
-    else if (*c.Probability < 0.05)
-        lines << TJournalTestsModel::tr("Наугад так бывает реже чем в 5 % случаев.");
-    else if (t.Hits < t.Range.Low)
-        lines << TJournalTestsModel::tr("Это меньше, чем угадывание даёт в 95 % случаев: от %1 до %2 верных.")
-                     .arg(Count(t.Range.Low), Count(t.Range.High));
-    else
-        lines << TJournalTestsModel::tr("Это в границах угадывания: в 95 % случаев оно даёт от %1 до %2 верных.")
-                     .arg(Count(t.Range.Low), Count(t.Range.High));
+                      ExpectedHitsText(c.Expected), ProbabilityText(t.Anytime, false));
+    const QString verdict = AnytimeVerdict(t.Anytime);
+    if (!verdict.isEmpty())
+        lines << verdict;
     return lines.join(QLatin1Char('\n'));
 }

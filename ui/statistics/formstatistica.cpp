@@ -53,7 +53,7 @@ QString BarTip(std::size_t category, bool last, const velarin::TChance& c)
                          : overall ? TFormStatistica::tr("последнее сохранённое упражнение каждого вида")
                                    : TFormStatistica::tr("последнее сохранённое упражнение");
     return ChanceTip(CategoryName(category) + QStringLiteral(": ") + runs, c,
-                     TFormStatistica::tr("Сохранённых упражнений нет."));
+                     TFormStatistica::tr("Сохранённых упражнений нет."), TChanceWords::KeptRuns);
 }
 
 // The journal's line for each all-runs bar: every answer of that exercise,
