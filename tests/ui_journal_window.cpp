@@ -228,9 +228,9 @@ void JournalWindowTest::tableListsTheRunsNewestFirst()
     QCOMPARE(m->rowCount(), 4);
     QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Дата и время"));
     QCOMPARE(Row(m, 0), (QStringList{"01.06.2026 12:00", "Цвета", "2", "0", "0 %", "100 %", "без верных ответов"}));
-    QCOMPARE(Row(m, 1), (QStringList{"01.06.2026 11:00", "Черно-белые карты", "3", "2", "66,7 %", "50 %", "не завершено"}));
+    QCOMPARE(Row(m, 1), (QStringList{"01.06.2026 11:00", "Черно-белые карты", "3", "2", "66,7 %", "90 %", "не завершено"}));
     QCOMPARE(Row(m, 2), (QStringList{"01.06.2026 10:00", "Цифры", "3", "0", "0 %", "100 %", "без верных ответов"}));
-    QCOMPARE(Row(m, 3), (QStringList{"01.06.2026 09:00", "Цвета", "8", "2", "25 %", "26 %", "сохранено"}));
+    QCOMPARE(Row(m, 3), (QStringList{"01.06.2026 09:00", "Цвета", "8", "2", "25 %", "71 %", "сохранено"}));
 }
 
 void JournalWindowTest::tableSortsByAnyColumn()
@@ -251,7 +251,7 @@ void JournalWindowTest::tableSortsByAnyColumn()
     // Numbers sort as numbers, not as text ("66,7 %" above "100 %" would be text).
     w->Table->sortByColumn(TJournalRunsModel::ColProbability, Qt::DescendingOrder);
     QCOMPARE(m->index(0, TJournalRunsModel::ColProbability).data().toString(), QStringLiteral("100 %"));
-    QCOMPARE(m->index(3, TJournalRunsModel::ColProbability).data().toString(), QStringLiteral("26 %"));
+    QCOMPARE(m->index(3, TJournalRunsModel::ColProbability).data().toString(), QStringLiteral("71 %"));
     // Equal keys keep the newest first.
     QCOMPARE(m->index(0, TJournalRunsModel::ColKind).data().toString(), QStringLiteral("Цвета"));
     QCOMPARE(m->index(1, TJournalRunsModel::ColKind).data().toString(), QStringLiteral("Цифры"));

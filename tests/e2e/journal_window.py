@@ -62,7 +62,7 @@ class JournalWindow(unittest.TestCase):
         # The clock stands still, so both runs started at the same moment: the later one is on top.
         self.assertEqual(rows, [
             ["01.01.2026 00:00", "Черно-белые карты", "2", "0", "0 %", "100 %", "без верных ответов"],
-            ["01.01.2026 00:00", "Цвета", "2", "1", "50 %", "23 %", "сохранено"],
+            ["01.01.2026 00:00", "Цвета", "2", "1", "50 %", "66 %", "сохранено"],
         ])
         headers = [cells.getColumnHeader(c).name for c in range(cells.nColumns)]
         self.assertEqual(headers[:3], ["Дата и время", "Упражнение", "Ответов"])

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/chance/anytime.h"
 #include "core/chance/chance.h"
 #include "ui/common/chancetext.h"
 #include "ui/common/exercisetable.h"
@@ -85,7 +86,16 @@ std::optional<double> TJournalRunsModel::Probability(std::uint32_t run) const
     auto& cached = FProbability[run];
     if (!cached) {
         const velarin::TJournalRun& r = FHistory->Runs[run];
-        cached = velarin::GuessTail(r.Hits, r.Cards, velarin::KindInfo(r.Kind).Options);
+        const std::int32_t options = velarin::KindInfo(r.Kind).Options;
+        // A test's length was fixed before its first card: its exact figure over
+        // every planned card, the unanswered ones misses. A free run ends where
+        // the player liked, so only the figure that holds wherever one stops.
+        if (r.Test)
+            cached = velarin::GuessTail(r.Hits, std::max<std::int64_t>(r.Test->Planned, r.Cards), options);
+        else if (r.Cards > 0)
+            cached = velarin::AnytimeProbability(velarin::TGuessScore{r.Hits, r.Cards, options});
+        else
+            cached = std::optional<double>{};
     }
     return *cached;
 }
