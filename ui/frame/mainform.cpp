@@ -5,7 +5,9 @@
 #include "ui/common/frameaccessible.h"
 #include "ui/files/journalfile.h"
 #include "ui/common/look.h"
+#include "ui/common/messagebox.h"
 #include "ui/common/openers.h"
+#include "ui/exercises/announce.h"
 #include "ui/exercises/exerciseform.h"
 #include "ui/exercises/formproverka.h"
 #include "ui/frame/velarinapp.h"
@@ -23,6 +25,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QTimer>
 #include <memory>
 #include <new>
 
@@ -119,6 +122,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     FClient->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FClient->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FClient->setFixedSize(ClientSize);
+    // Never a stop of the Tab chain: its children take the keys, and by itself
+    // it would be heard as an unnamed "filler".
+    FClient->setFocusPolicy(Qt::NoFocus);
     setCentralWidget(FClient);
     connect(FClient, &QMdiArea::subWindowActivated, this, &TMainForm::SubWindowActivated);
 
@@ -134,8 +140,16 @@ void TMainForm::changeEvent(QEvent* event)
     // The client area's background is a brush of its own, not the palette's.
     if (event->type() == QEvent::PaletteChange && FClient)
         FClient->setBackground(look::BtnFace());
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !FMenuHinted) {
+        FMenuHinted = true;
+        // After the window's own name, which the screen reader speaks as it
+        // becomes active.
+        QTimer::singleShot(0, this, [this] { Announce(this, MenuHint()); });
+    }
     QMainWindow::changeEvent(event);
 }
+
+QString TMainForm::MenuHint() { return tr("Меню открывается клавишей F10."); }
 
 void TMainForm::showEvent(QShowEvent* event)
 {
@@ -295,7 +309,7 @@ void TMainForm::Open(TChildForm* (*opener)(), const std::function<void(TChildFor
         if (auto* app = qobject_cast<TVelarinApp*>(QCoreApplication::instance()))
             app->ShowError(failure);
         else
-            QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), failure);
+            AskMessageBox(QMessageBox::Critical, failure, QMessageBox::Ok, this, "OpenFailureBox");
         return;
     }
     if (child)

@@ -69,6 +69,11 @@ public slots:
     void N11Click();
     void N5Click();
 
+    // "Меню открывается клавишей F10.": said once, as the frame first takes
+    // the keys, and with the title page's name; at the start nothing else
+    // tells a blind player where the menu is.
+    static QString MenuHint();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -92,6 +97,7 @@ private:
     };
     std::vector<TMerge> FMerged;
     bool FCentred = false;
+    bool FMenuHinted = false;                    // the menu's key said once
     // The dialog opens with the last test's plan of this process.
     velarin::TTestPlan FLastTest;
 };
