@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
@@ -368,6 +369,9 @@ private Q_SLOTS:
         QPointer<QWidget> focused = w->OptionButtons().first();
         focused->setFocus(Qt::OtherFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), focused.data());
+        // The player asks from the frame's menu bar, which has the keys then.
+        FFrame->menuBar()->setFocus(Qt::MenuBarFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), FFrame->menuBar());
 
         QString text, title;
         const QString box = OnTheBox([&] { w->MenuItem()->trigger(); },

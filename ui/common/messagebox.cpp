@@ -11,6 +11,19 @@ class TMessageBoxes
     Q_DECLARE_TR_FUNCTIONS(TMessageBoxes)
 };
 
+// Where the keys go back to after `box`: where they were, or, when they were
+// on the frame's menu (the item that brought the box up; the menu bar hands
+// them back only later, to no one once the box has been up), where they last
+// were in the box's window.
+QPointer<QWidget> FocusToRestore(const QMessageBox* box)
+{
+    QWidget* focused = QApplication::focusWidget();
+    QWidget* parent = box->parentWidget();
+    if (!parent || (focused && (focused == parent || parent->isAncestorOf(focused))))
+        return focused;
+    return parent->focusWidget() ? parent->focusWidget() : parent;
+}
+
 // Gives the focus back to `widget` when it is still there to take it.
 void GiveFocusBack(const QPointer<QWidget>& widget)
 {
@@ -34,7 +47,7 @@ QMessageBox* NewMessageBox(QMessageBox::Icon icon, const QString& text, QMessage
 
 QMessageBox::StandardButton ExecMessageBox(QMessageBox* box)
 {
-    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const QPointer<QWidget> focused = FocusToRestore(box);
     QPointer<QMessageBox> guard(box);
     const int answer = box->exec();
     // The frame may have been closed while the box was up, and the box with it.
@@ -53,7 +66,7 @@ QMessageBox::StandardButton AskMessageBox(QMessageBox::Icon icon, const QString&
 
 void ShowMessageBoxBeside(QMessageBox* box)
 {
-    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const QPointer<QWidget> focused = FocusToRestore(box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     QObject::connect(box, &QDialog::finished, box, [focused] { GiveFocusBack(focused); });
