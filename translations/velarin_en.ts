@@ -305,6 +305,22 @@
         <source>Прервать проверку? Она будет записана в дневник как прерванная.</source>
         <translation>Break off the test? It will be recorded in the journal as broken off.</translation>
     </message>
+    <message>
+        <source>%1, карта %2 из %3</source>
+        <translation>%1, card %2 of %3</translation>
+    </message>
+    <message>
+        <source>Проверка прервана, результаты сохранены в «%1».</source>
+        <translation>Test broken off; results saved in &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Проверка прервана и записана в дневник.</source>
+        <translation>Test broken off and recorded in the journal.</translation>
+    </message>
+    <message>
+        <source>Результаты сохранены в «%1».</source>
+        <translation>Results saved in &quot;%1&quot;.</translation>
+    </message>
 </context>
 <context>
     <name>TExerciseTable</name>
@@ -500,12 +516,16 @@
         <translation>tests</translation>
     </message>
     <message>
-        <source>Проверки заданной длины и общий итог по ним</source>
-        <translation>Tests of a set length and the verdict over all of them</translation>
-    </message>
-    <message>
         <source>Проверки, новые сверху</source>
         <translation>Tests, newest first</translation>
+    </message>
+    <message>
+        <source>Проверки заданной длины и общий итог по ним.</source>
+        <translation>Tests of a set length and the verdict over all of them.</translation>
+    </message>
+    <message>
+        <source>Ответы сохранены в файл «%1» в папке «%2».</source>
+        <translation>Answers saved to &quot;%1&quot; in the folder &quot;%2&quot;.</translation>
     </message>
 </context>
 <context>
@@ -768,6 +788,17 @@
     <message>
         <source>- проверка...</source>
         <translation>- test...</translation>
+    </message>
+    <message>
+        <source>Меню открывается клавишей F10.</source>
+        <translation>Press F10 for the menu.</translation>
+    </message>
+</context>
+<context>
+    <name>TMessageBoxes</name>
+    <message>
+        <source>Веларин</source>
+        <translation>Velarin</translation>
     </message>
 </context>
 <context>
