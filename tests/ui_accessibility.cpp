@@ -427,6 +427,12 @@ private Q_SLOTS:
             return found;
         };
         QCOMPARE(unnamed(&frame), QStringList());
+        // Nor is what has the keys at the start.
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        QWidget* keys = QApplication::focusWidget();
+        QVERIFY(keys);
+        QVERIFY2(!Name(keys).isEmpty(), keys->metaObject()->className());
         // The title page tells where the menu is, with its name.
         QMdiSubWindow* title = frame.Client()->activeSubWindow();
         QVERIFY(title);

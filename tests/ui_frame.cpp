@@ -427,9 +427,6 @@ private slots:
         QCOMPARE(frame.Client()->subWindowList().size(), 1);
     }
 
-private:
-    QTemporaryDir FDir;
-
     // Every box is titled with the program's name in the user's language, and
     // when it goes the keys are back where they were (not on the frame, where
     // the next key does nothing): a box with a loop of its own, and one
@@ -491,6 +488,10 @@ private:
         QTRY_COMPARE(QApplication::focusWidget(), second);
         Q_UNUSED(first);
     }
+
+private:
+    QTemporaryDir FDir;
+
 };
 
 QTEST_MAIN(TestFrame)

@@ -45,6 +45,14 @@ public:
         // The child takes the keys; the holder is never a stop of the Tab chain.
         setFocusPolicy(Qt::NoFocus);
     }
+    // Whatever would give the holder the keys (the area activating it gives
+    // them to it when the child takes none, like the title page) gives them
+    // to the child: the holder is an unnamed "filler" to a screen reader.
+    void SetChild(QWidget* child)
+    {
+        setWidget(child);
+        setFocusProxy(child);
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
@@ -122,9 +130,6 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     FClient->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FClient->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FClient->setFixedSize(ClientSize);
-    // Never a stop of the Tab chain: its children take the keys, and by itself
-    // it would be heard as an unnamed "filler".
-    FClient->setFocusPolicy(Qt::NoFocus);
     setCentralWidget(FClient);
     connect(FClient, &QMdiArea::subWindowActivated, this, &TMainForm::SubWindowActivated);
 
@@ -238,7 +243,7 @@ void TMainForm::OpenMenuBarFromKeyboard()
 void TMainForm::ShowChild(TChildForm* child)
 {
     auto* holder = new TChildHolder(FClient);
-    holder->setWidget(child);
+    holder->SetChild(child);
     child->installEventFilter(new TCloseBlocker(child));
     if (child->MenuItem()) {
         FMerged.push_back({child, child->MenuItem()});
