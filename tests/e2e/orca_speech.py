@@ -82,7 +82,8 @@ LANGUAGES = {
         "yes": "Да",
         # What Orca says of a progress bar's new value by itself.
         "percent_update": re.compile(r"^\d+ процент"),
-        "certain": "0 или больше из 1: 100 %",
+        "certain": ": 100 %",
+        "nearly_certain": "99,9",
     },
     "en": {
         "frame": "Velarin",
@@ -122,7 +123,8 @@ LANGUAGES = {
         "broken_off": "Test broken off",
         "yes": "Yes",
         "percent_update": re.compile(r"^\d+ percent"),
-        "certain": "0 or more of 1: 100%",
+        "certain": ": 100%",
+        "nearly_certain": "99.9",
     },
 }
 
@@ -422,7 +424,7 @@ class HeardThroughOrca(unittest.TestCase):
         mark = len(heard())
         keys(("F2", lambda t: "1" in t))
         said = " ".join(texts(heard()[mark:]))
-        if words["certain"] not in said:
+        if words["certain"] not in said or words["nearly_certain"] in said:
             late.append(f"F2 after a miss does not say {words['certain']!r}: {said!r}")
         keys(("F10", says(words["end_item"])), ("Return", begins(words["frame"])))
 
