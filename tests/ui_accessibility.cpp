@@ -433,10 +433,11 @@ private Q_SLOTS:
         QWidget* keys = QApplication::focusWidget();
         QVERIFY(keys);
         QVERIFY2(!Name(keys).isEmpty(), keys->metaObject()->className());
-        // The title page tells where the menu is, with its name.
+        // It is the title page, which tells where the menu is with its name.
         QMdiSubWindow* title = frame.Client()->activeSubWindow();
         QVERIFY(title);
-        QCOMPARE(Accessible(title->widget())->text(QAccessible::Description), TMainForm::MenuHint());
+        QCOMPARE(keys, title->widget());
+        QCOMPARE(Accessible(keys)->text(QAccessible::Description), TMainForm::MenuHint());
         for (const char* item : {"N6", "N7", "N8", "N3", "N14", "N15", "N9", "N11"}) {
             frame.findChild<QAction*>(QLatin1String(item))->trigger();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -453,26 +454,6 @@ private Q_SLOTS:
         QCOMPARE(unnamed(dialog), QStringList());
         dialog->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    // The frame says once, as it first becomes active, how the menu is reached.
-    void frame_says_once_where_the_menu_is()
-    {
-        TMainForm frame;
-        frame.ShowChild(OpenFormReclama());
-        frame.show();
-        frame.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&frame));
-        QTRY_COMPARE(AnnouncementOf(&frame)->accessibleName(), TMainForm::MenuHint());
-        AnnouncementOf(&frame)->setAccessibleName(QString());
-        QWidget other;
-        other.show();
-        other.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&other));
-        frame.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&frame));
-        QTest::qWait(50);
-        QCOMPARE(AnnouncementOf(&frame)->accessibleName(), QString());
     }
 };
 

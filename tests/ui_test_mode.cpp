@@ -443,9 +443,6 @@ private Q_SLOTS:
         QPointer<TExerciseForm> w = static_cast<TExerciseForm*>(ExerciseRow(velarin::ekColours).Open());
         FFrame->ShowChild(w);
         QCoreApplication::processEvents();
-        // The frame's word at the start, then nothing until the end.
-        QTRY_COMPARE(Spoken(), TMainForm::MenuHint());
-        AnnouncementOf(FFrame.get())->setAccessibleName(QString());
         w->MenuItem()->trigger();
         QCOMPARE(Spoken(), QString());   // not while the window is still there
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

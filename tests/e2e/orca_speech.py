@@ -302,9 +302,10 @@ class HeardThroughOrca(unittest.TestCase):
         late = []
 
         wait_until(lambda: any(bare(u.text).startswith(words["frame"]) for u in heard()), "the frame's name")
-        # Once, at the start: where the menu is.
+        # At the start: where the menu is, once.
         heard_since(0, begins(words["menu_hint"]), "the menu's key at the start")
         time.sleep(0.5)
+        self.assertEqual(len([t for t in texts(heard()) if t.startswith(words["menu_hint"])]), 1, texts(heard()))
 
         # "Работа" → "с картами" → "с цветными": the window says its name.
         menu = words["menu"]

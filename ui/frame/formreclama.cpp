@@ -68,7 +68,8 @@ void TFormReclama::Build()
     text.setColor(QPalette::WindowText, look::Navy);
     Label1->setPalette(text);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // Heard with the page's name whenever the screen reader is asked where the focus is.
+    // Heard with the page's name at the start and whenever the screen reader
+    // is asked where the focus is.
     setAccessibleDescription(TMainForm::MenuHint());
 }
 

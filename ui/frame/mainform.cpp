@@ -7,7 +7,6 @@
 #include "ui/common/look.h"
 #include "ui/common/messagebox.h"
 #include "ui/common/openers.h"
-#include "ui/exercises/announce.h"
 #include "ui/exercises/exerciseform.h"
 #include "ui/exercises/formproverka.h"
 #include "ui/frame/velarinapp.h"
@@ -25,7 +24,6 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
-#include <QTimer>
 #include <memory>
 #include <new>
 
@@ -145,12 +143,6 @@ void TMainForm::changeEvent(QEvent* event)
     // The client area's background is a brush of its own, not the palette's.
     if (event->type() == QEvent::PaletteChange && FClient)
         FClient->setBackground(look::BtnFace());
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !FMenuHinted) {
-        FMenuHinted = true;
-        // After the window's own name, which the screen reader speaks as it
-        // becomes active.
-        QTimer::singleShot(0, this, [this] { Announce(this, MenuHint()); });
-    }
     QMainWindow::changeEvent(event);
 }
 

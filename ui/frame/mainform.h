@@ -69,9 +69,9 @@ public slots:
     void N11Click();
     void N5Click();
 
-    // "Меню открывается клавишей F10.": said once, as the frame first takes
-    // the keys, and with the title page's name; at the start nothing else
-    // tells a blind player where the menu is.
+    // "Меню открывается клавишей F10.": the title page's description, heard
+    // with its name as it has the keys at the start (and by "where am I");
+    // nothing else tells a blind player where the menu is.
     static QString MenuHint();
 
 protected:
@@ -97,7 +97,6 @@ private:
     };
     std::vector<TMerge> FMerged;
     bool FCentred = false;
-    bool FMenuHinted = false;                    // the menu's key said once
     // The dialog opens with the last test's plan of this process.
     velarin::TTestPlan FLastTest;
 };
