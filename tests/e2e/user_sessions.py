@@ -7,12 +7,13 @@ Run under xvfb-run with VELARIN (the built executable) and VELARIN_XCLOSE set.
 import glob
 import os
 import shutil
+import subprocess
 import tempfile
 import time
 import unittest
 
 from velarin_driver import (BLACK_WHITE, CARD, COLOURS, DIGITS, EMOTIONS, EXERCISES, FIELDS_PER_KIND, FIGURES,
-                            FIXED_SECOND, GREY_BLACK_WHITE, KIND_COUNT, OPTIONS, RESULT_SLOTS, REVEAL_MS, TEXTS,
+                            FIXED_SECOND, FRAME_CAPTION, GREY_BLACK_WHITE, KIND_COUNT, OPTIONS, RESULT_SLOTS, REVEAL_MS, TEXTS,
                             CardDraw, Velarin, contrast, format_results, luminance, make_read_only,
                             visible_point)
 
@@ -74,6 +75,22 @@ class Player:
             self.table[base + 3] += cards
             self.counters[kind] = [0, 0]
         self.digit_focus = 0
+
+
+def message_boxes(app):
+    """The visible message boxes: titled with the program's name, as the frame is, but not the frame."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{FRAME_CAPTION}$"],
+                           capture_output=True, text=True).stdout.split()
+    return [w for w in found if w != app.window]
+
+
+def wait_message_box(app, timeout=20):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if message_boxes(app):
+            return message_boxes(app)[0]
+        time.sleep(0.1)
+    raise AssertionError("no message box appeared")
 
 
 def btn_face(app, screen):
@@ -257,11 +274,11 @@ class UserSessions(unittest.TestCase):
             app.open_exercise(kind)
             player.answer(kind, "R", by_keyboard=kind == DIGITS)
             app.child_menu_item()
-            box = app.wait_window("^velarin$")
+            box = wait_message_box(app)
             app.shot(f"save-failed-{kind}")
             app.key("Return")
             time.sleep(0.5)
-            self.assertFalse(app.window_exists("^velarin$"), "the message box went away")
+            self.assertEqual(message_boxes(app), [], "the message box went away")
             s = app.shot(f"after-save-failed-{kind}")
             self.assert_frame_menu(s, shown=True)
             player.digit_focus = 0
@@ -270,7 +287,7 @@ class UserSessions(unittest.TestCase):
         app.exit_by_bar()
         # The journal could not be written there either: the answers still
         # waiting for it are lost, and the program says so before it ends.
-        box = app.wait_window("^velarin$")
+        box = wait_message_box(app)
         app.shot("journal-lost-at-exit")
         app.key("Return")
         del box
