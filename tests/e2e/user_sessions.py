@@ -77,18 +77,18 @@ class Player:
         self.digit_focus = 0
 
 
-def message_boxes(app):
-    """The visible message boxes: titled with the program's name, as the frame is, but not the frame."""
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{FRAME_CAPTION}$"],
-                           capture_output=True, text=True).stdout.split()
-    return [w for w in found if w != app.window]
+def named_windows():
+    """The visible windows titled with the program's name: the frame's, and any message box's."""
+    return set(subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{FRAME_CAPTION}$"],
+                              capture_output=True, text=True).stdout.split())
 
 
-def wait_message_box(app, timeout=20):
+def wait_message_box(before, timeout=20):
+    """A window titled with the program's name that was not there `before`."""
     deadline = time.time() + timeout
     while time.time() < deadline:
-        if message_boxes(app):
-            return message_boxes(app)[0]
+        if named_windows() - before:
+            return (named_windows() - before).pop()
         time.sleep(0.1)
     raise AssertionError("no message box appeared")
 
@@ -273,21 +273,23 @@ class UserSessions(unittest.TestCase):
         for kind in (BLACK_WHITE, DIGITS):
             app.open_exercise(kind)
             player.answer(kind, "R", by_keyboard=kind == DIGITS)
+            before = named_windows()
             app.child_menu_item()
-            box = wait_message_box(app)
+            box = wait_message_box(before)
             app.shot(f"save-failed-{kind}")
             app.key("Return")
             time.sleep(0.5)
-            self.assertEqual(message_boxes(app), [], "the message box went away")
+            self.assertEqual(named_windows() - before, set(), "the message box went away")
             s = app.shot(f"after-save-failed-{kind}")
             self.assert_frame_menu(s, shown=True)
             player.digit_focus = 0
             del box
         self.assertFalse(os.path.exists(app.results))
+        before = named_windows()
         app.exit_by_bar()
         # The journal could not be written there either: the answers still
         # waiting for it are lost, and the program says so before it ends.
-        box = wait_message_box(app)
+        box = wait_message_box(before)
         app.shot("journal-lost-at-exit")
         app.key("Return")
         del box
