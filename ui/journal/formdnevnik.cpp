@@ -454,6 +454,7 @@ void TFormDnevnik::ButtonCsvClick()
     const velarin::TChoiceTotals totals = velarin::ChoiceTotals(FRead.History, FChoice);
     QProgressDialog progress(TFormDnevnik::tr("Ответы сохраняются в CSV…"), TFormDnevnik::tr("Отменить"), 0,
                              static_cast<int>(std::min<std::int64_t>(totals.Answers, INT_MAX)), this);
+    progress.setWindowTitle(ProgramName());   // untitled, the system would show "velarin"
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);   // only when it takes longer than a moment
     const TCsvOutcome out = WriteJournalCsv(JournalPath().toStdString(), FChoice, target, [&](qint64 done) {
