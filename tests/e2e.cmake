@@ -71,7 +71,7 @@ if(X11_FOUND AND Python3_FOUND)
                          ENVIRONMENT "${VELARIN_E2E_ENV}" TIMEOUT 120 RUN_SERIAL TRUE)
     # What a blind player hears: Debian's Orca itself, under a window manager,
     # speaking through speech-dispatcher into a null audio output, in Russian
-    # and in English (about 80 seconds).
+    # and in English (about two minutes).
     find_program(VELARIN_ORCA orca)
     find_program(VELARIN_OPENBOX openbox)
     if(VELARIN_ORCA AND VELARIN_OPENBOX)

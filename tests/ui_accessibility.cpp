@@ -22,6 +22,7 @@
 #include "core/exercise/exercise.h"
 #include "ui/exercises/exerciseform.h"
 #include "ui/statistics/formstatistica.h"
+#include "ui/frame/formreclama.h"
 #include "ui/frame/mainform.h"
 #include "ui/common/openers.h"
 #include "ui/files/resultsfile.h"
@@ -168,25 +169,24 @@ private Q_SLOTS:
         QCOMPARE(buttons, labels);
     }
 
-    // The gauge is a progress bar from 0 to 100 whose value, and the text read
-    // out, follow the percentage of correct answers; each change is announced.
-    void gauge_value_follows_the_answers_data() { AddWindowRows(); }
-    void gauge_value_follows_the_answers()
+    // The gauge is read when asked, never by itself: text, not a progress bar
+    // (whose changes Orca reads out on its own every few seconds, rounded
+    // unlike the score), no value and no event of a changing value; its
+    // description is the score in full, as F2 says it.
+    void gauge_is_read_when_asked_and_never_by_itself_data() { AddWindowRows(); }
+    void gauge_is_read_when_asked_and_never_by_itself()
     {
         QFETCH(QString, window);
         TExerciseForm* w = Open(window);
         TCGauge* gauge = w->Gauge();
         QAccessibleInterface* a = Accessible(gauge);
-        QCOMPARE(a->role(), QAccessible::ProgressBar);
-        QVERIFY(!a->text(QAccessible::Name).isEmpty());
-        QAccessibleValueInterface* value = a->valueInterface();
-        QVERIFY(value);
-        QCOMPARE(value->minimumValue().toInt(), 0);
-        QCOMPARE(value->maximumValue().toInt(), 100);
-        QCOMPARE(value->currentValue().toInt(), 0);
-        QCOMPARE(a->text(QAccessible::Value), QStringLiteral("0 %"));
+        QVERIFY(a->role() != QAccessible::ProgressBar);
+        QVERIFY(!a->valueInterface());
+        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("процент верных ответов"));
+        QVERIFY(a->text(QAccessible::Value).isEmpty());
 
-        // One hit, then misses: the value goes 100, 50, 33, 25.
+        // One hit, then misses: the gauge goes 100, 50, 33, 25.
+        TEventLog::Entries.clear();
         const int options = w->OptionButtons().size();
         const int first = NextDraw(options);
         OptionButton(w, first)->click();
@@ -196,21 +196,11 @@ private Q_SLOTS:
                 OptionButton(w, miss)->click();
             }
             QCOMPARE(gauge->Progress(), expected);
-            QCOMPARE(value->currentValue().toInt(), expected);
-            QCOMPARE(a->text(QAccessible::Value), QStringLiteral("%1 %").arg(expected));
-            if (!FEvents)
-                continue;
-            // The gauge's last word (the answer's own words follow it).
-            const auto it = std::find_if(TEventLog::Entries.crbegin(), TEventLog::Entries.crend(),
-                                         [gauge](const TEventLog::TEntry& e) { return e.Object == gauge; });
-            QVERIFY(it != TEventLog::Entries.crend());
-            const auto& last = *it;
-            QCOMPARE(last.Type, QAccessible::ValueChanged);
-            QCOMPARE(last.Object, gauge);
-            QCOMPARE(last.Value.toInt(), expected);
+            // The tooltip F2 reads its sentences from.
+            QVERIFY(!gauge->toolTip().isEmpty());
+            QCOMPARE(a->text(QAccessible::Description), gauge->toolTip());
         }
-        if (FEvents)
-            QCOMPARE(TEventLog::Count(QAccessible::ValueChanged, gauge), 4);
+        QCOMPARE(TEventLog::Count(QAccessible::ValueChanged, gauge), 0);
     }
 
     // Face down the card says so; a reveal renames it after the drawn option
@@ -415,6 +405,56 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+
+    // Nothing the Tab key or the focus can reach is unnamed (Orca is silent
+    // on it, or says its bare role): the frame at the start with its title
+    // page, then each window the menu opens, and the test's dialog.
+    void nothing_focusable_is_unnamed()
+    {
+        TMainForm frame;
+        frame.ShowChild(OpenFormReclama());
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        const auto unnamed = [](QWidget* top) {
+            QStringList found;
+            for (QWidget* w : top->findChildren<QWidget*>()) {
+                if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
+                    continue;
+                QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+                if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
+                    found << QStringLiteral("%1 (%2)").arg(w->objectName(), QLatin1String(w->metaObject()->className()));
+            }
+            return found;
+        };
+        QCOMPARE(unnamed(&frame), QStringList());
+        // Nor is what has the keys at the start.
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        QWidget* keys = QApplication::focusWidget();
+        QVERIFY(keys);
+        QVERIFY2(!Name(keys).isEmpty(), keys->metaObject()->className());
+        // It is the title page, which tells where the menu is with its name.
+        QMdiSubWindow* title = frame.Client()->activeSubWindow();
+        QVERIFY(title);
+        QCOMPARE(keys, title->widget());
+        QCOMPARE(Accessible(keys)->text(QAccessible::Description), TMainForm::MenuHint());
+        for (const char* item : {"N6", "N7", "N8", "N3", "N14", "N15", "N9", "N11"}) {
+            frame.findChild<QAction*>(QLatin1String(item))->trigger();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QMdiSubWindow* holder = frame.Client()->activeSubWindow();
+            QVERIFY(holder);
+            QVERIFY2(unnamed(&frame).isEmpty(), qPrintable(QString::fromLatin1(item) + QLatin1String(": ")
+                                                           + unnamed(&frame).join(QLatin1String(", "))));
+            static_cast<TChildForm*>(holder->widget())->Release();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        frame.N16Click();
+        QWidget* dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        QCOMPARE(unnamed(dialog), QStringList());
+        dialog->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 };
 
 QTEST_MAIN(TestAccessibility)

@@ -3,7 +3,9 @@
 
 #include "ui/common/childform.h"
 #include "ui/common/exercisetable.h"
+#include "ui/common/language.h"
 #include "ui/common/look.h"
+#include "ui/common/messagebox.h"
 #include "ui/exercises/formproverka.h"
 #include "ui/frame/mainform.h"
 #include "ui/files/resultsfile.h"
@@ -15,6 +17,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -423,8 +427,71 @@ private slots:
         QCOMPARE(frame.Client()->subWindowList().size(), 1);
     }
 
+    // Every box is titled with the program's name in the user's language, and
+    // when it goes the keys are back where they were (not on the frame, where
+    // the next key does nothing): a box with a loop of its own, and one
+    // shown beside the window that goes on.
+    void message_boxes_are_titled_and_give_the_focus_back_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<bool>("modal");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Russian, modal") << false << true << QStringLiteral("Веларин");
+        QTest::newRow("Russian, beside") << false << false << QStringLiteral("Веларин");
+        QTest::newRow("English, modal") << true << true << QStringLiteral("Velarin");
+        QTest::newRow("English, beside") << true << false << QStringLiteral("Velarin");
+    }
+    void message_boxes_are_titled_and_give_the_focus_back()
+    {
+        QFETCH(bool, english);
+        QFETCH(bool, modal);
+        QFETCH(QString, title);
+        QVERIFY(UseLanguage(english ? TLanguage::English : TLanguage::Russian));
+        const auto russian = qScopeGuard([] { UseLanguage(TLanguage::Russian); });
+        TMainForm frame;
+        QPointer<TChildForm> child = new TProbe(false);
+        auto* first = new QPushButton(QStringLiteral("first"), child);
+        auto* second = new QPushButton(QStringLiteral("second"), child);
+        second->move(0, 40);
+        frame.ShowChild(child);
+        frame.show();
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        second->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), second);
+        QString shownTitle;
+        QMessageBox::StandardButton answer = QMessageBox::NoButton;
+        if (modal) {
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                shownTitle = box->windowTitle();
+                QTest::keyClick(box, Qt::Key_Escape);
+            });
+            answer = AskMessageBox(QMessageBox::Question, QStringLiteral("?"), QMessageBox::Yes | QMessageBox::No,
+                                   child, "ProbeBox");
+            QCOMPARE(answer, QMessageBox::No);
+        } else {
+            QMessageBox* box = NewMessageBox(QMessageBox::Warning, QStringLiteral("!"), QMessageBox::Ok, child, "ProbeBox");
+            QPointer<QMessageBox> guard(box);
+            ShowMessageBoxBeside(box);
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            box->activateWindow();
+            QTRY_VERIFY(box->isActiveWindow());
+            shownTitle = box->windowTitle();
+            box->button(QMessageBox::Ok)->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!guard);
+        }
+        QCOMPARE(shownTitle, title);
+        QTRY_COMPARE(QApplication::focusWidget(), second);
+        Q_UNUSED(first);
+    }
+
 private:
     QTemporaryDir FDir;
+
 };
 
 QTEST_MAIN(TestFrame)

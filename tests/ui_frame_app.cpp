@@ -127,7 +127,7 @@ private slots:
         app->SetReporter({});
 
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown.first().first, app->Title());
+        QCOMPARE(shown.first().first, QStringLiteral("Веларин"));
         QCOMPARE(shown.first().second, message);
         QCOMPARE(target.Handled, 2);
     }
@@ -154,7 +154,7 @@ private slots:
         app->SetReporter({});
 
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown.first().first, app->Title());
+        QCOMPARE(shown.first().first, QStringLiteral("Веларин"));
         QCOMPARE(shown.first().second, message);
         QVERIFY(frame.Client()->subWindowList().isEmpty());
         QVERIFY(!FormFaulty);                          // nothing names the half-made window

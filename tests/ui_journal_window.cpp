@@ -6,6 +6,10 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QButtonGroup>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -25,6 +29,7 @@
 #include "core/chance/anytime.h"
 #include "core/chance/chance.h"
 #include "ui/common/chancetext.h"
+#include "ui/exercises/announce.h"
 #include "ui/journal/formdnevnik.h"
 #include "journal_fixture.h"
 #include "ui/journal/journalcsv.h"
@@ -101,6 +106,10 @@ private slots:
     void tableSortsByAnyColumn();
     void choiceShowsOneExercise();
     void choicesAreReachableByKeyboard();
+    void choiceHasTheKeysAndIsHeardWithItsTotals();
+    void csvGoesToTheDocumentsFolderOrHome_data();
+    void csvGoesToTheDocumentsFolderOrHome();
+    void writtenCsvIsShownAndSaidWhereItWent();
     void tableIsLeftByTabAndReadFromItsFirstRow();
     void emptyJournalKeepsTheAxesAndSaysSo_data();
     void emptyJournalKeepsTheAxesAndSaysSo();
@@ -284,6 +293,85 @@ void JournalWindowTest::choicesAreReachableByKeyboard()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QCOMPARE(w->Choices->checkedId(), int(velarin::ekBlackWhite));
     QCOMPARE(w->Table->model()->rowCount(), 1);
+}
+
+// The window opens with the keys on the choice, where the arrows go from one
+// exercise to the next; each choice is heard with the totals under it (its
+// description), the tests' combined line too.
+void JournalWindowTest::choiceHasTheKeysAndIsHeardWithItsTotals()
+{
+    WriteFixture(FixtureRuns);
+    TFormDnevnik* w = Open();
+    QAbstractButton* all = w->Choices->button(TFormDnevnik::ChoiceAll);
+    QCOMPARE(w->focusProxy(), all);
+    w->setFocus(Qt::OtherFocusReason);   // as the frame gives a new window the keys
+    QTRY_VERIFY(all->hasFocus());
+    const auto description = [](QWidget* b) {
+        return QAccessible::queryAccessibleInterface(b)->text(QAccessible::Description);
+    };
+    const auto flat = [](QString text) { return text.replace(QLatin1Char('\n'), QLatin1Char(' ')); };
+    QCOMPARE(description(all), flat(w->Totals->text()));
+    for (int id : {int(velarin::ekBlackWhite), int(velarin::ekGreyBlackWhite), int(velarin::ekColours)}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), w->Choices->button(id));
+        QCOMPARE(w->Choices->checkedId(), id);
+        QCOMPARE(description(w->Choices->button(id)), flat(w->Totals->text()));
+    }
+    QAbstractButton* tests = w->Choices->button(TFormDnevnik::ChoiceTests);
+    tests->click();
+    QVERIFY(w->TestsShown());
+    QVERIFY2(description(tests).endsWith(flat(w->TestsTotals->text())), qPrintable(description(tests)));
+    QVERIFY(description(tests).startsWith(QStringLiteral("Проверки заданной длины и общий итог по ним.")));
+    QCOMPARE(w->focusProxy(), tests);
+}
+
+// The export starts in the user's documents folder, or at home when there is
+// none; never in the working folder the program was started from.
+void JournalWindowTest::csvGoesToTheDocumentsFolderOrHome_data()
+{
+    QTest::addColumn<bool>("documents");
+    QTest::newRow("documents folder") << true;
+    QTest::newRow("no documents folder") << false;
+}
+
+void JournalWindowTest::csvGoesToTheDocumentsFolderOrHome()
+{
+    QFETCH(bool, documents);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        if (oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    if (documents)
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Documents")));
+    QCOMPARE(TFormDnevnik::CsvFolder(), documents ? home.filePath(QStringLiteral("Documents")) : home.path());
+}
+
+// Where the CSV went is shown under the totals and said as the answers are.
+void JournalWindowTest::writtenCsvIsShownAndSaidWhereItWent()
+{
+    WriteFixture(FixtureRuns);
+    TFormDnevnik* w = Open();
+    QVERIFY(!w->CsvNote->isVisible());
+    const QString target = FDir->filePath(QStringLiteral("answers.csv"));
+    TFormDnevnik::AskCsvTarget = [&](QWidget*) { return target; };
+    TFormDnevnik::ShowMessage = [&](QWidget*, const QString& m) { QFAIL(qPrintable(m)); };
+    QTest::mouseClick(w->ButtonCsv, Qt::LeftButton);
+    QVERIFY(QFile::exists(target));
+    const QString said = QStringLiteral("Ответы сохранены в файл «answers.csv» в папке «%1».")
+                             .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath()));
+    QCOMPARE(w->CsvNote->text(), said);
+    QVERIFY(w->CsvNote->isVisible());
+    QCOMPARE(AnnouncementOf(w)->accessibleName(), said);
+    if (const QString shots = qEnvironmentVariable("VELARIN_SHOTS"); !shots.isEmpty())
+        w->grab().save(shots + QStringLiteral("/journal-csv-written.png"));
 }
 
 // Tab leaves the table for the next stop, Shift+Tab for the one before, as

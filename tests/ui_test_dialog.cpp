@@ -20,6 +20,7 @@
 #include "core/chance/chance.h"
 #include "ui/common/exercisetable.h"
 #include "ui/common/language.h"
+#include "ui/exercises/announce.h"
 #include "ui/exercises/exerciseform.h"
 #include "ui/exercises/formcveta.h"
 #include "ui/exercises/formproverka.h"
@@ -238,6 +239,69 @@ private slots:
         QVERIFY(Start(d)->isEnabled());
         QTest::keyClick(Cards(d), Qt::Key_Return);
         QCOMPARE(accepted.count(), 1);
+    }
+
+    // A refused length is said, not only shown: at Enter on it, and at a key
+    // the field refuses; a length in range starts without a word.
+    void refusedLengthIsSaid_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("enter");
+        QTest::addColumn<bool>("said");
+        QTest::newRow("3, Enter") << "3" << true << true;
+        QTest::newRow("2000, Enter") << "2000" << true << true;
+        QTest::newRow("0, Enter") << "0" << true << true;
+        QTest::newRow("empty, Enter") << "" << true << true;
+        QTest::newRow("a letter refused") << "2x" << false << true;
+        QTest::newRow("a fifth digit refused") << "10000" << false << true;
+        QTest::newRow("3 typed, no Enter yet") << "3" << false << false;
+        QTest::newRow("25, Enter") << "25" << true << false;
+    }
+    void refusedLengthIsSaid()
+    {
+        QFETCH(QString, keys);
+        QFETCH(bool, enter);
+        QFETCH(bool, said);
+        TFormProverka d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        Cards(d)->setFocus();
+        QTRY_VERIFY(Cards(d)->hasFocus());
+        TypeCards(d, keys);
+        if (enter)
+            QTest::keyClick(Cards(d), Qt::Key_Return);
+        QCOMPARE(AnnouncementOf(&d)->accessibleName(), said ? QStringLiteral("Число карт: от 5 до 1000.") : QString());
+        QCOMPARE(d.isVisible(), !(enter && d.Plan()));
+    }
+
+    // The exercise is heard first, then the lines: as the list takes the
+    // focus (its description; Orca reads no closed list's item) and as the
+    // arrows change it, for each of the six.
+    void exerciseIsHeardBeforeTheLines()
+    {
+        TFormProverka d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QTRY_VERIFY(Kind(d)->hasFocus());
+        // The lines are text the two fields control, not a label of the
+        // dialog's own, which Orca reads with the dialog before the fields.
+        QList<QObject*> controllers;
+        for (const auto& [other, relation] :
+             QAccessible::queryAccessibleInterface(Needed(d))->relations(QAccessible::AllRelations)) {
+            QCOMPARE(relation, QAccessible::Controller);
+            controllers << other->object();
+        }
+        QCOMPARE(controllers, (QList<QObject*>{Kind(d), Cards(d)}));
+        for (int k = 0; k < velarin::ExerciseKindCount; ++k) {
+            if (k > 0)
+                QTest::keyClick(Kind(d), Qt::Key_Down);
+            QCOMPARE(Kind(d)->currentData().toInt(), k);
+            const QString expected = KindName(velarin::TExerciseKind(k)) + QStringLiteral(". ") + Needed(d)->text();
+            QCOMPARE(Kind(d)->accessibleDescription(), expected);
+            QCOMPARE(AccessibleText(Kind(d), QAccessible::Description), expected);
+            if (k > 0)
+                QCOMPARE(AnnouncementOf(&d)->accessibleName(), expected);
+        }
     }
 
     // What the keys type is the length, as typed: no offered length

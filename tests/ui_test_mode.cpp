@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
@@ -243,6 +244,8 @@ private Q_SLOTS:
         TExerciseForm* w = Open(kind, Length, feedback);
         QVERIFY(w->windowTitle().contains(QStringLiteral("Проверка")));
         QCOMPARE(w->TestLabel()->text(), QStringLiteral("Проверка: карта 1 из 5"));
+        // Heard with the window's name as the focus enters it.
+        QCOMPARE(w->accessibleName(), QStringLiteral("Проверка: %1, карта 1 из 5").arg(KindName(kind)));
         QVERIFY(w->TestLabel()->isVisible());
         QVERIFY(!w->TestResult()->isVisible());
         QWidget* optionsPanel = TopOption(w)->parentWidget();
@@ -252,6 +255,7 @@ private Q_SLOTS:
             const int hits = w->Test()->Hits();
             QCOMPARE(w->Test()->Cards(), card);
             QCOMPARE(w->TestLabel()->text(), QStringLiteral("Проверка: карта %1 из 5").arg(card + 1));
+            QCOMPARE(w->accessibleName(), QStringLiteral("Проверка: %1, карта %2 из 5").arg(KindName(kind)).arg(card + 1));
             QCOMPARE(Text(w, "Label3"), QString::number(card));
             const QString next = QStringLiteral("Дальше карта %1 из 5.").arg(card + 1);
             if (feedback) {
@@ -375,11 +379,19 @@ private Q_SLOTS:
         QTest::mouseClick(TopOption(w), Qt::LeftButton);
         QTest::mouseClick(TopOption(w), Qt::LeftButton);
         const int hits = w->Test()->Hits();
+        // Where the keys are as the player asks: an option.
+        QPointer<QWidget> focused = w->OptionButtons().first();
+        focused->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), focused.data());
+        // The player asks from the frame's menu bar, which has the keys then.
+        FFrame->menuBar()->setFocus(Qt::MenuBarFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), FFrame->menuBar());
 
-        QString text;
+        QString text, title;
         const QString box = OnTheBox([&] { w->MenuItem()->trigger(); },
                                      [&](QMessageBox* b) {
                                          text = b->text();
+                                         title = b->windowTitle();
                                          if (answer == QLatin1String("yes"))
                                              b->button(QMessageBox::Yes)->click();
                                          else
@@ -388,6 +400,7 @@ private Q_SLOTS:
                                      });
         QCOMPARE(box, QStringLiteral("BreakOffBox"));
         QCOMPARE(text, QStringLiteral("Прервать проверку? Она будет записана в дневник как прерванная."));
+        QCOMPARE(title, QStringLiteral("Веларин"));
         QCOMPARE(w->Releasing(), breakOff);
         QCOMPARE(w->Test()->Ended(), breakOff);
         std::optional<velarin::TJournalRun> run = OnlyRun();
@@ -403,8 +416,13 @@ private Q_SLOTS:
             QVERIFY(run->Test);
             QCOMPARE(run->Test->Planned, Length);
             QVERIFY(!run->Completed);
+            // Confirmed in one sentence once the window has gone.
+            QCOMPARE(Spoken(), hits > 0 ? QStringLiteral("Проверка прервана, результаты сохранены в «Rezult.rzt».")
+                                        : QStringLiteral("Проверка прервана и записана в дневник."));
             return;
         }
+        // The keys are back where they were: the next Space answers.
+        QTRY_COMPARE(QApplication::focusWidget(), focused.data());
         // Nothing ended: the test plays on to its own end.
         QVERIFY(!run->EndedMs);
         QVERIFY(!QFile::exists(FDir.Results()));
@@ -489,6 +507,34 @@ private Q_SLOTS:
         QVERIFY(run->Completed);
         QCOMPARE(velarin::LoadResults(FDir.Results().toStdString())[velarin::Slot(velarin::ekDigits, velarin::TotalCards)],
                  2 + Length);
+    }
+
+    // An exercise's end is confirmed in one sentence, once the window has
+    // gone and the frame has the keys back; a run without a hit is not saved
+    // and nothing is said of it.
+    void an_ended_run_is_confirmed_data()
+    {
+        QTest::addColumn<int>("hits");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("saved") << 1 << QStringLiteral("Результаты сохранены в «Rezult.rzt».");
+        QTest::newRow("no hit, not saved") << 0 << QString();
+    }
+    void an_ended_run_is_confirmed()
+    {
+        QFETCH(int, hits);
+        QFETCH(QString, said);
+        velarin::SetCounters(velarin::ekColours, {hits, 3});
+        FFrame = ShowFrame();
+        QPointer<TExerciseForm> w = static_cast<TExerciseForm*>(ExerciseRow(velarin::ekColours).Open());
+        FFrame->ShowChild(w);
+        QCoreApplication::processEvents();
+        w->MenuItem()->trigger();
+        QCOMPARE(Spoken(), QString());   // not while the window is still there
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
+        QCOMPARE(Spoken(), said);
+        QCOMPARE(QFile::exists(FDir.Results()), hits > 0);
+        velarin::SetCounters(velarin::ekColours, {0, 0});
     }
 
     // With no card answered there is nothing to record: it closes at once,

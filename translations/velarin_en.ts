@@ -357,6 +357,22 @@
         <source>Угадывание даёт в среднем %1 из %2; %3 или больше — реже чем в 1 % случаев.</source>
         <translation>Guessing gives %1 of %2 on average; %3 or more: less than 1% of the time.</translation>
     </message>
+    <message>
+        <source>%1, карта %2 из %3</source>
+        <translation>%1, card %2 of %3</translation>
+    </message>
+    <message>
+        <source>Проверка прервана, результаты сохранены в «%1».</source>
+        <translation>Test broken off; results saved in &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Проверка прервана и записана в дневник.</source>
+        <translation>Test broken off and recorded in the journal.</translation>
+    </message>
+    <message>
+        <source>Результаты сохранены в «%1».</source>
+        <translation>Results saved in &quot;%1&quot;.</translation>
+    </message>
 </context>
 <context>
     <name>TExerciseTable</name>
@@ -548,10 +564,6 @@
         <translation>tests</translation>
     </message>
     <message>
-        <source>Проверки заданной длины и общий итог по ним</source>
-        <translation>Tests of a set length and the verdict over all of them</translation>
-    </message>
-    <message>
         <source>Проверки, новые сверху</source>
         <translation>Tests, newest first</translation>
     </message>
@@ -562,6 +574,14 @@
     <message>
         <source>; вероятность наугад дойти до такого результата, как бы долго ни играть: %1</source>
         <translation>; the chance of guessing reaching such a result, however long one plays: %1</translation>
+    </message>
+    <message>
+        <source>Проверки заданной длины и общий итог по ним.</source>
+        <translation>Tests of a set length and the verdict over all of them.</translation>
+    </message>
+    <message>
+        <source>Ответы сохранены в файл «%1» в папке «%2».</source>
+        <translation>Answers saved to &quot;%1&quot; in the folder &quot;%2&quot;.</translation>
     </message>
 </context>
 <context>
@@ -820,6 +840,17 @@
     <message>
         <source>- проверка...</source>
         <translation>- test...</translation>
+    </message>
+    <message>
+        <source>Меню открывается клавишей F10.</source>
+        <translation>Press F10 for the menu.</translation>
+    </message>
+</context>
+<context>
+    <name>TMessageBoxes</name>
+    <message>
+        <source>Веларин</source>
+        <translation>Velarin</translation>
     </message>
 </context>
 <context>

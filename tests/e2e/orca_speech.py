@@ -12,7 +12,14 @@ It checks: the drawn card and right or wrong, with the score, spoken once
 within a second of every answer (also when the focused option is not the card
 drawn); the score in full on F2; a statistics value heard by the arrow keys;
 a journal row heard, and Tab leaving the journal's table; and no bare role
-spoken anywhere on the way ("layered pane" and the like).
+spoken anywhere on the way ("layered pane" and the like). And that a player is
+never stuck or left guessing: the start says once where the menu is; the keys
+come back where they were after a message box, titled with the program's
+name; the journal opens on its choice, each choice heard with its totals; the
+test's dialog names the exercise before its lines, and says why a length is
+refused; a test's start says "card 1 of N" with the window's name; an
+exercise's end, a test broken off and the CSV export say what was saved and
+where; the gauge is never read out by itself; a certainty reads "100 %".
 
 Run with Debian's /usr/bin/python3 under dbus-run-session and xvfb-run, with
 VELARIN set to the built executable. VELARIN_ORCA_LOGS=<dir> keeps Orca's logs.
@@ -27,7 +34,7 @@ import tempfile
 import time
 import unittest
 
-from velarin_driver import COLOURS, FIXED_SECOND, OPTIONS, CardDraw, Velarin, xdo
+from velarin_driver import COLOURS, DIGITS, FIXED_SECOND, OPTIONS, CardDraw, Velarin, xdo
 
 # The colour heap in reading order, top tile first: where Tab enters and the
 # order the right arrow walks; each colour by option index.
@@ -60,6 +67,23 @@ LANGUAGES = {
         "test_item": "проверка",
         "next_card": lambda k, n: f"карта {k} из {n}",
         "result": "Итог проверки: верно",
+        "menu_hint": "Меню открывается клавишей F10",
+        "saved": "Результаты сохранены в «Rezult.rzt»",
+        "kinds": ["Черно-белые карты", "Серо-черно-белые карты", "Цвета", "Цифры", "Фигуры", "Эмоции"],
+        "tests_choice": "проверки",
+        "in_results": "В «Rezult.rzt»",
+        "no_tests": "Проверок пока нет",
+        "csv_button": "Сохранить в CSV",
+        "csv_saved": lambda folder: f"Ответы сохранены в файл «velarin-answers.csv» в папке «{folder}»",
+        "length_range": "Число карт: от 5 до 1000",
+        "test_window": lambda kind, k, n: f"Проверка: {kind}, карта {k} из {n}",
+        "break_off": "Прервать проверку?",
+        "broken_off": "Проверка прервана",
+        "yes": "Да",
+        # What Orca says of a progress bar's new value by itself.
+        "percent_update": re.compile(r"^\d+ процент"),
+        "certain": ": 100 %",
+        "nearly_certain": "99,9",
     },
     "en": {
         "frame": "Velarin",
@@ -85,6 +109,22 @@ LANGUAGES = {
         "test_item": "test",
         "next_card": lambda k, n: f"card {k} of {n}",
         "result": "Test result: ",
+        "menu_hint": "Press F10 for the menu",
+        "saved": 'Results saved in "Rezult.rzt"',
+        "kinds": ["Black-and-white cards", "Grey-black-white cards", "Colours", "Digits", "Figures", "Emotions"],
+        "tests_choice": "tests",
+        "in_results": 'In "Rezult.rzt"',
+        "no_tests": "No tests yet",
+        "csv_button": "Save as CSV",
+        "csv_saved": lambda folder: f'Answers saved to "velarin-answers.csv" in the folder "{folder}"',
+        "length_range": "Number of cards: from 5 to 1000",
+        "test_window": lambda kind, k, n: f"Test: {kind}, card {k} of {n}",
+        "break_off": "Break off the test?",
+        "broken_off": "Test broken off",
+        "yes": "Yes",
+        "percent_update": re.compile(r"^\d+ percent"),
+        "certain": ": 100%",
+        "nearly_certain": "99.9",
     },
 }
 
@@ -207,7 +247,10 @@ class HeardThroughOrca(unittest.TestCase):
         self.addCleanup(orca.stop, os.environ.get("VELARIN_ORCA_LOGS"))
         # Started after Orca, as a user starts it: the program learns at
         # start-up that a screen reader listens.
-        app = Velarin(os.environ["VELARIN"], caption=words["frame"], extra_env={"LANGUAGE": language})
+        # A home of its own, without a documents folder: the CSV goes there.
+        home = tempfile.mkdtemp(prefix="velarin-orca-home-")
+        self.addCleanup(shutil.rmtree, home, True)
+        app = Velarin(os.environ["VELARIN"], caption=words["frame"], extra_env={"LANGUAGE": language, "HOME": home})
         app.start()
         self.addCleanup(app.kill)
         # faketime runs the program as its child: it goes by its own process id
@@ -247,8 +290,22 @@ class HeardThroughOrca(unittest.TestCase):
         def texts(utterances):
             return [bare(u.text) for u in utterances]
 
+        def heard_since(mark, test, what, timeout=10):
+            """Waits until an utterance after the first `mark` passes `test`."""
+            try:
+                return wait_until(lambda: next((bare(u.text) for u in heard()[mark:] if test(bare(u.text))), None),
+                                  what, timeout)
+            except AssertionError as e:
+                raise AssertionError(f"{e}; heard since: {texts(heard()[mark:])}") from None
+
+        # Checks whose failure would stop the later steps, told at the end.
+        late = []
+
         wait_until(lambda: any(bare(u.text).startswith(words["frame"]) for u in heard()), "the frame's name")
+        # At the start: where the menu is, once.
+        heard_since(0, begins(words["menu_hint"]), "the menu's key at the start")
         time.sleep(0.5)
+        self.assertEqual(len([t for t in texts(heard()) if t.startswith(words["menu_hint"])]), 1, texts(heard()))
 
         # "Работа" → "с картами" → "с цветными": the window says its name.
         menu = words["menu"]
@@ -292,9 +349,12 @@ class HeardThroughOrca(unittest.TestCase):
         # F2: the score in full, as the gauge's tooltip says it.
         keys(("F2", begins(words["score"](hits, len(plan)))))
 
-        # The run ends; the focus comes back to the frame, which says its name.
+        # The run ends; the focus comes back to the frame, which says its
+        # name, and the save is confirmed.
+        mark = len(heard())
         keys(("F10", says(words["end_item"])), ("Return", begins(words["frame"])))
         wait_until(lambda: os.path.exists(app.results), "the results file")
+        heard_since(mark, says(words["saved"]), "the save confirmed")
 
         # "Статистика": the chart, then the colours' values by the arrows.
         keys(("F10", says(menu[0])), ("Right", says(words["statistics"])),
@@ -305,11 +365,29 @@ class HeardThroughOrca(unittest.TestCase):
         print(f"[{language}] a statistics bar: {texts(step[-2:])}", file=sys.stderr)
         keys(("F10", says(words["end_viewing"])), ("Return", begins(words["frame"])))
 
-        # "Дневник": Tab to the table of runs, whose row is read as the table
-        # takes the focus; Tab leaves the table again for the first choice.
+        # "Дневник" opens with the keys on its choice, heard with the totals;
+        # the arrows go from choice to choice, each heard with its own, the
+        # tests' combined line too.
+        mark = len(heard())
         keys(("F10", says(menu[0])), ("Right", says(words["statistics"])),
                            ("Right", says(words["journal"])), ("Return", says(words["journal"])))
-        keys(("Tab", says(words["all_exercises"])))
+        heard_since(mark, says(words["all_exercises"]), "the choice as the journal opens")
+        heard_since(mark, lambda t: words["in_results"] in t, "the totals as the journal opens")
+        kinds = words["kinds"]
+        for kind in kinds[:2]:
+            keys(("Right", says(kind)))
+        mark = len(heard())
+        keys(("Right", says(words["row_kind"])))
+        heard_since(mark, lambda t: words["in_results"] in t, "the colours' totals")
+        for kind in kinds[3:]:
+            keys(("Right", says(kind)))
+        mark = len(heard())
+        keys(("Right", says(words["tests_choice"])))
+        heard_since(mark, lambda t: words["no_tests"] in t, "the tests' combined line")
+        for choice in [*reversed(kinds), words["all_exercises"]]:
+            keys(("Left", says(choice)))
+        # Tab to the table of runs, whose row is read as the table takes the
+        # focus; Tab leaves the table again for the first choice.
         # The row is read cell by cell: when, exercise, answers, right, percent, ...
         row = [words["row_kind"], str(len(plan)), str(hits), words["percent"](percent)]
         step = keys("Tab", "Tab", "Tab", ("Tab", says(row[-1])))
@@ -320,6 +398,13 @@ class HeardThroughOrca(unittest.TestCase):
         print(f"[{language}] a journal row: {said[said.index(next(t for t in said if t.startswith(words['table']))):]}",
               file=sys.stderr)
         keys(("Tab", says(words["all_exercises"])))
+        # The CSV export: the dialog starts at home (there is no documents
+        # folder), and where the file went is said.
+        keys("Tab", "Tab", ("Tab", begins(words["csv_button"])))
+        keys(("space", lambda t: words["csv_button"] in t), timeout=20)
+        time.sleep(1)
+        keys(("Return", says(words["csv_saved"](home))), timeout=20)
+        self.assertTrue(os.path.exists(os.path.join(home, "velarin-answers.csv")), os.listdir(home))
         keys(("F10", says(words["end_viewing"])), ("Return", begins(words["frame"])))
 
         # The digits: the window's name with the focused "1"; the arrows run
@@ -333,31 +418,86 @@ class HeardThroughOrca(unittest.TestCase):
             said = texts(heard()[mark:])
             self.assertFalse([t for t in said if t.startswith(words["digits"])], said)
             self.assertTrue(said[-1].startswith(digit + " "), said)
+        # A miss, and F2: the chance of 0 or more hits is a certainty, "100 %".
+        if draw.draw(OPTIONS[DIGITS]) == 0:
+            keys(("Right", begins("2 ")))
+        keys(("space", lambda t: bool(t)))
+        mark = len(heard())
+        keys(("F2", lambda t: "1" in t))
+        said = " ".join(texts(heard()[mark:]))
+        if words["certain"] not in said or words["nearly_certain"] in said:
+            late.append(f"F2 after a miss does not say {words['certain']!r}: {said!r}")
         keys(("F10", says(words["end_item"])), ("Return", begins(words["frame"])))
 
         # A test of five digits, set up in its dialog and played by keys: the
         # next card is said after each answer, the result after the last.
+        # The dialog says the exercise chosen as it opens, and each one the
+        # arrows reach, before its lines.
+        mark = len(heard())
         keys(("F10", says(menu[0])), ("Down", says(menu[1])), ("Down", says(words["digits_item"])), "Down", "Down",
              ("Down", begins(words["test_item"])), ("Return", lambda t: bool(t)))
+        heard_since(mark, lambda t: kinds[0] in t and t.index(kinds[0]) < len(t) - len(kinds[0]) - 2,
+                    "the exercise chosen as the dialog opens")
         time.sleep(0.5)
         # The exercise's list: black-and-white first, the digits fourth.
-        keys("Down", "Down", ("Down", lambda t: words["digits"] in t))
+        for kind in kinds[1:]:
+            keys(("Down", lambda t, kind=kind: t.startswith(kind + ". ") and len(t) > len(kind) + 10))
+        for kind in (kinds[4], kinds[3]):
+            keys(("Up", lambda t, kind=kind: t.startswith(kind + ". ") and len(t) > len(kind) + 10))
         keys("Tab")
+        # A length refused says why, at Enter and at a key the field refuses.
+        for typed in ["3", "2000", "0", "", "x"]:
+            app.key("ctrl+a")
+            time.sleep(0.2)
+            if not typed:
+                keys("BackSpace")
+            for ch in typed[:-1]:
+                keys(ch)
+            if typed == "x":
+                keys(("x", begins(words["length_range"])))
+            else:
+                if typed:
+                    keys(typed[-1])
+                keys(("Return", begins(words["length_range"])))
         app.key("ctrl+a")
         time.sleep(0.2)
         keys(("5", lambda t: "5" in t))
+        # The start: the window's name with "card 1 of 5", then the focused digit.
+        mark = len(heard())
         keys(("Return", begins("1 ")))
-        for k in range(2, 6):
+        heard_since(mark, begins(words["test_window"](words["digits"], 1, 5)), "the test's start")
+        keys(("space", lambda t: words["next_card"](2, 5) in t))
+        # "No" to breaking off: the box is titled with the program's name,
+        # and the keys come back to the digit, where Space answers again.
+        mark = len(heard())
+        keys(("F10", says(words["end_item"])), ("Return", lambda t: words["break_off"] in t))
+        said = texts(heard()[mark:])
+        # Orca reads an alert's role, then its title: "alert Velarin".
+        self.assertTrue(any(t.endswith(" " + words["frame"]) for t in said[2:]), said)
+        keys(("Return", lambda t: bool(t)))
+        for k in range(3, 6):
             keys(("space", lambda t, k=k: words["next_card"](k, 5) in t))
         step = keys(("space", lambda t: words["result"] in t))
         print(f"[{language}] a test's result: {[t for t in texts(step) if words['result'] in t]}",
               file=sys.stderr)
         keys(("F10", says(words["end_item"])), ("Return", begins(words["frame"])))
 
-        # Nothing on the way was a bare role.
+        # A test broken off: "Yes" to the question, and the end is confirmed.
+        keys(("F10", says(menu[0])), ("Down", says(menu[1])), ("Down", says(words["digits_item"])), "Down", "Down",
+             ("Down", begins(words["test_item"])), ("Return", lambda t: bool(t)))
+        time.sleep(0.5)
+        keys(("Return", begins("1 ")))
+        keys(("space", lambda t: words["next_card"](2, 5) in t))
+        keys(("F10", says(words["end_item"])), ("Return", lambda t: words["break_off"] in t))
+        keys(("shift+Tab", begins(words["yes"])))
+        keys(("space", begins(words["broken_off"])))
+
+        # Nothing on the way was a bare role, nor a percentage read out by itself.
         said = texts(heard())
         raw = [t for t in said if t.lower() in words["raw_roles"]]
         self.assertEqual(raw, [], said)
+        self.assertEqual([t for t in said if words["percent_update"].match(t)], [], said)
+        self.assertEqual(late, [])
         self.assertIsNone(app.proc.poll())
 
     def test_russian(self):

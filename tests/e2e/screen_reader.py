@@ -17,6 +17,7 @@ from velarin_driver import (COLOURS, FIELDS_PER_KIND, FIXED_SECOND, OPTIONS, RES
 
 COLOUR_NAMES = ["белый", "чёрный", "серый", "зелёный", "жёлтый", "красный", "фиолетовый", "синий"]
 FACE_DOWN = "карта рубашкой вверх"
+GAUGE = "процент верных ответов"
 # The colour heap in reading order, top tile first: the order the arrows walk.
 HEAP_READING_ORDER = ["красный", "синий", "жёлтый", "фиолетовый", "белый", "зелёный", "серый", "чёрный"]
 
@@ -91,11 +92,12 @@ class ScreenReader(unittest.TestCase):
         buttons = [n.name for n in nodes if n.getRole() == pyatspi.ROLE_PUSH_BUTTON]
         self.assertEqual(buttons, ["красный", "белый", "фиолетовый", "жёлтый", "синий", "чёрный", "серый", "зелёный"])
 
-        # The gauge: a progress bar with a current value.
-        gauges = [n for n in nodes if n.getRole() == pyatspi.ROLE_PROGRESS_BAR]
+        # The gauge: text read when asked, its description the score; never a
+        # progress bar, whose changes a screen reader reads out by itself.
+        self.assertEqual([n for n in nodes if n.getRole() == pyatspi.ROLE_PROGRESS_BAR], [])
+        gauges = [n for n in nodes if n.name == GAUGE]
         self.assertEqual(len(gauges), 1)
-        gauge = gauges[0].queryValue()
-        self.assertEqual((gauge.minimumValue, gauge.maximumValue, gauge.currentValue), (0, 100, 0))
+        self.assertNotIn(" из ", gauges[0].description)
 
         # The card: named face down, then after the drawn colour, announced.
         cards = [n for n in nodes if n.name == FACE_DOWN]
@@ -105,7 +107,7 @@ class ScreenReader(unittest.TestCase):
         drawn = draw.draw(OPTIONS[COLOURS])
         self.app.click(*visible_point(COLOURS, drawn))   # a correct answer
         wait_for(lambda: card.name == f"карта: {COLOUR_NAMES[drawn]}", timeout=5)
-        self.assertEqual(gauges[0].queryValue().currentValue, 100)
+        self.assertIn("1 из 1", gauges[0].description.replace("верный ", ""))
         pump(0.3)
         # The reveal was announced: the card sent a name change.
         self.assertIn(card, self.events)
@@ -157,8 +159,8 @@ class ScreenReader(unittest.TestCase):
         wait_for(lambda: card.name == f"карта: {COLOUR_NAMES[drawn]}", timeout=5)
         pump(0.3)
         self.assertIn(card, self.events)
-        gauge = [n for n in descendants(window) if n.getRole() == pyatspi.ROLE_PROGRESS_BAR][0]
-        self.assertEqual(gauge.queryValue().currentValue, 100)
+        gauge = [n for n in descendants(window) if n.name == GAUGE][0]
+        self.assertIn("1 из 1", gauge.description.replace("верный ", ""))
 
         # F10 lights "Завершение упражнения"; Enter ends the run, which is saved.
         self.app.key("F10", "Return")

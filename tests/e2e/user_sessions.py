@@ -7,12 +7,13 @@ Run under xvfb-run with VELARIN (the built executable) and VELARIN_XCLOSE set.
 import glob
 import os
 import shutil
+import subprocess
 import tempfile
 import time
 import unittest
 
 from velarin_driver import (BLACK_WHITE, CARD, COLOURS, DIGITS, EMOTIONS, EXERCISES, FIELDS_PER_KIND, FIGURES,
-                            FIXED_SECOND, GREY_BLACK_WHITE, KIND_COUNT, OPTIONS, RESULT_SLOTS, REVEAL_MS, TEXTS,
+                            FIXED_SECOND, FRAME_CAPTION, GREY_BLACK_WHITE, KIND_COUNT, OPTIONS, RESULT_SLOTS, REVEAL_MS, TEXTS,
                             CardDraw, Velarin, contrast, format_results, luminance, make_read_only,
                             visible_point)
 
@@ -74,6 +75,22 @@ class Player:
             self.table[base + 3] += cards
             self.counters[kind] = [0, 0]
         self.digit_focus = 0
+
+
+def named_windows():
+    """The visible windows titled with the program's name: the frame's, and any message box's."""
+    return set(subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{FRAME_CAPTION}$"],
+                              capture_output=True, text=True).stdout.split())
+
+
+def wait_message_box(before, timeout=20):
+    """A window titled with the program's name that was not there `before`."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if named_windows() - before:
+            return (named_windows() - before).pop()
+        time.sleep(0.1)
+    raise AssertionError("no message box appeared")
 
 
 def btn_face(app, screen):
@@ -256,21 +273,23 @@ class UserSessions(unittest.TestCase):
         for kind in (BLACK_WHITE, DIGITS):
             app.open_exercise(kind)
             player.answer(kind, "R", by_keyboard=kind == DIGITS)
+            before = named_windows()
             app.child_menu_item()
-            box = app.wait_window("^velarin$")
+            box = wait_message_box(before)
             app.shot(f"save-failed-{kind}")
             app.key("Return")
             time.sleep(0.5)
-            self.assertFalse(app.window_exists("^velarin$"), "the message box went away")
+            self.assertEqual(named_windows() - before, set(), "the message box went away")
             s = app.shot(f"after-save-failed-{kind}")
             self.assert_frame_menu(s, shown=True)
             player.digit_focus = 0
             del box
         self.assertFalse(os.path.exists(app.results))
+        before = named_windows()
         app.exit_by_bar()
         # The journal could not be written there either: the answers still
         # waiting for it are lost, and the program says so before it ends.
-        box = app.wait_window("^velarin$")
+        box = wait_message_box(before)
         app.shot("journal-lost-at-exit")
         app.key("Return")
         del box

@@ -1,6 +1,5 @@
 #include "ui/exercises/cgauge.h"
 
-#include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
 #include <QAccessible>
 #include <QEvent>
@@ -9,31 +8,23 @@
 
 #include "ui/common/hidpi.h"
 #include "ui/common/look.h"
-#include "ui/common/chancetext.h"
 
-// The gauge as a screen reader sees it: a progress bar whose current value is
-// the percentage of correct answers, read out as "20 %".
+// The gauge as a screen reader sees it: text, named "процент верных ответов",
+// whose description is its tooltip, the score in full as F2 says it. Not a
+// progress bar: Orca reads a progress bar's changes by itself every few
+// seconds ("28 процентов."), cut off by the next answer and rounded unlike
+// the score; the score is read when asked.
 // It lives here because only the gauge installs it.
-class TGaugeAccessible : public QAccessibleWidget, public QAccessibleValueInterface
+class TGaugeAccessible : public QAccessibleWidget
 {
 public:
-    explicit TGaugeAccessible(TCGauge* gauge);
+    explicit TGaugeAccessible(TCGauge* gauge) : QAccessibleWidget(gauge, QAccessible::StaticText) {}
 
     // Makes Qt's accessibility use this class for every TCGauge; safe to call
     // again.
     static void Install();
 
     QString text(QAccessible::Text t) const override;
-    void* interface_cast(QAccessible::InterfaceType t) override;
-
-    QVariant currentValue() const override;
-    void setCurrentValue(const QVariant&) override {}   // the answers set it, not the user
-    QVariant maximumValue() const override { return 100; }
-    QVariant minimumValue() const override { return 0; }
-    QVariant minimumStepSize() const override { return 1; }
-
-private:
-    TCGauge* Gauge() const;
 };
 
 namespace {
@@ -45,36 +36,20 @@ QAccessibleInterface* Factory(const QString& className, QObject* object)
 }
 } // namespace
 
-TGaugeAccessible::TGaugeAccessible(TCGauge* gauge) : QAccessibleWidget(gauge, QAccessible::ProgressBar) {}
-
 void TGaugeAccessible::Install()
 {
     static const bool installed = (QAccessible::installFactory(Factory), true);
     Q_UNUSED(installed);
 }
 
-TCGauge* TGaugeAccessible::Gauge() const { return static_cast<TCGauge*>(widget()); }
-
 QString TGaugeAccessible::text(QAccessible::Text t) const
 {
-    switch (t) {
-    case QAccessible::Name: {
+    if (t == QAccessible::Name) {
         const QString name = QAccessibleWidget::text(t);
         return name.isEmpty() ? TCGauge::tr("процент верных ответов") : name;
     }
-    case QAccessible::Value: return PercentText(QString::number(Gauge()->Progress()));
-    default: return QAccessibleWidget::text(t);
-    }
+    return QAccessibleWidget::text(t);
 }
-
-void* TGaugeAccessible::interface_cast(QAccessible::InterfaceType t)
-{
-    if (t == QAccessible::ValueInterface)
-        return static_cast<QAccessibleValueInterface*>(this);
-    return QAccessibleWidget::interface_cast(t);
-}
-
-QVariant TGaugeAccessible::currentValue() const { return Gauge()->Progress(); }
 
 TCGauge::TCGauge(QWidget* parent) : QWidget(parent)
 {
@@ -92,8 +67,6 @@ void TCGauge::SetProgress(int percent)
     FProgress = percent;
     FPicture = QImage();
     update();
-    QAccessibleValueChangeEvent event(this, percent);
-    QAccessible::updateAccessibility(&event);
 }
 
 QImage TCGauge::Picture() const

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
@@ -24,6 +25,7 @@
 #include "ui/files/journalfile.h"
 #include "ui/exercises/optionkeys.h"
 #include "ui/common/look.h"
+#include "ui/common/messagebox.h"
 #include "ui/common/messages.h"
 #include "ui/exercises/picturebutton.h"
 #include "ui/files/resultsfile.h"
@@ -58,11 +60,7 @@ static_assert(std::size(TestPlaces) == velarin::ExerciseKindCount, "a place for 
 bool ShowBox(QWidget* window, QMessageBox::Icon icon, const QString& text, const char* name)
 {
     QPointer<QWidget> self(window);
-    QPointer<QMessageBox> box =
-        new QMessageBox(icon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, window);
-    box->setObjectName(QString::fromLatin1(name));
-    box->exec();
-    delete box;
+    AskMessageBox(icon, text, QMessageBox::Ok, window, name);
     return self;
 }
 }
@@ -420,6 +418,10 @@ void TExerciseForm::ShowTestCount()
                             ? tr("Проверка окончена: %1 из %2").arg(QString::number(FTest->Cards()), length)
                             : tr("Проверка: карта %1 из %2").arg(QString::number(FTest->Cards() + 1), length));
     FTestLabel->adjustSize();
+    // Heard with the window's name as the focus enters it, the start's "карта 1 из N" first of all.
+    setAccessibleName(FTest->Complete()
+                          ? windowTitle()
+                          : tr("%1, карта %2 из %3").arg(windowTitle(), QString::number(FTest->Cards() + 1), length));
 }
 
 void TExerciseForm::ShowTestResult()
@@ -499,13 +501,9 @@ void TExerciseForm::TellJournal(const velarin::TJournalStatus& status, bool runE
         ShowBox(this, QMessageBox::Warning, JournalMessage(status), "JournalErrorBox");
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
-                                JournalMessage(status), QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("JournalErrorBox"));
     // The exercise goes on: the box waits beside it instead of stopping the click.
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
+    ShowMessageBoxBeside(NewMessageBox(QMessageBox::Warning, JournalMessage(status), QMessageBox::Ok, this,
+                                       "JournalErrorBox"));
 }
 
 void TExerciseForm::Timer1Timer()
@@ -527,21 +525,45 @@ void TExerciseForm::N1Click()
     }
     if (FTest && FTest->Cards() > 0 && !ConfirmBreakOff())
         return;
-    if (EndAndSave(false))
+    if (EndAndSave(false)) {
+        SayWhenGone(SavedWords());
         Release();
+    }
+}
+
+QString TExerciseForm::SavedWords() const
+{
+    const QString file = QFileInfo(QString::fromStdString(ResultsFilePath())).fileName();
+    if (FTest)
+        return FSaved ? tr("Проверка прервана, результаты сохранены в «%1».").arg(file)
+                      : tr("Проверка прервана и записана в дневник.");
+    // A run without a hit is not saved (the usual rule): nothing to confirm.
+    return FSaved ? tr("Результаты сохранены в «%1».").arg(file) : QString();
+}
+
+void TExerciseForm::SayWhenGone(const QString& words)
+{
+    if (words.isEmpty())
+        return;
+    QWidget* frame = window();
+    if (frame == this) {
+        Announce(this, words);
+        return;
+    }
+    // Said once the window has gone and the frame has the focus back: Orca
+    // speaks the frame's name as it does, and would cut off words said before.
+    connect(this, &QObject::destroyed, frame, [frame, words] { Announce(frame, words); });
 }
 
 bool TExerciseForm::ConfirmBreakOff()
 {
     QPointer<TExerciseForm> self(this);
-    QPointer<QMessageBox> box = new QMessageBox(
-        QMessageBox::Question, QGuiApplication::applicationDisplayName(),
-        tr("Прервать проверку? Она будет записана в дневник как прерванная."), QMessageBox::Yes | QMessageBox::No, this);
-    box->setObjectName(QStringLiteral("BreakOffBox"));
+    QMessageBox* box = NewMessageBox(QMessageBox::Question,
+                                     tr("Прервать проверку? Она будет записана в дневник как прерванная."),
+                                     QMessageBox::Yes | QMessageBox::No, this, "BreakOffBox");
     box->setDefaultButton(QMessageBox::No);
     box->setEscapeButton(QMessageBox::No);
-    const int answer = box->exec();
-    delete box;
+    const QMessageBox::StandardButton answer = ExecMessageBox(box);
     return self && answer == QMessageBox::Yes;
 }
 
@@ -597,6 +619,7 @@ bool TExerciseForm::EndAndSave(bool completed)
     // meet (the frame may be closed while one is up).
     velarin::TJournalStatus journal;
     const bool saved = r.SaveAttempted && r.Save.Ok;
+    FSaved = saved;
     if (FJournalRun != 0)
         journal = FTest ? Journal().EndTest(FJournalRun, saved, completed) : Journal().EndRun(FJournalRun, saved);
     if (journal.DamagedAs.empty())

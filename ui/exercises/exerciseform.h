@@ -185,6 +185,11 @@ private:
     // The system gave no random number for a test's card: the player may end
     // the test (broken off, saved by the usual rule) or try the card again.
     void OfferToEndTest();
+    // What N1's end saved, in one sentence for a screen reader ("Результаты
+    // сохранены в «Rezult.rzt»."); empty when there is nothing to confirm.
+    QString SavedWords() const;
+    // Speaks `words` once this window has gone and the frame has the focus.
+    void SayWhenGone(const QString& words);
     // The result's colours: the window's text on the window's ground.
     void ColourTestResult();
     // The labels and the gauge after answer `r`.
@@ -207,6 +212,8 @@ private:
     bool FJournalTold = false;
     // Told that the results' folder is not the user's own (SharedFolderText).
     bool FFolderTold = false;
+    // The last end's save replaced "Rezult.rzt".
+    bool FSaved = false;
     // Since the window was shown or the last answer: the user's thinking time.
     QElapsedTimer FSinceLast;
     bool FShown = false;

@@ -9,15 +9,69 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QVBoxLayout>
 
 QPointer<TFormProverka> FormProverka;
 
+// The lines under the length. To a screen reader they are text controlled
+// by the two fields: Orca reads a label that relates to nothing as part of
+// the dialog itself, so the lines came before the exercise as the dialog
+// opened.
+class TNeededLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+};
+
 namespace {
+
+class TNeededAccessible : public QAccessibleWidget
+{
+public:
+    explicit TNeededAccessible(QWidget* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<const QLabel*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override
+    {
+        QList<QPair<QAccessibleInterface*, QAccessible::Relation>> found = QAccessibleWidget::relations(match);
+        if (!(match & QAccessible::Controller) || !widget()->parentWidget())
+            return found;
+        for (const char* name : {"ComboBoxKind", "ComboBoxCards"})
+            if (auto* field = widget()->parentWidget()->findChild<QWidget*>(QLatin1String(name)))
+                if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(field))
+                    found.append({a, QAccessible::Controller});
+        return found;
+    }
+};
+
+QAccessibleInterface* NeededFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(TNeededLabel::staticMetaObject.className()) && object && object->isWidgetType())
+        return new TNeededAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+// Words for the screen reader from the dialog are said from the frame's
+// window beneath it: said from the dialog, Orca puts its name and role
+// before them every time ("Проверка диалог").
+void Say(QDialog* dialog, const QString& text)
+{
+    Announce(dialog->parentWidget() ? dialog->parentWidget() : dialog, text);
+}
 
 // Lengths are typed as plain digits, whatever the language: no group separators.
 QLocale PlainDigits()
@@ -57,7 +111,9 @@ TFormProverka::TFormProverka(const velarin::TTestPlan& initial, QWidget* parent)
 
     // Read with the keyboard as well as seen: a stop of the Tab chain, so a
     // screen reader reaches the lines as they stand after a change.
-    LabelNeeded = new QLabel(this);
+    static const bool installed = (QAccessible::installFactory(NeededFactory), true);
+    Q_UNUSED(installed);
+    LabelNeeded = new TNeededLabel(this);
     LabelNeeded->setObjectName(QStringLiteral("LabelNeeded"));
     LabelNeeded->setTextFormat(Qt::PlainText);
     LabelNeeded->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -114,12 +170,29 @@ TFormProverka::TFormProverka(const velarin::TTestPlan& initial, QWidget* parent)
     connect(ComboBoxKind, &QComboBox::currentIndexChanged, this, &TFormProverka::Update);
     // A closed list changed by the arrow keys tells the screen reader nothing
     // of its new item (Orca stays silent); its open list speaks for itself.
+    // The exercise first, then what it needs.
     connect(ComboBoxKind, &QComboBox::currentIndexChanged, this, [this] {
         if (ComboBoxKind->hasFocus() && !ComboBoxKind->view()->isVisible())
-            Announce(this, ComboBoxKind->currentText());
+            Say(this, ComboBoxKind->accessibleDescription());
     });
     connect(ComboBoxCards, &QComboBox::editTextChanged, this, &TFormProverka::Update);
+    // A key the length refuses (a letter, a fifth digit, a digit past 1000)
+    // is said why, instead of Orca's bare "selection deleted".
+    connect(ComboBoxCards->lineEdit(), &QLineEdit::inputRejected, this, [this] { Say(this, RangeText()); });
     Update();
+}
+
+QString TFormProverka::RangeText()
+{
+    return tr("Число карт: от %1 до %2.").arg(velarin::TestMinLength).arg(velarin::TestMaxLength);
+}
+
+void TFormProverka::keyPressEvent(QKeyEvent* event)
+{
+    // Enter on a length out of range does nothing ("Начать" is off): it says why.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !Plan())
+        Say(this, RangeText());
+    QDialog::keyPressEvent(event);
 }
 
 std::optional<velarin::TTestPlan> TFormProverka::Plan() const
@@ -156,11 +229,12 @@ QStringList TFormProverka::NeededLines(velarin::TExerciseKind kind, std::int32_t
 void TFormProverka::Update()
 {
     const std::optional<velarin::TTestPlan> plan = Plan();
-    const QString text = plan ? NeededLines(plan->Kind, plan->Length).join(QLatin1Char('\n'))
-                              : tr("Число карт: от %1 до %2.").arg(velarin::TestMinLength).arg(velarin::TestMaxLength);
+    const QString text = plan ? NeededLines(plan->Kind, plan->Length).join(QLatin1Char('\n')) : RangeText();
     LabelNeeded->setText(text);
-    // Also heard with the length itself, as the focus comes to it.
+    // Also heard with the length itself, as the focus comes to it; and with
+    // the exercise, after its name, which Orca does not read of a closed list.
     ComboBoxCards->setAccessibleDescription(text);
+    ComboBoxKind->setAccessibleDescription(ComboBoxKind->currentText() + QStringLiteral(". ") + text);
     ButtonStart->setEnabled(plan.has_value());
 }
 
@@ -170,3 +244,5 @@ void TFormProverka::accept()
         return;
     QDialog::accept();
 }
+
+#include "formproverka.moc"

@@ -8,8 +8,9 @@
 // The length is an editable list: the arrows step through the lengths offered
 // (velarin::TestLengths), and any length from TestMinLength to TestMaxLength
 // may be typed. A length out of that range cannot be accepted: "Начать" is
-// then disabled and Enter does nothing, and the lines say which lengths are
-// allowed. Enter starts, Escape cancels.
+// then disabled, and the lines say which lengths are allowed; Enter on it,
+// and a key the field refuses, say so to a screen reader. Enter starts,
+// Escape cancels.
 
 #include <QDialog>
 #include <QPointer>
@@ -37,10 +38,15 @@ public:
     // needed for less than 5 %, then for less than 1 %.
     static QString NeededLine(std::int64_t needed, std::int64_t cards, int percent);
     static QStringList NeededLines(velarin::TExerciseKind kind, std::int32_t cards);
+    // "Число карт: от 5 до 1000.": said of a length out of range.
+    static QString RangeText();
 
 public Q_SLOTS:
     // Accepts only a plan in range.
     void accept() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The lines and "Начать" for the choice as it stands.

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "ui/common/messagebox.h"
 #include "ui/common/messages.h"
 #include "ui/files/resultsfile.h"
 
@@ -46,10 +47,8 @@ void CloseJournalAtExit(QWidget* parent, int waitMs)
     Writer.reset();
     if (closing.LostAnswers == 0)
         return;
-    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
-                    JournalLossText(closing.Status, closing.LostAnswers), QMessageBox::Ok, parent);
-    box.setObjectName(QStringLiteral("JournalLossBox"));
-    box.exec();
+    AskMessageBox(QMessageBox::Warning, JournalLossText(closing.Status, closing.LostAnswers), QMessageBox::Ok, parent,
+                  "JournalLossBox");
 }
 
 std::optional<velarin::TJournalTotals> JournalTotalsIfAny()

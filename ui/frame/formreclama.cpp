@@ -3,6 +3,7 @@
 #include "ui/common/hidpi.h"
 #include "ui/frame/jpegimage.h"
 #include "ui/common/look.h"
+#include "ui/frame/mainform.h"
 
 #include <QEvent>
 #include <QResource>
@@ -67,6 +68,9 @@ void TFormReclama::Build()
     text.setColor(QPalette::WindowText, look::Navy);
     Label1->setPalette(text);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Heard with the page's name at the start and whenever the screen reader
+    // is asked where the focus is.
+    setAccessibleDescription(TMainForm::MenuHint());
 }
 
 void TFormReclama::ShowPicture(const QByteArray& picture) { ShowImage(DecodeJpeg(picture)); }

@@ -5,6 +5,7 @@
 #include "ui/common/frameaccessible.h"
 #include "ui/files/journalfile.h"
 #include "ui/common/look.h"
+#include "ui/common/messagebox.h"
 #include "ui/common/openers.h"
 #include "ui/exercises/exerciseform.h"
 #include "ui/exercises/formproverka.h"
@@ -41,6 +42,14 @@ public:
         setSystemMenu(nullptr);
         // The child takes the keys; the holder is never a stop of the Tab chain.
         setFocusPolicy(Qt::NoFocus);
+    }
+    // Whatever would give the holder the keys (the area activating it gives
+    // them to it when the child takes none, like the title page) gives them
+    // to the child: the holder is an unnamed "filler" to a screen reader.
+    void SetChild(QWidget* child)
+    {
+        setWidget(child);
+        setFocusProxy(child);
     }
 
 protected:
@@ -137,6 +146,8 @@ void TMainForm::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
 }
 
+QString TMainForm::MenuHint() { return tr("Меню открывается клавишей F10."); }
+
 void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
@@ -224,7 +235,7 @@ void TMainForm::OpenMenuBarFromKeyboard()
 void TMainForm::ShowChild(TChildForm* child)
 {
     auto* holder = new TChildHolder(FClient);
-    holder->setWidget(child);
+    holder->SetChild(child);
     child->installEventFilter(new TCloseBlocker(child));
     if (child->MenuItem()) {
         FMerged.push_back({child, child->MenuItem()});
@@ -295,7 +306,7 @@ void TMainForm::Open(TChildForm* (*opener)(), const std::function<void(TChildFor
         if (auto* app = qobject_cast<TVelarinApp*>(QCoreApplication::instance()))
             app->ShowError(failure);
         else
-            QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), failure);
+            AskMessageBox(QMessageBox::Critical, failure, QMessageBox::Ok, this, "OpenFailureBox");
         return;
     }
     if (child)

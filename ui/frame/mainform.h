@@ -69,6 +69,11 @@ public slots:
     void N11Click();
     void N5Click();
 
+    // "Меню открывается клавишей F10.": the title page's description, heard
+    // with its name as it has the keys at the start (and by "where am I");
+    // nothing else tells a blind player where the menu is.
+    static QString MenuHint();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "ui/common/language.h"
+#include "ui/common/messagebox.h"
 #include "ui/files/resultsfile.h"
 
 QString ApplicationTitle(const QString& executablePath)
@@ -61,7 +62,7 @@ void TVelarinApp::ShowException()
 void TVelarinApp::Report(const QString& text)
 {
     if (FReporter)
-        FReporter(FTitle, text);
+        FReporter(ProgramName(), text);
     else
-        QMessageBox::critical(activeWindow(), FTitle, text);
+        AskMessageBox(QMessageBox::Critical, text, QMessageBox::Ok, activeWindow(), "ErrorBox");
 }

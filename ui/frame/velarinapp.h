@@ -17,7 +17,8 @@ class TVelarinApp : public QApplication
 public:
     TVelarinApp(int& argc, char** argv);
 
-    // The title computed at start-up; it captions the error message box.
+    // The title computed at start-up: the application's name for the desktop.
+    // The error message box, as every box, is titled with the program's name.
     QString Title() const { return FTitle; }
 
     // An exception escaping a handler is shown and the loop goes on.

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -24,6 +25,8 @@
 
 #include "ui/common/chancetext.h"
 #include "ui/journal/journalcsv.h"
+#include "ui/common/messagebox.h"
+#include "ui/exercises/announce.h"
 #include "ui/files/journalfile.h"
 #include "ui/journal/journalplot.h"
 #include "ui/journal/journalrunsmodel.h"
@@ -160,15 +163,22 @@ private:
 
 } // namespace
 
+QString TFormDnevnik::CsvFolder()
+{
+    // The documents folder is named even where it was never made; the dialog
+    // would then start in the working folder.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 std::function<QString(QWidget*)> TFormDnevnik::AskCsvTarget = [](QWidget* parent) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return QFileDialog::getSaveFileName(parent, TFormDnevnik::tr("Сохранить в CSV"),
-                                        folder + QStringLiteral("/velarin-answers.csv"),
+                                        CsvFolder() + QStringLiteral("/velarin-answers.csv"),
                                         QStringLiteral("CSV (*.csv)"));
 };
 
 std::function<void(QWidget*, const QString&)> TFormDnevnik::ShowMessage = [](QWidget* parent, const QString& text) {
-    QMessageBox::warning(parent, QGuiApplication::applicationDisplayName(), text);
+    AskMessageBox(QMessageBox::Warning, text, QMessageBox::Ok, parent, "JournalWindowBox");
 };
 
 QString TFormDnevnik::JournalPath() { return QString::fromStdString(JournalFilePath()); }
@@ -228,7 +238,6 @@ QHBoxLayout* TFormDnevnik::BuildChoiceRow()
     // The last of the same choice: the arrows reach it as they reach the exercises.
     addChoice(ChoiceTests, TFormDnevnik::tr("проверки"));
     Choices->button(ChoiceTests)->setObjectName(QStringLiteral("ChoiceTests"));
-    Choices->button(ChoiceTests)->setAccessibleDescription(TFormDnevnik::tr("Проверки заданной длины и общий итог по ним"));
     choiceRow->addStretch(1);
     connect(Choices, &QButtonGroup::idClicked, this, [this](int id) {
         if (id == ChoiceTests)
@@ -285,11 +294,19 @@ QHBoxLayout* TFormDnevnik::BuildTotalsRow()
     // The export sits beside the totals it exports: the choices' row has no
     // room to spare under wider desktop themes.
     auto* totalsRow = new QHBoxLayout;
-    totalsRow->addWidget(Totals, 1);
     ButtonCsv = new QPushButton(TFormDnevnik::tr("Сохранить в CSV…"), this);
     ButtonCsv->setObjectName(QStringLiteral("ButtonCsv"));
-    totalsRow->addWidget(ButtonCsv, 0, Qt::AlignTop);
     connect(ButtonCsv, &QPushButton::clicked, this, &TFormDnevnik::ButtonCsvClick);
+    CsvNote = new QLabel(this);
+    CsvNote->setObjectName(QStringLiteral("CsvNote"));
+    CsvNote->setWordWrap(true);
+    CsvNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    CsvNote->hide();
+    auto* column = new QVBoxLayout;
+    column->addWidget(Totals);
+    column->addWidget(CsvNote);
+    totalsRow->addLayout(column, 1);
+    totalsRow->addWidget(ButtonCsv, 0, Qt::AlignTop);
     return totalsRow;
 }
 
@@ -394,8 +411,10 @@ void TFormDnevnik::SetChoice(velarin::TJournalChoice choice)
     velarin::TExcessSeries excess = velarin::ExcessSeries(h, choice);
     ExcessPlot->setAccessibleDescription(ExcessDescription(excess));
     ExcessPlot->SetExcess(std::move(excess));
-    if (JournalFaultText(FRead.Status, JournalPath()).isEmpty())
+    const QString fault = JournalFaultText(FRead.Status, JournalPath());
+    if (fault.isEmpty())
         Totals->setText(TotalsText(velarin::ChoiceTotals(h, choice), h.LeftOut));
+    TellChoice(fault.isEmpty() ? Totals->text() : fault);
     Model->SetRuns(&h, choice);
     // The first row is where the keys start in the table, unselected: a
     // screen reader reads it as the table takes the focus.
@@ -415,9 +434,22 @@ void TFormDnevnik::ShowTests()
     const QString fault = JournalFaultText(FRead.Status, JournalPath());
     TestsTotals->setText(fault.isEmpty() ? TJournalTestsModel::TotalsText(velarin::CombineTests(rows)) + LeftOutText(h.LeftOut)
                                          : fault);
+    TellChoice(TFormDnevnik::tr("Проверки заданной длины и общий итог по ним.") + QLatin1Char(' ') + TestsTotals->text());
     TestsModel->SetRows(std::move(rows));
     if (FTestsSorted->rowCount() > 0)
         TestsTable->selectionModel()->setCurrentIndex(FTestsSorted->index(0, 0), QItemSelectionModel::NoUpdate);
+}
+
+void TFormDnevnik::TellChoice(const QString& totals)
+{
+    // The choice heard with its totals as the arrows reach it (Orca reads a
+    // radio button's description after its name), and the window's keys
+    // starting there: on a plain pane the arrows say nothing.
+    QAbstractButton* chosen = Choices->checkedButton();
+    if (!chosen)
+        return;
+    chosen->setAccessibleDescription(QString(totals).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    setFocusProxy(chosen);
 }
 
 bool TFormDnevnik::TestsShown() const { return Views->currentWidget() == TestsPage; }
@@ -430,6 +462,7 @@ void TFormDnevnik::ButtonCsvClick()
     const velarin::TChoiceTotals totals = velarin::ChoiceTotals(FRead.History, FChoice);
     QProgressDialog progress(TFormDnevnik::tr("Ответы сохраняются в CSV…"), TFormDnevnik::tr("Отменить"), 0,
                              static_cast<int>(std::min<std::int64_t>(totals.Answers, INT_MAX)), this);
+    progress.setWindowTitle(ProgramName());   // untitled, the system would show "velarin"
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);   // only when it takes longer than a moment
     const TCsvOutcome out = WriteJournalCsv(JournalPath().toStdString(), FChoice, target, [&](qint64 done) {
@@ -439,6 +472,14 @@ void TFormDnevnik::ButtonCsvClick()
     progress.reset();
     if (out.Result == TCsvExport::Failed)
         ShowMessage(this, out.Message);
+    if (out.Result != TCsvExport::Written)
+        return;
+    // Where it went, seen under the totals and heard as the answers are.
+    const QFileInfo written(target);
+    CsvNote->setText(TFormDnevnik::tr("Ответы сохранены в файл «%1» в папке «%2».")
+                         .arg(written.fileName(), QDir::toNativeSeparators(written.absolutePath())));
+    CsvNote->show();
+    Announce(this, CsvNote->text());
 }
 
 void TFormDnevnik::N1Click() { Release(); }

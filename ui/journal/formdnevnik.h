@@ -43,6 +43,7 @@ public:
     QLabel* Fault = nullptr;
     QLabel* Legend = nullptr;            // what the plots' bands mean
     QLabel* Totals = nullptr;
+    QLabel* CsvNote = nullptr;           // where the last CSV went; hidden until one is written
     QTableView* Table = nullptr;
     TJournalRunsModel* Model = nullptr;
     // The exercises' page (everything above) or the tests' page.
@@ -57,12 +58,17 @@ public:
     void SetChoice(velarin::TJournalChoice choice);
     // Shows the tests' page.
     void ShowTests();
+    // The chosen button's description: `totals`, the lines under the choice.
+    void TellChoice(const QString& totals);
     bool TestsShown() const;
     velarin::TJournalChoice Choice() const { return FChoice; }
     const velarin::TJournalRead& Journal() const { return FRead; }
     // The journal's path: beside "Rezult.rzt".
     static QString JournalPath();
 
+    // Where the export's question starts: the user's documents folder, or
+    // the home folder when there is none (never the working folder).
+    static QString CsvFolder();
     // What the export asks the user and tells them; tests put their own here.
     static std::function<QString(QWidget*)> AskCsvTarget;
     static std::function<void(QWidget*, const QString&)> ShowMessage;
