@@ -448,16 +448,18 @@ private Q_SLOTS:
         const int hits = w->Test()->Hits();
         for (const bool end : {false, true}) {
             const velarin::testing::TSystemRandomPlan plan{velarin::testing::TRandomError{ENOSYS}};
-            QString text;
+            QString text, title;
             const QString box = OnTheBox([&] { QTest::mouseClick(TopOption(w), Qt::LeftButton); },
                                          [&](QMessageBox* b) {
                                              text = b->text();
+                                             title = b->windowTitle();
                                              for (QAbstractButton* button : b->buttons())
                                                  if (button->text() == (end ? QStringLiteral("Закончить проверку")
                                                                             : QStringLiteral("Попробовать ещё раз")))
                                                      button->click();
                                          });
             QCOMPARE(box, QStringLiteral("NoRandomBox"));
+            QCOMPARE(title, QStringLiteral("Веларин"));
             QCOMPARE(text, QStringLiteral("Компьютер не дал случайного числа для следующей карты, поэтому проверка "
                                           "не может продолжаться. Закончить проверку? Она будет записана в дневник "
                                           "как прерванная."));

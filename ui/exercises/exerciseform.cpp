@@ -570,19 +570,16 @@ bool TExerciseForm::ConfirmBreakOff()
 void TExerciseForm::OfferToEndTest()
 {
     QPointer<TExerciseForm> self(this);
-    QPointer<QMessageBox> box = new QMessageBox(
-        QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+    QMessageBox* box = NewMessageBox(
+        QMessageBox::Warning,
         tr("Компьютер не дал случайного числа для следующей карты, поэтому проверка не может продолжаться. "
            "Закончить проверку? Она будет записана в дневник как прерванная."),
-        QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("NoRandomBox"));
-    QPushButton* end = box->addButton(tr("Закончить проверку"), QMessageBox::AcceptRole);
-    QPushButton* again = box->addButton(tr("Попробовать ещё раз"), QMessageBox::RejectRole);
-    box->setDefaultButton(end);
-    box->setEscapeButton(again);
-    box->exec();
-    const bool ending = box && box->clickedButton() == end;
-    delete box;
+        QMessageBox::Yes | QMessageBox::No, this, "NoRandomBox");
+    box->button(QMessageBox::Yes)->setText(tr("Закончить проверку"));
+    box->button(QMessageBox::No)->setText(tr("Попробовать ещё раз"));
+    box->setDefaultButton(QMessageBox::Yes);
+    box->setEscapeButton(QMessageBox::No);
+    const bool ending = ExecMessageBox(box) == QMessageBox::Yes;
     if (self && ending && EndAndSave(false))
         Release();
 }
