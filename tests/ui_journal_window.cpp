@@ -277,6 +277,9 @@ void JournalWindowTest::choiceShowsOneExercise()
     QVERIFY2(w->Totals->text().startsWith(QStringLiteral("Ответов: 10, верных: 2 (20 %); наугад в среднем 1,3;")), qPrintable(w->Totals->text()));
     QCOMPARE(w->RunsPlot->RunsGeometry().Points.size(), std::size_t(2));
     QCOMPARE(w->ExcessPlot->ExcessGeometry().Columns, 10);
+    // An exercise not played yet, beside others that were: the journal is not empty.
+    QTest::mouseClick(w->Choices->button(velarin::ekEmotions), Qt::LeftButton);
+    QCOMPARE(w->Totals->text(), QStringLiteral("Ответов этого упражнения в дневнике пока нет."));
     QTest::mouseClick(w->Choices->button(TFormDnevnik::ChoiceAll), Qt::LeftButton);
     QCOMPARE(w->Table->model()->rowCount(), 4);
     QCOMPARE(w->RunsPlot->RunsGeometry().Points.size(), std::size_t(4));

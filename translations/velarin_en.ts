@@ -456,6 +456,10 @@
         <translation>The journal is empty: the answers will appear here after the first card.</translation>
     </message>
     <message>
+        <source>Ответов этого упражнения в дневнике пока нет.</source>
+        <translation>The journal holds no answers of this exercise yet.</translation>
+    </message>
+    <message>
         <source>Ответов: %1, верных: %2 (%3); наугад в среднем %4</source>
         <translation>Answers: %1, right: %2 (%3); guessing gives %4 on average</translation>
     </message>

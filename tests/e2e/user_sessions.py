@@ -6,6 +6,7 @@ Run under xvfb-run with VELARIN (the built executable) and VELARIN_XCLOSE set.
 
 import glob
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -262,7 +263,12 @@ class UserSessions(unittest.TestCase):
         player.end(FIGURES)
         app.exit_by_work_menu()
         self.assertEqual(app.wait_exit(), 0)
-        self.assertEqual(app.read_results(), format_results(player.table))
+        # The slots come back on one line; what followed the last slot (numbers
+        # of a later release, say) follows them as it was, after the slot's own space.
+        last = list(re.finditer(r"\S+", text))[RESULT_SLOTS - 1]
+        rest = text[last.end():]
+        rest = rest[1:] if rest.startswith(" ") else rest
+        self.assertEqual(app.read_results(), format_results(player.table) + rest.encode())
 
     def test_read_only_directory_reports_the_lost_save_and_carries_on(self):
         app = Velarin(self.exe, self.dir, as_nobody=True, shots=self.shots or self.dir)

@@ -66,10 +66,14 @@ QString LeftOutText(std::int64_t leftOut)
                         : QLatin1Char('\n') + TFormDnevnik::tr("Не учтены записи дневника, нарушающие его схему: %1.").arg(Count(leftOut));
 }
 
-QString TotalsText(const velarin::TChoiceTotals& t, std::int64_t leftOut)
+QString TotalsText(const velarin::TChoiceTotals& t, bool journalEmpty, std::int64_t leftOut)
 {
+    // An exercise not played yet is not an empty journal: the player who
+    // hears this at each choice would think the other answers gone.
     if (t.Answers == 0)
-        return TFormDnevnik::tr("Дневник пуст: ответы появятся здесь после первой карты.") + LeftOutText(leftOut);
+        return (journalEmpty ? TFormDnevnik::tr("Дневник пуст: ответы появятся здесь после первой карты.")
+                             : TFormDnevnik::tr("Ответов этого упражнения в дневнике пока нет."))
+               + LeftOutText(leftOut);
     QString first = TFormDnevnik::tr("Ответов: %1, верных: %2 (%3); наугад в среднем %4")
                         .arg(Count(t.Answers), Count(t.Hits), ShareText(double(t.Hits) / double(t.Answers)),
                              ExpectedHitsText(t.Chance.Expected));
@@ -413,7 +417,7 @@ void TFormDnevnik::SetChoice(velarin::TJournalChoice choice)
     ExcessPlot->SetExcess(std::move(excess));
     const QString fault = JournalFaultText(FRead.Status, JournalPath());
     if (fault.isEmpty())
-        Totals->setText(TotalsText(velarin::ChoiceTotals(h, choice), h.LeftOut));
+        Totals->setText(TotalsText(velarin::ChoiceTotals(h, choice), h.Answers.empty(), h.LeftOut));
     TellChoice(fault.isEmpty() ? Totals->text() : fault);
     Model->SetRuns(&h, choice);
     // The first row is where the keys start in the table, unselected: a
