@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/resource.h>
 
@@ -17,7 +18,7 @@
 #include "core/journal/journalexport.h"
 #include "core/journal/journalhistory.h"
 #include "core/journal/journalread.h"
-#include "core/results/safereplace.h"
+#include "core/files/folderlock.h"
 #include "journal_fixture.h"
 
 using namespace velarin;
@@ -497,8 +498,9 @@ TEST(JournalTurns, OpeningWaitsOnlyForACopySettingAside)
             WriteFile(path, std::string(8192, 'x'));
         else
             MakeJournal(path, 1);
-        int turn = -1;
-        ASSERT_EQ(TakeFolderTurn(dir.Path, "journal", !c.HeldAlone, 0, turn), 0);
+        std::optional<TFolderLock> turn;
+        turn.emplace(dir.Path, "journal", c.HeldAlone ? TFolderLock::TMode::Alone : TFolderLock::TMode::Shared, 0);
+        ASSERT_TRUE(turn->Held());
         TJournal journal(path);
         const TJournal::TRunId run = journal.BeginRun(ekDigits);
         const TJournalStatus first = journal.Answer(run, 1, 0, 5);
@@ -508,7 +510,7 @@ TEST(JournalTurns, OpeningWaitsOnlyForACopySettingAside)
             EXPECT_EQ(first.Path, path);
             EXPECT_EQ(journal.Pending(), 1u);
         }
-        ::close(turn);
+        turn.reset();
         const TJournalStatus second = journal.Answer(run, 2, 0, 5);
         EXPECT_TRUE(second.Ok) << static_cast<int>(second.Failure) << ": " << second.Detail;
         EXPECT_EQ(journal.Close(1000).LostAnswers, 0u);

@@ -8,6 +8,7 @@
 
 #include "core_support.h"
 #include "core/results/results.h"
+#include "core/files/privatefolder.h"
 #include "core/results/resultslocation.h"
 
 using namespace velarin;
@@ -147,7 +148,7 @@ TEST(ResultsLocation, FirstSaveMakesTheMissingFoldersPrivateAndLeavesExistingOne
     ::mkdir(root.File("home/.local").c_str(), 0755);
     const std::string path = root.File("home/.local/share/velarin/Rezult.rzt");
 
-    EXPECT_EQ(CreateResultsFolder(path), 0);
+    EXPECT_EQ(CreatePrivateFolderFor(path), 0);
     EXPECT_EQ(ModeOf(root.File("home/.local")), 0755u) << "an existing folder keeps its mode";
     EXPECT_EQ(ModeOf(root.File("home/.local/share")), 0700u);
     EXPECT_EQ(ModeOf(root.File("home/.local/share/velarin")), 0700u);
@@ -157,7 +158,7 @@ TEST(ResultsLocation, FirstSaveMakesTheMissingFoldersPrivateAndLeavesExistingOne
     ASSERT_TRUE(SaveRun(path, 2, 3, 9).Ok);
     EXPECT_EQ(LoadResults(path)[Slot(2, TotalCards)], 9);
     ::chmod(root.File("home/.local/share/velarin").c_str(), 0755);
-    EXPECT_EQ(CreateResultsFolder(path), 0);
+    EXPECT_EQ(CreatePrivateFolderFor(path), 0);
     EXPECT_EQ(ModeOf(root.File("home/.local/share/velarin")), 0755u) << "made once, then left as the user set it";
     ::umask(oldMask);
 }
@@ -176,10 +177,10 @@ TEST(ResultsLocation, ExistingFolderOfAnotherUserOrWritableByOthersIsRefused)
     const TCase cases[] = {
         {"the user's own, 0700", 0700, 0, 0},
         {"the user's own, 0755", 0755, 0, 0},
-        {"writable by everybody, 0777", 0777, 0, ResultsFolderShared},
-        {"writable by the group, 0770", 0770, 0, ResultsFolderShared},
-        {"sticky and writable by everybody", 01777, 0, ResultsFolderShared},
-        {"another user's, 0700", 0700, 65534, ResultsFolderShared},
+        {"writable by everybody, 0777", 0777, 0, FolderNotPrivate},
+        {"writable by the group, 0770", 0770, 0, FolderNotPrivate},
+        {"sticky and writable by everybody", 01777, 0, FolderNotPrivate},
+        {"another user's, 0700", 0700, 65534, FolderNotPrivate},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -194,14 +195,14 @@ TEST(ResultsLocation, ExistingFolderOfAnotherUserOrWritableByOthersIsRefused)
         if (c.Owner != 0) {
             ASSERT_EQ(::chown(folder.c_str(), c.Owner, c.Owner), 0);
         }
-        EXPECT_EQ(CreateResultsFolder(folder + "/Rezult.rzt"), c.Expected);
+        EXPECT_EQ(CreatePrivateFolderFor(folder + "/Rezult.rzt"), c.Expected);
         EXPECT_EQ(CheckPrivateFolder(folder), c.Expected);
         EXPECT_EQ(ModeOf(folder), c.Mode) << "the folder is left as it was";
     }
     // A folder made just now is the user's, whatever the umask.
     TScratchDir root;
     const mode_t oldMask = ::umask(0);
-    EXPECT_EQ(CreateResultsFolder(root.File("new/velarin/Rezult.rzt")), 0);
+    EXPECT_EQ(CreatePrivateFolderFor(root.File("new/velarin/Rezult.rzt")), 0);
     ::umask(oldMask);
 }
 
@@ -221,7 +222,7 @@ TEST(ResultsLocation, FolderThatCannotBeMadeGivesTheReason)
         ::mkdir(root.File("ro").c_str(), 0555);
         WriteFile(root.File("file"), "");
         const std::string path = root.File(c.Path);
-        const int code = RunInChild([&] { return CreateResultsFolder(path); }, c.AsUser);
+        const int code = RunInChild([&] { return CreatePrivateFolderFor(path); }, c.AsUser);
         if (code == ChildCouldNotDropRights)
             GTEST_SKIP() << "root could not switch to uid 65534 here, and root writes any folder";
         EXPECT_EQ(code, c.Error) << std::strerror(code);

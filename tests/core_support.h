@@ -23,7 +23,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/results/safereplace.h"
+#include "core/files/folderlock.h"
+#include "core/files/safereplace.h"
 
 namespace velarin::testing {
 

@@ -11,6 +11,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,7 +23,7 @@
 #include "ui/files/journalfile.h"
 #include "ui/common/openers.h"
 #include "core/results/results.h"
-#include "core/results/safereplace.h"
+#include "core/files/folderlock.h"
 #include "core/chance/anytime.h"
 #include "core/chance/statistics.h"
 #include "ui/common/chancetext.h"
@@ -308,8 +309,9 @@ private slots:
         damaged.write(QByteArray(8192, 'x'));
         damaged.close();
         const QString folder = FDir.FilePath({});
-        int turn = -1;
-        QCOMPARE(velarin::TakeFolderTurn(folder.toStdString(), "journal", false, 0, turn), 0);
+        std::optional<velarin::TFolderLock> turn;
+        turn.emplace(folder.toStdString(), "journal", velarin::TFolderLock::TMode::Alone, 0);
+        QVERIFY(turn->Held());
         TExerciseForm* w = OpenDigits();
         w->Answer(1);
         w->Answer(2);
@@ -318,7 +320,7 @@ private slots:
         QString text;
         AnswerNextModal(text);
         CloseJournalAtExit(nullptr, 100);
-        ::close(turn);
+        turn.reset();
         QVERIFY2(text.contains(QStringLiteral("не записано ответов: 2.")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("переименовывала повреждённый дневник в папке\n")
                                + QDir::toNativeSeparators(QDir::cleanPath(folder))),

@@ -32,19 +32,4 @@ TResultsLocation ChooseResultsLocation(const TResultsPlaceInputs& in);
 // The inputs of this process: its environment and its account's home folder.
 TResultsPlaceInputs ResultsPlaceInputs(const std::string& executableDir, const std::string& installDir);
 
-// The answer for a folder that is another user's, or that users other than
-// its owner may write to (where they could plant links or SQLite's side files):
-// nothing of the user's is written there.
-inline constexpr int ResultsFolderShared = -1;
-
-// 0 when the folder `dir` is the user's own and no one else may write to it;
-// ResultsFolderShared when it is not; else the errno of looking at it.
-int CheckPrivateFolder(const std::string& dir);
-
-// Creates the missing folders above `resultsPath` with mode 0700 (the user's
-// scores are nobody else's business), each one's parent synced. 0 when the
-// folder is there and CheckPrivateFolder accepts it; ResultsFolderShared when
-// it was there already and does not; else errno.
-int CreateResultsFolder(const std::string& resultsPath);
-
 } // namespace velarin

@@ -29,7 +29,7 @@
 #include "ui/common/messages.h"
 #include "ui/exercises/picturebutton.h"
 #include "ui/files/resultsfile.h"
-#include "core/results/resultslocation.h"
+#include "core/files/privatefolder.h"
 
 namespace {
 const char* const OptionProperty = "option";
@@ -593,7 +593,7 @@ bool TExerciseForm::EndAndSave(bool completed)
     const int folderError = toSave ? PrepareResultsFolder() : 0;
     // A folder of another user's, or one others may write to, is not written
     // to: the run stays in the counters, as after any failed save.
-    const bool sharedFolder = folderError == velarin::ResultsFolderShared;
+    const bool sharedFolder = folderError == velarin::FolderNotPrivate;
     velarin::TEndResult r;
     velarin::TJournalStatus saving;
     if (sharedFolder) {

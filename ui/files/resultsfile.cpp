@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "core/files/privatefolder.h"
 #include "core/results/results.h"
 #include "core/results/resultslocation.h"
 
@@ -44,7 +45,7 @@ int PrepareResultsFolder()
 {
     if (!ResultsFolderMustBePrivate())
         return 0;
-    return velarin::CreateResultsFolder(ResultsFilePath());
+    return velarin::CreatePrivateFolderFor(ResultsFilePath());
 }
 
 void SetResultsFilePath(const std::string& path, bool dataFolder)

@@ -12,7 +12,7 @@ void DecideResultsFile();
 std::string ResultsFilePath();
 // Before a save: creates the user's data folder (mode 0700) when the file goes
 // there. 0, the errno of the folder that could not be made, or
-// velarin::ResultsFolderShared for a data folder that is another user's or
+// velarin::FolderNotPrivate for a data folder that is another user's or
 // that others may write to (nothing may be written there).
 int PrepareResultsFolder();
 // Whether the results' folder must be the user's own, writable by no one else:
