@@ -1,6 +1,6 @@
 // The anytime-valid figure against guessing: a guesser who plays as long as
 // they like and stops the moment the figure falls below 5 % must get there at
-// most 5 % of the time; and the power the README's table promises.
+// most 5 % of the time; and the power the table in docs/chance.md promises.
 //
 // For one exercise the figure depends on (hits, answers) only, so the least
 // hit count that reaches the verdict after n answers is worked out once and
@@ -296,10 +296,10 @@ std::string Describe(const TPowerRow& r)
     return s.str();
 }
 
-// The README's table: the rows after its marker, options first.
-std::vector<TPowerRow> ReadmeTable()
+// The documented table: the rows after its marker, options first.
+std::vector<TPowerRow> DocumentedTable()
 {
-    std::ifstream file(VELARIN_README);
+    std::ifstream file(VELARIN_POWER_TABLE);
     std::string line;
     bool inTable = false;
     std::vector<TPowerRow> rows;
@@ -324,9 +324,9 @@ std::vector<TPowerRow> ReadmeTable()
 
 // How many answers a player 5 and 10 points above chance needs before the
 // verdict appears with 80 % probability, beside the fixed-length test's
-// sample, as the README's table has them; at +10 points at most twice the
+// sample, as the documented table has them; at +10 points at most twice the
 // fixed length.
-TEST(Anytime, PowerIsAsTheReadmeSays)
+TEST(Anytime, PowerIsAsDocumented)
 {
     std::vector<TPowerRow> computed;
     for (const TKindInfo& kind : Kinds) {
@@ -342,15 +342,15 @@ TEST(Anytime, PowerIsAsTheReadmeSays)
         EXPECT_LE(r.Anytime10, 2 * r.Fixed10) << Describe(r);
         computed.push_back(r);
     }
-    std::vector<TPowerRow> readme = ReadmeTable();
-    std::sort(readme.begin(), readme.end(), [](const auto& a, const auto& b) { return a.Options < b.Options; });
+    std::vector<TPowerRow> documented = DocumentedTable();
+    std::sort(documented.begin(), documented.end(), [](const auto& a, const auto& b) { return a.Options < b.Options; });
     std::sort(computed.begin(), computed.end(), [](const auto& a, const auto& b) { return a.Options < b.Options; });
     std::string rows;
     for (const TPowerRow& r : computed)
         rows += Describe(r) + "\n";
-    EXPECT_EQ(readme, computed) << "the README's table (options, +5 anytime, +5 fixed, +10 anytime, +10 fixed) "
-                                   "should read:\n"
-                                << rows;
+    EXPECT_EQ(documented, computed)
+        << "the table in docs/chance.md (options, +5 anytime, +5 fixed, +10 anytime, +10 fixed) should read:\n"
+        << rows;
 }
 
 // The figure's own arithmetic where it is easy to see: no cards is no

@@ -5,8 +5,9 @@ if(X11_FOUND AND Python3_FOUND)
   add_executable(velarin-xclose e2e/xclose.cpp)
   target_link_libraries(velarin-xclose PRIVATE X11::X11)
   # The driver's tables (each exercise's options, reveal time, menu path and
-  # option buttons; the card draw), read off the built program offscreen, so
-  # the scripts hold no copy of them.
+  # option buttons; every menu item's place; the card draw), read off the
+  # built program offscreen, so the scripts hold no copy of them and count no
+  # menu items.
   add_executable(velarin-e2e-tables e2e/e2e_tables.cpp)
   target_link_libraries(velarin-e2e-tables PRIVATE velarin_ui)
   set(VELARIN_E2E_TABLES ${CMAKE_CURRENT_BINARY_DIR}/e2e_tables.json)

@@ -1,6 +1,7 @@
 // Writes the tables the end-to-end driver plays from, read off the program
 // itself at build time: per exercise its number, options, reveal time, window,
-// menu path and option buttons; the card draw's constants; the results file's
+// menu path and option buttons; every item of the frame's menu in the order the
+// keys meet it, with its path; the card draw's constants; the results file's
 // width. The driver (velarin_driver.py) reads this file instead of copies, so
 // a new exercise needs no second table there.
 //
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSaveFile>
+#include <QVariant>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include "core/cards/cards.h"
 #include "core/cards/kinds.h"
 #include "core/results/results.h"
+#include "ui/common/frameaccessible.h"
 #include "ui/exercises/cardform.h"
 #include "ui/exercises/exerciseform.h"
 #include "ui/frame/mainform.h"
@@ -83,6 +86,26 @@ QJsonArray Buttons(const TExerciseForm* form)
     return buttons;
 }
 
+// Every item a key stops at, submenus too, depth first (the keys' order), each
+// with its path: the scripts count their Down and Right presses from here, so
+// an item added anywhere moves no number in them.
+void Items(const QList<QAction*>& actions, const QJsonArray& path, QJsonArray& items)
+{
+    const QList<QAction*> stops = KeyStops(actions);
+    for (int i = 0; i < stops.size(); ++i) {
+        QJsonArray here = path;
+        here.append(i);
+        const QVariant spoken = stops[i]->property(frameaccessible::SpokenName);
+        items.append(QJsonObject{{QStringLiteral("name"), stops[i]->objectName()},
+                                 {QStringLiteral("text"), stops[i]->text()},
+                                 {QStringLiteral("spoken"), spoken.isValid() ? spoken.toString() : stops[i]->text()},
+                                 {QStringLiteral("submenu"), stops[i]->menu() != nullptr},
+                                 {QStringLiteral("path"), here}});
+        if (QMenu* sub = stops[i]->menu())
+            Items(sub->actions(), here, items);
+    }
+}
+
 struct TFound {
     QJsonArray Path;   // key stops: the bar's item, then one per menu level
     QJsonObject Window;
@@ -112,7 +135,8 @@ void Walk(TMainForm& frame, const QList<QAction*>& actions, QJsonArray path, QJs
                 if (found.count(kind))
                     Fail(QStringLiteral("two menu items open exercise %1").arg(kind));
                 found[kind] = {here,
-                               {{QStringLiteral("window"), form->objectName()},
+                               {{QStringLiteral("menu_item"), stops[i]->objectName()},
+                                {QStringLiteral("window"), form->objectName()},
                                 {QStringLiteral("class"), QString::fromLatin1(form->metaObject()->className())},
                                 {QStringLiteral("caption"), form->windowTitle()},
                                 // A card drawn in code (TCardForm), face down with an outline.
@@ -148,6 +172,9 @@ int main(int argc, char** argv)
         barItems.append(QJsonObject{{QStringLiteral("name"), a->objectName()},
                                     {QStringLiteral("text"), a->text()},
                                     {QStringLiteral("rect"), Rect(bar->actionGeometry(a))}});
+
+    QJsonArray items;
+    Items(bar->actions(), {}, items);
 
     QJsonObject commands;
     std::map<int, TFound> found;
@@ -187,6 +214,7 @@ int main(int argc, char** argv)
         {QStringLiteral("fields_per_kind"), velarin::FieldsPerKind},
         {QStringLiteral("client_size"), QJsonArray{frame.centralWidget()->width(), frame.centralWidget()->height()}},
         {QStringLiteral("menu_bar"), barItems},
+        {QStringLiteral("menu_items"), items},
         {QStringLiteral("menu_commands"), commands},
         {QStringLiteral("exercises"), exercises},
         {QStringLiteral("card_draw"),

@@ -13,7 +13,7 @@ import tempfile
 import time
 import unittest
 
-from velarin_driver import COLOURS, Velarin, format_results
+from velarin_driver import COLOURS, Velarin, format_results, menu_presses
 from user_sessions import Player
 
 SHOTS = os.environ.get("VELARIN_SHOTS")
@@ -49,8 +49,8 @@ class EnglishDesktop(unittest.TestCase):
         self.assertGreater(app.menu_bar_ink(s, 0, 240), 0)
         self.assertEqual(app.menu_bar_ink(s, 260, 400), 0, "the menu bar is not the English one")
 
-        app.click_menu_bar(30)
-        app.key("Down", "Right")
+        app.click_menu_bar(30)                          # "Exercises"
+        app.key(*menu_presses("N2", clicked=True), "Right")   # "cards", open
         time.sleep(0.4)
         menu = app.shot("menu")
         app.key("Escape", "Escape", "Escape")

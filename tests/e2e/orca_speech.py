@@ -34,7 +34,7 @@ import tempfile
 import time
 import unittest
 
-from velarin_driver import COLOURS, DIGITS, FIXED_SECOND, OPTIONS, CardDraw, Velarin, xdo
+from velarin_driver import COLOURS, DIGITS, EXERCISES, FIXED_SECOND, OPTIONS, CardDraw, Velarin, menu_walk, xdo
 
 # The colour heap in reading order, top tile first: where Tab enters and the
 # order the right arrow walks; each colour by option index.
@@ -59,12 +59,12 @@ LANGUAGES = {
         "raw_roles": ["панель с уровнями", "панель", "рамка", "заполнитель", "надпись", "неизвестно"],
         "end_item": "Завершение упражнения",
         "end_viewing": "Завершить просмотр",
-        # The menu's items, read without their dashes.
-        "menu": ["Работа", "с картами", "с чёрно-белыми", "с серо-чёрно-белыми", "с цветными"],
-        "statistics": "Статистика",
-        "digits_item": "с цифрами",
+        # The frame's menu items by object name, read without their dashes
+        # (the test's item begins so); the keys' way to each comes from the
+        # program's tables (menu_walk).
+        "items": {"N1": "Работа", "N2": "с картами", "N6": "с чёрно-белыми", "N7": "с серо-чёрно-белыми",
+                  "N8": "с цветными", "N3": "с цифрами", "N16": "проверка", "N9": "Статистика", "N11": "Дневник"},
         "digits": "Цифры",
-        "test_item": "проверка",
         "next_card": lambda k, n: f"карта {k} из {n}",
         "result": "Итог проверки: верно",
         "menu_hint": "Меню открывается клавишей F10",
@@ -102,11 +102,9 @@ LANGUAGES = {
         "raw_roles": ["layered pane", "panel", "frame", "filler", "label", "unknown"],
         "end_item": "End exercise",
         "end_viewing": "End viewing",
-        "menu": ["Exercises", "cards", "black and white", "grey, black and white", "coloured"],
-        "statistics": "Statistics",
-        "digits_item": "digits",
+        "items": {"N1": "Exercises", "N2": "cards", "N6": "black and white", "N7": "grey, black and white",
+                  "N8": "coloured", "N3": "digits", "N16": "test", "N9": "Statistics", "N11": "Journal"},
         "digits": "Digits",
-        "test_item": "test",
         "next_card": lambda k, n: f"card {k} of {n}",
         "result": "Test result: ",
         "menu_hint": "Press F10 for the menu",
@@ -290,6 +288,18 @@ class HeardThroughOrca(unittest.TestCase):
         def texts(utterances):
             return [bare(u.text) for u in utterances]
 
+        def walk(item):
+            """The keys from F10 to the frame's menu item `item`, each heard as
+            the item it lights where the words are known here."""
+            steps = []
+            for key, lit in menu_walk(item):
+                heard_as = words["items"].get(lit)
+                if heard_as is None:
+                    steps.append(key)
+                else:
+                    steps.append((key, begins(heard_as) if lit == "N16" else says(heard_as)))
+            return steps
+
         def heard_since(mark, test, what, timeout=10):
             """Waits until an utterance after the first `mark` passes `test`."""
             try:
@@ -308,9 +318,7 @@ class HeardThroughOrca(unittest.TestCase):
         self.assertEqual(len([t for t in texts(heard()) if t.startswith(words["menu_hint"])]), 1, texts(heard()))
 
         # "Работа" → "с картами" → "с цветными": the window says its name.
-        menu = words["menu"]
-        keys(("F10", says(menu[0])), ("Down", says(menu[1])), ("Right", says(menu[2])),
-                           ("Down", says(menu[3])), ("Down", says(menu[4])), ("Return", says(words["colour_window"])))
+        keys(*walk(EXERCISES[COLOURS]["menu_item"]), ("Return", says(words["colour_window"])))
         # The menu's items are read without their dashes.
         self.assertFalse([t for t in texts(heard()) if t.startswith("- ")], texts(heard()))
 
@@ -357,8 +365,7 @@ class HeardThroughOrca(unittest.TestCase):
         heard_since(mark, says(words["saved"]), "the save confirmed")
 
         # "Статистика": the chart, then the colours' values by the arrows.
-        keys(("F10", says(menu[0])), ("Right", says(words["statistics"])),
-                           ("Return", says(words["chart"])))
+        keys(*walk("N9"), ("Return", says(words["chart"])))
         percent = hits * 100 // len(plan)
         category = words["category"](percent, percent)
         step = keys("Right", ("Right", says(category)))
@@ -369,8 +376,7 @@ class HeardThroughOrca(unittest.TestCase):
         # the arrows go from choice to choice, each heard with its own, the
         # tests' combined line too.
         mark = len(heard())
-        keys(("F10", says(menu[0])), ("Right", says(words["statistics"])),
-                           ("Right", says(words["journal"])), ("Return", says(words["journal"])))
+        keys(*walk("N11"), ("Return", says(words["journal"])))
         heard_since(mark, says(words["all_exercises"]), "the choice as the journal opens")
         heard_since(mark, lambda t: words["in_results"] in t, "the totals as the journal opens")
         kinds = words["kinds"]
@@ -409,8 +415,7 @@ class HeardThroughOrca(unittest.TestCase):
 
         # The digits: the window's name with the focused "1"; the arrows run
         # round the ring, and the focus stays on the digit they reach.
-        keys(("F10", says(menu[0])), ("Down", says(menu[1])), ("Down", says(words["digits_item"])),
-             ("Return", begins("1 ")))
+        keys(*walk(EXERCISES[DIGITS]["menu_item"]), ("Return", begins("1 ")))
         for key, digit in (("Left", "0"), ("Right", "1")):
             mark = len(heard())
             keys((key, begins(digit + " ")))
@@ -434,8 +439,7 @@ class HeardThroughOrca(unittest.TestCase):
         # The dialog says the exercise chosen as it opens, and each one the
         # arrows reach, before its lines.
         mark = len(heard())
-        keys(("F10", says(menu[0])), ("Down", says(menu[1])), ("Down", says(words["digits_item"])), "Down", "Down",
-             ("Down", begins(words["test_item"])), ("Return", lambda t: bool(t)))
+        keys(*walk("N16"), ("Return", lambda t: bool(t)))
         heard_since(mark, lambda t: kinds[0] in t and t.index(kinds[0]) < len(t) - len(kinds[0]) - 2,
                     "the exercise chosen as the dialog opens")
         time.sleep(0.5)
@@ -483,8 +487,7 @@ class HeardThroughOrca(unittest.TestCase):
         keys(("F10", says(words["end_item"])), ("Return", begins(words["frame"])))
 
         # A test broken off: "Yes" to the question, and the end is confirmed.
-        keys(("F10", says(menu[0])), ("Down", says(menu[1])), ("Down", says(words["digits_item"])), "Down", "Down",
-             ("Down", begins(words["test_item"])), ("Return", lambda t: bool(t)))
+        keys(*walk("N16"), ("Return", lambda t: bool(t)))
         time.sleep(0.5)
         keys(("Return", begins("1 ")))
         keys(("space", lambda t: words["next_card"](2, 5) in t))

@@ -12,8 +12,8 @@ import unittest
 import pyatspi
 from gi.repository import GLib
 
-from velarin_driver import (COLOURS, FIELDS_PER_KIND, FIXED_SECOND, OPTIONS, RESULT_SLOTS, TABLES, CardDraw,
-                            Velarin, format_results, visible_point, xdo)
+from velarin_driver import (COLOURS, DIGITS, EXERCISES, FIELDS_PER_KIND, FIXED_SECOND, OPTIONS, RESULT_SLOTS, TABLES,
+                            CardDraw, Velarin, format_results, menu_presses, visible_point, xdo)
 
 COLOUR_NAMES = ["белый", "чёрный", "серый", "зелёный", "жёлтый", "красный", "фиолетовый", "синий"]
 FACE_DOWN = "карта рубашкой вверх"
@@ -132,7 +132,7 @@ class ScreenReader(unittest.TestCase):
         # a new window; then F10 opens the bar: "Работа" → "- с картами" →
         # "с цветными".
         xdo("windowfocus", "--sync", self.app.window)
-        self.app.key("F10", "Down", "Right", "Down", "Down", "Return")
+        self.app.key(*menu_presses(EXERCISES[COLOURS]["menu_item"]), "Return")
         window = wait_for(self.colour_window)
         card = wait_for(lambda: [n for n in descendants(window) if n.name == FACE_DOWN])[0]
 
@@ -211,7 +211,7 @@ class ScreenReader(unittest.TestCase):
                                        (pyatspi.ROLE_COMBO_BOX, "Черно-белые карты")])
 
         # The digits: the lines change with the list, as the description does.
-        self.app.key("Down", "Down", "Down")
+        self.app.key(*["Down"] * DIGITS)   # the list holds the exercises in their order
         wait_for(lambda: lists[1].description.startswith("нужно 6 из 25 и больше"), timeout=5)
 
         self.app.key("Escape")

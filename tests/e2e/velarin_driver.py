@@ -2,8 +2,8 @@
 the keyboard (xdotool), and reads the screen back (ImageMagick's import).
 
 What to play comes from the program itself: each exercise's number, options,
-reveal time, menu path and option buttons, the menu bar and the card draw's
-constants are read off the built program into a JSON file at build time
+reveal time, menu path and option buttons, the menu bar, every menu item's
+place (menu_presses) and the card draw's constants are read off the built program into a JSON file at build time
 (tests/e2e/e2e_tables.cpp; VELARIN_E2E_TABLES names it, by default
 tests/e2e_tables.json in the build folder beside VELARIN). What the screen must
 show (the client size, where the card and the texts lie) stays here as plain
@@ -54,6 +54,48 @@ FIGURES = _KIND_OF["TFormFigura"]
 EMOTIONS = _KIND_OF["TFormImocii"]
 OPTIONS = [e["options"] for e in EXERCISES]
 REVEAL_MS = [e["reveal_ms"] for e in EXERCISES]
+
+# The frame's menu items by object name ("N1" "Работа", "N8" the colours, "N16"
+# the test, ...), each with its path: the index of its stop on the bar, then in
+# each menu down to it.
+MENU_ITEMS = {item["name"]: item for item in TABLES["menu_items"]}
+_MENU_AT = {tuple(item["path"]): item["name"] for item in TABLES["menu_items"]}
+
+
+def _descend(path):
+    """The keys from the bar's item, its menu open with no item current (as a
+    click leaves it), to the item at `path`: Down to it at each level, Right
+    into a submenu (which opens at its first item)."""
+    keys = []
+    if len(path) > 1:
+        keys = ["Down"] * (path[1] + 1)
+        for step in path[2:]:
+            keys += ["Right"] + ["Down"] * step
+    return keys
+
+
+def menu_walk(name):
+    """The keys that light the frame's menu item `name` from the keyboard
+    (F10, Right along the bar, then down), each with the object name of the
+    item it lights."""
+    path = MENU_ITEMS[name]["path"]
+    lit = [("F10", (0,))] + [("Right", (i,)) for i in range(1, path[0] + 1)]
+    if len(path) > 1:
+        lit += [("Down", (path[0], i)) for i in range(path[1] + 1)]
+        for level in range(2, len(path)):
+            above = tuple(path[:level])
+            lit += [("Right", above + (0,))] + [("Down", above + (i,)) for i in range(1, path[level] + 1)]
+    assert [key for key, _ in lit] == ["F10"] + ["Right"] * path[0] + _descend(path)
+    return [(key, _MENU_AT[at]) for key, at in lit]
+
+
+def menu_presses(name, clicked=False):
+    """The keys that light the frame's menu item `name` (its object name)
+    from the keyboard, F10 first; Return then chooses it. With `clicked`, the
+    keys after a click on its bar item, which opens that item's menu."""
+    if clicked:
+        return _descend(MENU_ITEMS[name]["path"])
+    return [key for key, _ in menu_walk(name)]
 
 
 class CardDraw:
@@ -286,10 +328,7 @@ class Velarin:
         a submenu (which opens at its first item), Enter."""
         self.click_bar_item(path[0])
         if len(path) > 1:
-            keys = ["Down"] * (path[1] + 1)
-            for step in path[2:]:
-                keys += ["Right"] + ["Down"] * step
-            self.key(*keys, "Return")
+            self.key(*_descend(path), "Return")
 
     def open_exercise(self, kind):
         self.choose(EXERCISES[kind]["menu"])
