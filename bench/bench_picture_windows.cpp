@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
+#include "ui/files/play.h"
 #include "core/cards/cards.h"
 #include "ui/exercises/exerciseform.h"
 #include "ui/common/openers.h"
@@ -59,7 +60,7 @@ void BM_Answer(benchmark::State& state, TChildForm* (*open)(), bool byKey)
         if (i % 4 == 0)
             window->Timer1Timer();
     }
-    velarin::SetCounters(window->Kind(), {});
+    Play().SetCounters(window->Kind(), {});
 }
 
 BENCHMARK_CAPTURE(BM_Open, digits, OpenFormCifra)->Unit(benchmark::kMicrosecond);

@@ -9,7 +9,8 @@
 #include "core/cards/cards.h"
 #include "core_support.h"
 #include "core_system_random.h"
-#include "core/exercise/exercise.h"
+#include "core/exercise/play.h"
+#include "core/exercise/run.h"
 #include "core/journal/journal.h"
 #include "core/journal/journalhistory.h"
 #include "core/results/results.h"
@@ -23,11 +24,27 @@ class ExerciseRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (int k = 0; k < ExerciseKindCount; ++k)
-            SetCounters(static_cast<TExerciseKind>(k), {});
+        P = std::make_unique<TPlay>(TResultsPlace{Dir.File()});
         SeedCardsFrom(0);   // colours then draw 2, 6, 0, 4, 6, 6, 4, 4
     }
+    TAnswerResult AnswerCard(TExerciseKind kind, std::int32_t chosen) { return P->AnswerCard(kind, chosen); }
+    // The kind's run ended into the results file at `path`.
+    TEndResult EndExercise(TExerciseKind kind, const std::string& path)
+    {
+        P->SetPlace({path});
+        return P->EndExercise(kind);
+    }
+    TEndResult End(TRun& test, const std::string& path)
+    {
+        P->SetPlace({path});
+        const TRunEnding e = test.EndExercise();
+        return {e.SaveAttempted, e.Save};
+    }
+    TExerciseCounters Counters(TExerciseKind kind) const { return P->Counters(kind); }
+    void SetCounters(TExerciseKind kind, TExerciseCounters c) { P->SetCounters(kind, c); }
+    std::unique_ptr<TRun> StartTest(const TTestPlan& plan) { return P->StartTest(plan); }
     TScratchDir Dir;
+    std::unique_ptr<TPlay> P;
 };
 
 TResultsTable OneKind(int kind, std::int32_t lh, std::int32_t lc, std::int32_t th, std::int32_t tc)
@@ -42,12 +59,12 @@ TResultsTable OneKind(int kind, std::int32_t lh, std::int32_t lc, std::int32_t t
 
 // Plans the system's cards so that answering 0 each time gives `hits` hits
 // first, then misses, over `cards` answers, and answers them.
-void Play(TTestRun& test, std::int32_t hits, std::int32_t cards)
+void Play(TRun& test, std::int32_t hits, std::int32_t cards)
 {
     for (std::int32_t i = 0; i < cards; ++i)
         SystemRandom.Planned.push_back(std::uint32_t{i < hits ? 0u : 1u});
     for (std::int32_t i = 0; i < cards; ++i)
-        test.Answer(0);
+        test.AnswerCard(0, 500);
 }
 
 } // namespace
@@ -115,7 +132,6 @@ TEST_F(ExerciseRun, KindsShareOneDrawSequenceButKeepTheirOwnCounters)
     EXPECT_EQ(AnswerCard(ekColours, 2).Drawn, 2);          // raw 346 mod 8
     EXPECT_EQ(AnswerCard(ekDigits, 0).Drawn, 8);           // raw 13854878 mod 10
     EXPECT_EQ(AnswerCard(ekColours, 0).Drawn, 0);          // raw 1621890440 mod 8
-    EndReveal(ekColours);
     EXPECT_EQ(Counters(ekColours).Hits, 2);
     EXPECT_EQ(Counters(ekColours).Cards, 2);
     EXPECT_EQ(Counters(ekDigits).Hits, 0);
@@ -235,7 +251,8 @@ TEST_F(ExerciseRun, TestAnswersScoreTheSystemsCardsAndLeaveTheCountersAlone)
     SetCounters(ekDigits, {1, 3});   // a free run of digits not yet ended
     const std::uint64_t clock = CardState().State;
     const TSystemRandomPlan plan{std::uint32_t{6}, std::uint32_t{12}, std::uint32_t{3}, std::uint32_t{19}, std::uint32_t{20}};
-    TTestRun test({ekDigits, 5, true});
+    const std::unique_ptr<TRun> run = StartTest({ekDigits, 5, true});
+        TRun& test = *run;
     struct TStep {
         std::int32_t Chosen, Drawn;
         bool Hit;
@@ -251,7 +268,7 @@ TEST_F(ExerciseRun, TestAnswersScoreTheSystemsCardsAndLeaveTheCountersAlone)
     for (const TStep& s : steps) {
         SCOPED_TRACE(s.Cards);
         EXPECT_FALSE(test.Complete());
-        const TAnswerResult r = test.Answer(s.Chosen);
+        const TAnswerResult r = test.AnswerCard(s.Chosen, 500).Score;
         EXPECT_EQ(r.Drawn, s.Drawn);
         EXPECT_EQ(r.Hit, s.Hit);
         EXPECT_EQ(r.Hits, s.Hits);
@@ -277,9 +294,10 @@ TEST_F(ExerciseRun, TestsInBetweenLeaveTheFreeRunsSequenceAsItWas)
     const TSystemRandomPlan plan;
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         if (i % 3 == 1) {
-            TTestRun test({i % 2 ? ekColours : ekEmotions, 10, i % 2 == 0});
+            const std::unique_ptr<TRun> run = StartTest({i % 2 ? ekColours : ekEmotions, 10, i % 2 == 0});
+        TRun& test = *run;
             for (int j = 0; j < 10; ++j)
-                test.Answer(1);
+                test.AnswerCard(1, 500);
         }
         const int calls = plan.Calls();
         EXPECT_EQ(AnswerCard(ekColours, 0).Drawn, expected[i]) << "answer " << i;
@@ -313,10 +331,11 @@ TEST_F(ExerciseRun, AnEndedTestIsAnEndedRunOfItsExercise)
         WriteFile(Dir.File(), FormatResults(before));
         SetCounters(ekFigures, c.Pending);
         const TSystemRandomPlan plan;
-        TTestRun test({ekFigures, c.Length, true});
+        const std::unique_ptr<TRun> run = StartTest({ekFigures, c.Length, true});
+        TRun& test = *run;
         Play(test, c.Hits, c.Answered);
         EXPECT_EQ(test.Complete(), c.Answered == c.Length);
-        const TEndResult end = test.End(Dir.File());
+        const TEndResult end = End(test, Dir.File());
         EXPECT_TRUE(test.Ended());
         EXPECT_EQ(end.SaveAttempted, c.Saved);
         EXPECT_TRUE(end.Save.Ok);
@@ -325,7 +344,7 @@ TEST_F(ExerciseRun, AnEndedTestIsAnEndedRunOfItsExercise)
         EXPECT_EQ(Counters(ekFigures).Cards, c.Left.Cards);
 
         // A second end adds nothing, to the file or to the counters.
-        const TEndResult again = test.End(Dir.File());
+        const TEndResult again = End(test, Dir.File());
         EXPECT_FALSE(again.SaveAttempted);
         EXPECT_EQ(LoadResults(Dir.File()), c.After);
         EXPECT_EQ(Counters(ekFigures).Hits, c.Left.Hits);
@@ -338,9 +357,10 @@ TEST_F(ExerciseRun, AFailedSaveOfATestKeepsItsCardsForTheNextSave)
     SetCounters(ekEmotions, {1, 4});
     WriteFile(Dir.File("plain"), "x");
     const TSystemRandomPlan plan;
-    TTestRun test({ekEmotions, 10, false});
+    const std::unique_ptr<TRun> run = StartTest({ekEmotions, 10, false});
+        TRun& test = *run;
     Play(test, 2, 10);
-    const TEndResult failed = test.End(Dir.File("plain") + "/Rezult.rzt");
+    const TEndResult failed = End(test, Dir.File("plain") + "/Rezult.rzt");
     EXPECT_TRUE(failed.SaveAttempted);
     EXPECT_FALSE(failed.Save.Ok);
     EXPECT_EQ(failed.Save.Error, ENOTDIR);
@@ -354,29 +374,34 @@ TEST_F(ExerciseRun, AFailedSaveOfATestKeepsItsCardsForTheNextSave)
     EXPECT_EQ(Counters(ekEmotions).Cards, 0);
 }
 
-// A test's end as its window makes it (the journal told the save begins, the
-// save, the journal told how it went), with the program killed at each
-// moment in between: the journal and "Rezult.rzt" never disagree unless the
-// journal says that the save was under way (the window's "may or may not").
-TEST_F(ExerciseRun, AKillAtAnyMomentOfATestsEndLeavesTheJournalAndTheFileAgreeing)
+// A run's end as its window makes it (the journal told what the save will
+// write, the save, the journal told how it went), with the program killed
+// at each moment in between: the journal and "Rezult.rzt" never disagree.
+// An exercise's run as well as a test's, completed or broken off.
+TEST_F(ExerciseRun, AKillAtAnyMomentOfARunsEndLeavesTheJournalAndTheFileAgreeing)
 {
     enum TKillAt { AfterLastAnswer, BeforeRename, AfterRename, AfterEnd };
+    enum TRunKind { Exercise, TestCompleted, TestBrokenOff };
     struct TCase {
         const char* Name;
-        bool Complete;   // played to its last card, or broken off after two
+        TRunKind Kind;
         TKillAt At;
         TRunEnd End;     // what the journal then says
         bool InFile;
     };
     const TCase cases[] = {
-        {"completed, killed after its last answer", true, AfterLastAnswer, TRunEnd::NotSaved, false},
-        {"completed, killed before the rename", true, BeforeRename, TRunEnd::SaveUnknown, false},
-        {"completed, killed after the rename", true, AfterRename, TRunEnd::SaveUnknown, true},
-        {"completed, killed after its end", true, AfterEnd, TRunEnd::Saved, true},
-        {"broken off, killed after its last answer", false, AfterLastAnswer, TRunEnd::Open, false},
-        {"broken off, killed before the rename", false, BeforeRename, TRunEnd::SaveUnknown, false},
-        {"broken off, killed after the rename", false, AfterRename, TRunEnd::SaveUnknown, true},
-        {"broken off, killed after its end", false, AfterEnd, TRunEnd::Saved, true},
+        {"a test completed, killed after its last answer", TestCompleted, AfterLastAnswer, TRunEnd::NotSaved, false},
+        {"a test completed, killed before the rename", TestCompleted, BeforeRename, TRunEnd::NotSaved, false},
+        {"a test completed, killed after the rename", TestCompleted, AfterRename, TRunEnd::Saved, true},
+        {"a test completed, killed after its end", TestCompleted, AfterEnd, TRunEnd::Saved, true},
+        {"a test broken off, killed after its last answer", TestBrokenOff, AfterLastAnswer, TRunEnd::Open, false},
+        {"a test broken off, killed before the rename", TestBrokenOff, BeforeRename, TRunEnd::NotSaved, false},
+        {"a test broken off, killed after the rename", TestBrokenOff, AfterRename, TRunEnd::Saved, true},
+        {"a test broken off, killed after its end", TestBrokenOff, AfterEnd, TRunEnd::Saved, true},
+        {"an exercise, killed after its last answer", Exercise, AfterLastAnswer, TRunEnd::Open, false},
+        {"an exercise, killed before the rename", Exercise, BeforeRename, TRunEnd::NotSaved, false},
+        {"an exercise, killed after the rename", Exercise, AfterRename, TRunEnd::Saved, true},
+        {"an exercise, killed after its end", Exercise, AfterEnd, TRunEnd::Saved, true},
     };
     constexpr std::int32_t Length = 3;
     for (const TCase& c : cases) {
@@ -384,16 +409,17 @@ TEST_F(ExerciseRun, AKillAtAnyMomentOfATestsEndLeavesTheJournalAndTheFileAgreein
         const std::string results = Dir.File(), journalPath = Dir.File(JournalFileName);
         std::remove(results.c_str());
         std::remove(journalPath.c_str());
-        const std::int32_t cards = c.Complete ? Length : 2;
+        WriteFile(results, FormatResults(OneKind(ekDigits, 1, 2, 10, 20)));
+        const std::int32_t cards = c.Kind == TestCompleted ? Length : 2;
         const int status = RunInChild([&] {
             const auto kill = [] { ::kill(::getpid(), SIGKILL); };
-            TJournal journal(journalPath);
-            TTestRun test({ekDigits, Length, true});
-            const TJournal::TRunId run = journal.BeginTest(ekDigits, {Length, TCardSource::System, true});
-            SystemRandom.Planned.assign(static_cast<std::size_t>(cards), std::uint32_t{0});
+            SeedCardsFrom(0);   // digits draw 6, 8 from second 0
+            const std::unique_ptr<TRun> run = c.Kind == Exercise ? P->StartExercise(ekDigits)
+                                                                 : StartTest({ekDigits, Length, true});
+            SystemRandom.Planned.assign(static_cast<std::size_t>(cards), std::uint32_t{6});
             for (std::int32_t i = 0; i < cards; ++i) {
-                const TAnswerResult r = test.Answer(0);   // every card a 0: every answer a hit
-                if (!journal.Answer(run, 0, r.Drawn, 500).Ok)
+                // The first card a 6 for both sources: at least one hit.
+                if (!run->AnswerCard(6, 500).Journal.Ok)
                     return 1;
             }
             if (c.At == AfterLastAnswer)
@@ -402,9 +428,7 @@ TEST_F(ExerciseRun, AKillAtAnyMomentOfATestsEndLeavesTheJournalAndTheFileAgreein
                 if ((c.At == BeforeRename && !renamed) || (c.At == AfterRename && renamed))
                     kill();
             });
-            journal.SaveBegins(run, c.Complete);
-            const TEndResult end = test.End(results);
-            journal.EndTest(run, end.SaveAttempted && end.Save.Ok, c.Complete);
+            run->EndExercise();
             kill();
             return 2;
         });
@@ -415,12 +439,11 @@ TEST_F(ExerciseRun, AKillAtAnyMomentOfATestsEndLeavesTheJournalAndTheFileAgreein
         const TJournalRun& run = read.History.Runs[0];
         EXPECT_EQ(run.Cards, cards);
         EXPECT_EQ(run.End(), c.End);
-        EXPECT_EQ(run.Completed, c.Complete);
-        const TResultsTable file = LoadResults(results);
-        EXPECT_EQ(file[Slot(ekDigits, TotalCards)] == cards, c.InFile);
-        // The rule itself: only a save under way leaves the two free to differ.
-        if (run.End() != TRunEnd::SaveUnknown) {
-            EXPECT_EQ(run.End() == TRunEnd::Saved, c.InFile);
+        if (c.Kind != Exercise) {
+            EXPECT_EQ(run.Completed, c.Kind == TestCompleted);
         }
+        const TResultsTable file = LoadResults(results);
+        EXPECT_EQ(file[Slot(ekDigits, TotalCards)] == 20 + cards, c.InFile);
+        EXPECT_EQ(run.End() == TRunEnd::Saved, c.InFile);
     }
 }

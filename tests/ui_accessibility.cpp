@@ -15,6 +15,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "ui/files/play.h"
 #include "ui/exercises/announce.h"
 #include "ui/statistics/barchart.h"
 #include "core/cards/cards.h"
@@ -129,7 +130,7 @@ private Q_SLOTS:
     {
         // Every case starts from a fresh run: the counters outlive the window.
         if (FWindow)
-            velarin::SetCounters(FWindow->Kind(), {});
+            Play().SetCounters(FWindow->Kind(), {});
         FWindow.reset();
         TEventLog::Entries.clear();
     }

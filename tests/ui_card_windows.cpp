@@ -19,6 +19,7 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "ui/files/play.h"
 #include "ui/exercises/cardform.h"
 #include "ui/exercises/cardshape.h"
 #include "core/cards/cards.h"
@@ -614,8 +615,8 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(QString::fromLatin1(f.readAll()), file);
         }
-        QCOMPARE(velarin::Counters(kind).Hits, hitsAfter);
-        QCOMPARE(velarin::Counters(kind).Cards, cardsAfter);
+        QCOMPARE(Play().Counters(kind).Hits, hitsAfter);
+        QCOMPARE(Play().Counters(kind).Cards, cardsAfter);
 
         // The next window of the kind starts empty and numbers on from the counters.
         TCardForm* next = Open(window);
@@ -646,10 +647,10 @@ private Q_SLOTS:
         if (pipe)
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
         SetResultsFilePath(path.toStdString());
-        velarin::SetCounters(velarin::ekBlackWhite, {});
+        Play().SetCounters(velarin::ekBlackWhite, {});
         QPointer<TCardForm> w = Open(QStringLiteral("black-and-white"));
         QTest::mouseClick(Button(w, QStringLiteral("ButtonWhite")), Qt::LeftButton);
-        const velarin::TExerciseCounters run = velarin::Counters(velarin::ekBlackWhite);
+        const velarin::TExerciseCounters run = Play().Counters(velarin::ekBlackWhite);
         QString shown;
         QTimer::singleShot(0, this, [&shown] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -665,8 +666,8 @@ private Q_SLOTS:
         QVERIFY(!w);
         FWindow.release();
         QCOMPARE(QFileInfo(path).isFile(), false);
-        QCOMPARE(velarin::Counters(velarin::ekBlackWhite).Cards, run.Cards);
-        QCOMPARE(velarin::Counters(velarin::ekBlackWhite).Hits, run.Hits);
+        QCOMPARE(Play().Counters(velarin::ekBlackWhite).Cards, run.Cards);
+        QCOMPARE(Play().Counters(velarin::ekBlackWhite).Hits, run.Hits);
         QFile::remove(path);
     }
 
@@ -701,7 +702,7 @@ private Q_SLOTS:
         QVERIFY2(lines.contains(folder), qPrintable(shown.first()));
         QVERIFY2(shown.first().contains(QStringLiteral("записаны")), qPrintable(shown.first()));
         QVERIFY2(shown.first().contains(SaveErrorText(EIO)), qPrintable(shown.first()));
-        QCOMPARE(velarin::Counters(velarin::ekBlackWhite).Cards, 0);
+        QCOMPARE(Play().Counters(velarin::ekBlackWhite).Cards, 0);
         const velarin::TJournalRead journal = velarin::ReadJournal(JournalFilePath());
         QVERIFY(!journal.History.Runs.empty());
         QVERIFY(journal.History.Runs.back().Saved);

@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "ui/files/play.h"
 #include "ui/exercises/captionpanel.h"
 #include "core/cards/cards.h"
 #include "core/exercise/exercise.h"
@@ -154,14 +155,14 @@ private Q_SLOTS:
         QFETCH(QString, digit);
         Open();
         for (int option = 0; option < Options; ++option) {
-            velarin::SetCounters(velarin::ekDigits, {});
+            Play().SetCounters(velarin::ekDigits, {});
             PrepareDraw(card);
             QTest::mouseClick(Button(option), Qt::LeftButton);
             QCOMPARE(Card(), digit);
             const bool hit = option == card;
             QVERIFY2(Text("Label4") == (hit ? "1" : "0"), qPrintable(ButtonName(option)));
             QCOMPARE(Text("Label6"), hit ? QStringLiteral("0") : QStringLiteral("1"));
-            QCOMPARE(velarin::Counters(velarin::ekDigits).Hits, hit ? 1 : 0);
+            QCOMPARE(Play().Counters(velarin::ekDigits).Hits, hit ? 1 : 0);
         }
         QCOMPARE(Button(card)->text(), digit);
     }
@@ -229,7 +230,7 @@ private Q_SLOTS:
             const int expected = ((moves * step) % Options + Options) % Options;
             QVERIFY2(FocusedOption() == expected, qPrintable(QStringLiteral("after %1 moves").arg(moves)));
         }
-        QCOMPARE(velarin::Counters(velarin::ekDigits).Cards, 0);
+        QCOMPARE(Play().Counters(velarin::ekDigits).Cards, 0);
     }
 
     // Space and Enter press the focused button: one answer each.

@@ -1,5 +1,6 @@
 // The application object: the title rule and exceptions escaping handlers.
 
+#include "ui/files/play.h"
 #include "ui/frame/velarinapp.h"
 
 #include <QMdiArea>
@@ -199,7 +200,7 @@ private slots:
             return QStringLiteral("(no file)");
         file.close();
         SetResultsFilePath(path.toStdString());
-        velarin::SetCounters(velarin::ekColours, {1, 2});
+        Play().SetCounters(velarin::ekColours, {1, 2});
         QPointer<TExerciseForm> w = static_cast<TExerciseForm*>(OpenFormCveta());
         QString shown;
         QTimer::singleShot(0, [&shown] {
@@ -234,8 +235,8 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
-        QCOMPARE(velarin::Counters(velarin::ekColours).Cards, 2);   // kept for the next save
-        velarin::SetCounters(velarin::ekColours, {});
+        QCOMPARE(Play().Counters(velarin::ekColours).Cards, 2);   // kept for the next save
+        Play().SetCounters(velarin::ekColours, {});
     }
 
     // A damaged file: the run is saved, and the user is told where the old
@@ -262,7 +263,7 @@ private slots:
             QVERIFY2(shown.startsWith(QStringLiteral("В файле результатов было записано что-то кроме чисел")),
                      qPrintable(shown));
         }
-        QCOMPARE(velarin::Counters(velarin::ekColours).Cards, 0);   // saved
+        QCOMPARE(Play().Counters(velarin::ekColours).Cards, 0);   // saved
     }
 };
 

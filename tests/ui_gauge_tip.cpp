@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "ui/files/play.h"
 #include "core/cards/cards.h"
 #include "core/chance/anytime.h"
 #include "ui/common/chancetext.h"
@@ -65,7 +66,7 @@ void GaugeTipTest::init()
 {
     velarin::SeedCardsFrom(0);
     for (int k = 0; k < velarin::ExerciseKindCount; ++k)
-        velarin::SetCounters(static_cast<velarin::TExerciseKind>(k), {});
+        Play().SetCounters(static_cast<velarin::TExerciseKind>(k), {});
 }
 
 void GaugeTipTest::gaugeTellsTheRunAgainstGuessing_data()
@@ -81,7 +82,7 @@ void GaugeTipTest::gaugeTellsTheRunAgainstGuessing()
     const TWindowCase& w = Windows[window];
     // Five cards without a hit from an earlier window of this kind: the score
     // fields start empty, and so does the tip.
-    velarin::SetCounters(w.Kind, {0, 5});
+    Play().SetCounters(w.Kind, {0, 5});
     std::unique_ptr<TExerciseForm> form(static_cast<TExerciseForm*>(w.Open()));
     QCOMPARE(form->Gauge()->toolTip(), QString("Текущее упражнение\nОтветов пока нет."));
 
@@ -138,7 +139,7 @@ void GaugeTipTest::blackAndWhiteInWords()
 {
     QFETCH(int, card);
     QFETCH(QString, tip);
-    velarin::SetCounters(velarin::ekBlackWhite, {4, 11});
+    Play().SetCounters(velarin::ekBlackWhite, {4, 11});
     std::unique_ptr<TExerciseForm> form(static_cast<TExerciseForm*>(OpenFormTemplate()));
     velarin::uitesting::PrepareDraw(2, card);
     form->Answer(0);

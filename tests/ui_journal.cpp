@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ui/files/play.h"
 #include "ui/statistics/barchart.h"
 #include "core/exercise/exercise.h"
 #include "ui/exercises/exerciseform.h"
@@ -236,7 +237,7 @@ private slots:
         QVERIFY2(text.isEmpty(), qPrintable(text));
         QCOMPARE(JournalBoxes().size(), 0);
         QVERIFY2(QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), "nothing written there");
-        QCOMPARE(velarin::Counters(velarin::ekDigits).Hits, 1);   // kept, as after any failed save
+        QCOMPARE(Play().Counters(velarin::ekDigits).Hits, 1);   // kept, as after any failed save
         ::chmod(folder.toLocal8Bit().constData(), 0700);
     }
 

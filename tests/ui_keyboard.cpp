@@ -16,6 +16,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "ui/files/play.h"
 #include "ui/exercises/cardform.h"
 #include "ui/exercises/cardshape.h"
 #include "ui/exercises/cgauge.h"
@@ -201,7 +202,7 @@ private Q_SLOTS:
         QCOMPARE(Focused(), QString());
         Press(Qt::Key_Tab);
         QCOMPARE(Focused(), moved);
-        QCOMPARE(velarin::Counters(c.Kind).Cards, 0);
+        QCOMPARE(Play().Counters(c.Kind).Cards, 0);
     }
 
     // From every option the four arrows lead somewhere; following them, every
@@ -234,7 +235,7 @@ private Q_SLOTS:
         QCOMPARE(reach(QLatin1String(c.First)).size(), Options(c));
         for (QAbstractButton* b : w->OptionButtons())
             QVERIFY2(reach(b->objectName()).contains(QLatin1String(c.First)), qPrintable(b->objectName()));
-        QCOMPARE(velarin::Counters(c.Kind).Cards, 0);
+        QCOMPARE(Play().Counters(c.Kind).Cards, 0);
     }
 
     // An arrow goes to the nearest option in its direction and at the edge
@@ -329,8 +330,8 @@ private Q_SLOTS:
 
         PrepareDraw(n, option);
         Press(Qt::Key(key));
-        QCOMPARE(velarin::Counters(c.Kind).Cards, 1);
-        QCOMPARE(velarin::Counters(c.Kind).Hits, 1);
+        QCOMPARE(Play().Counters(c.Kind).Cards, 1);
+        QCOMPARE(Play().Counters(c.Kind).Hits, 1);
         QCOMPARE(Text(w, "Label3"), QStringLiteral("1"));
         QCOMPARE(Text(w, "Label4"), QStringLiteral("1"));
         QCOMPARE(Text(w, "Label6"), QStringLiteral("0"));
@@ -343,8 +344,8 @@ private Q_SLOTS:
         const int other = (option + 1) % n;
         PrepareDraw(n, other);
         Press(Qt::Key(key));
-        QCOMPARE(velarin::Counters(c.Kind).Cards, 2);
-        QCOMPARE(velarin::Counters(c.Kind).Hits, 1);
+        QCOMPARE(Play().Counters(c.Kind).Cards, 2);
+        QCOMPARE(Play().Counters(c.Kind).Hits, 1);
         QCOMPARE(Text(w, "Label6"), QStringLiteral("1"));
         QCOMPARE(Text(w, "Label4"), QStringLiteral("1"));
         QCOMPARE(w->Gauge()->Progress(), 50);
@@ -377,7 +378,7 @@ private Q_SLOTS:
             send(QEvent::KeyPress, true);
         }
         send(QEvent::KeyRelease, false);
-        QCOMPARE(velarin::Counters(velarin::ekColours).Cards, 1);
+        QCOMPARE(Play().Counters(velarin::ekColours).Cards, 1);
     }
 
     // A click answers but takes no focus: at open the window keeps it, and
@@ -391,12 +392,12 @@ private Q_SLOTS:
         // The topmost button of the heap is fully visible; so is every other.
         QAbstractButton* top = w->OptionButtons().last();
         QTest::mouseClick(top, Qt::LeftButton, {}, top->rect().center());
-        QCOMPARE(velarin::Counters(c.Kind).Cards, 1);
+        QCOMPARE(Play().Counters(c.Kind).Cards, 1);
         QCOMPARE(QApplication::focusWidget(), w);
         Press(Qt::Key_Tab);
         QCOMPARE(Focused(), QLatin1String(c.First));
         QTest::mouseClick(top, Qt::LeftButton, {}, top->rect().center());
-        QCOMPARE(velarin::Counters(c.Kind).Cards, 2);
+        QCOMPARE(Play().Counters(c.Kind).Cards, 2);
         QCOMPARE(Focused(), QLatin1String(c.First));
     }
 
@@ -522,7 +523,7 @@ private Q_SLOTS:
         Press(Qt::Key_Tab);
         PrepareDraw(8, 5);   // red, where Tab enters
         Press(Qt::Key_Space);
-        QCOMPARE(velarin::Counters(velarin::ekColours).Hits, 1);
+        QCOMPARE(Play().Counters(velarin::ekColours).Hits, 1);
         Press(Qt::Key(opener));
         QCOMPARE(FFrame->menuBar()->activeAction(), w->MenuItem());
         Press(Qt::Key_Return);

@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "ui/files/play.h"
 #include "core/cards/cards.h"
 #include "ui/exercises/cardshape.h"
 #include "ui/exercises/cgauge.h"
@@ -192,7 +193,7 @@ class TestPaletteContrast : public QObject
     TExerciseForm* Open(const TWindowCase& c)
     {
         velarin::SeedCardsFrom(1'000'000);
-        velarin::SetCounters(c.Kind, {40, 122});
+        Play().SetCounters(c.Kind, {40, 122});
         FFrame = velarin::uitesting::ShowFrame();
         auto* w = static_cast<TExerciseForm*>(c.Open());
         FFrame->ShowChild(w);

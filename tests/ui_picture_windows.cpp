@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "ui/files/play.h"
 #include "core/cards/cards.h"
 #include "core/exercise/exercise.h"
 #include "ui/common/hidpi.h"
@@ -247,7 +248,7 @@ private Q_SLOTS:
         TPictureForm* w = Open(window);
         const velarin::TExerciseKind kind = WindowCase(window).Kind;
         for (int n = 1; n <= Options(kind); ++n) {
-            velarin::SetCounters(kind, {});
+            Play().SetCounters(kind, {});
             w->Timer1Timer();   // face down before each answer
             PrepareDraw(kind, card);
             QTest::mouseClick(Button(w, n), Qt::LeftButton);
@@ -255,7 +256,7 @@ private Q_SLOTS:
             const bool hit = n == card + 1;
             QVERIFY2(Text(w, "Label4") == (hit ? "1" : "0"), qPrintable(QStringLiteral("SpeedButton%1").arg(n)));
             QCOMPARE(Text(w, "Label3"), QStringLiteral("1"));
-            QCOMPARE(velarin::Counters(kind).Hits, hit ? 1 : 0);
+            QCOMPARE(Play().Counters(kind).Hits, hit ? 1 : 0);
         }
         // What one sees in the frame is the drawn card's own picture.
         const QImage shown = w->Pictures()[card]->grab().toImage();

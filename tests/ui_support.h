@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "ui/files/play.h"
 #include "core/cards/cards.h"
 #include "ui/common/childform.h"
 #include "core/exercise/exercise.h"
@@ -36,7 +37,7 @@ public:
     {
         velarin::SeedCardsFrom(second);
         for (int k = 0; k < velarin::ExerciseKindCount; ++k)
-            velarin::SetCounters(static_cast<velarin::TExerciseKind>(k), {});
+            Play().SetCounters(static_cast<velarin::TExerciseKind>(k), {});
         QFile::remove(Results());
         SetResultsFilePath(Results().toStdString());
     }

@@ -523,9 +523,9 @@ private slots:
         QCOMPARE(int(w->Kind()), kind);
         QCOMPARE(w->metaObject()->className(), ExerciseRow(velarin::TExerciseKind(kind)).WindowClass);
         QVERIFY(w->Test());
-        QCOMPARE(int(w->Test()->Plan().Kind), kind);
-        QCOMPARE(w->Test()->Plan().Length, cards);
-        QCOMPARE(w->Test()->Plan().Feedback, feedback);
+        QCOMPARE(int(w->Test()->Plan()->Kind), kind);
+        QCOMPARE(w->Test()->Plan()->Length, cards);
+        QCOMPARE(w->Test()->Plan()->Feedback, feedback);
         QCOMPARE(w->Test()->Cards(), 0);
         QVERIFY(w->isVisible());
         QTRY_VERIFY(w->isAncestorOf(QApplication::focusWidget()) || w->hasFocus());

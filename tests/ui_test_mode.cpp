@@ -24,6 +24,7 @@
 #include <optional>
 #include <sys/stat.h>
 
+#include "ui/files/play.h"
 #include "core/cards/cards.h"
 #include "core/chance/chance.h"
 #include "core/exercise/exercise.h"
@@ -311,7 +312,7 @@ private Q_SLOTS:
         QCOMPARE(QFile::exists(FDir.Results()), hits > 0);
         QCOMPARE(file[velarin::Slot(kind, velarin::LastHits)], hits);
         QCOMPARE(file[velarin::Slot(kind, velarin::LastCards)], hits ? Length : 0);
-        QCOMPARE(velarin::Counters(kind).Cards, hits ? 0 : Length);
+        QCOMPARE(Play().Counters(kind).Cards, hits ? 0 : Length);
 
         // The journal: one test, its plan, completed.
         const std::optional<velarin::TJournalRun> run = OnlyRun();
@@ -335,7 +336,7 @@ private Q_SLOTS:
         // A run whose save failed earlier waits in the counters; the test's
         // end merges it with the test's own, so something is saved whatever
         // the cards.
-        velarin::SetCounters(velarin::ekColours, {1, 1});
+        Play().SetCounters(velarin::ekColours, {1, 1});
         QPointer<TExerciseForm> w = Open(velarin::ekColours, Length, true);
         PlayToTheEnd(w);
         const int hits = w->Test()->Hits();
@@ -344,7 +345,7 @@ private Q_SLOTS:
         QCOMPARE(file[velarin::Slot(velarin::ekColours, velarin::LastHits)], 1 + hits);
         QCOMPARE(file[velarin::Slot(velarin::ekColours, velarin::LastCards)], 1 + Length);
         QCOMPARE(file[velarin::Slot(velarin::ekColours, velarin::TotalCards)], 1 + Length);
-        QCOMPARE(velarin::Counters(velarin::ekColours).Cards, 0);
+        QCOMPARE(Play().Counters(velarin::ekColours).Cards, 0);
         const std::optional<velarin::TJournalRun> ended = OnlyRun();
         QVERIFY(ended && ended->EndedMs);
 
@@ -354,7 +355,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w);
         QCOMPARE(ReadAll(FDir.Results()), saved);
-        QCOMPARE(velarin::Counters(velarin::ekColours).Cards, 0);
+        QCOMPARE(Play().Counters(velarin::ekColours).Cards, 0);
         const std::optional<velarin::TJournalRun> after = OnlyRun();
         QVERIFY(after);
         QCOMPARE(after->EndedMs, ended->EndedMs);
@@ -410,7 +411,7 @@ private Q_SLOTS:
             QVERIFY(run->EndedMs);
             QCOMPARE(run->Saved, hits > 0);
             QCOMPARE(QFile::exists(FDir.Results()), hits > 0);
-            QCOMPARE(velarin::Counters(velarin::ekFigures).Cards, hits ? 0 : 2);
+            QCOMPARE(Play().Counters(velarin::ekFigures).Cards, hits ? 0 : 2);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QVERIFY(!w);
             QVERIFY(run->Test);
@@ -487,7 +488,7 @@ private Q_SLOTS:
     // inside the save, at the moments before and after its rename.
     void a_tests_end_is_in_the_journal_before_its_save()
     {
-        velarin::SetCounters(velarin::ekDigits, {1, 2});   // saved whatever the test's own hits
+        Play().SetCounters(velarin::ekDigits, {1, 2});   // saved whatever the test's own hits
         QPointer<TExerciseForm> w = Open(velarin::ekDigits, Length, true);
         QStringList seen;
         velarin::SetRenameHookForTests([&](bool renamed) {
@@ -525,7 +526,7 @@ private Q_SLOTS:
     {
         QFETCH(int, hits);
         QFETCH(QString, said);
-        velarin::SetCounters(velarin::ekColours, {hits, 3});
+        Play().SetCounters(velarin::ekColours, {hits, 3});
         FFrame = ShowFrame();
         QPointer<TExerciseForm> w = static_cast<TExerciseForm*>(ExerciseRow(velarin::ekColours).Open());
         FFrame->ShowChild(w);
@@ -536,14 +537,14 @@ private Q_SLOTS:
         QVERIFY(!w);
         QCOMPARE(Spoken(), said);
         QCOMPARE(QFile::exists(FDir.Results()), hits > 0);
-        velarin::SetCounters(velarin::ekColours, {0, 0});
+        Play().SetCounters(velarin::ekColours, {0, 0});
     }
 
     // With no card answered there is nothing to record: it closes at once,
     // and a hitless run waiting in the counters waits on.
     void ending_before_the_first_answer_just_closes()
     {
-        velarin::SetCounters(velarin::ekColours, {0, 3});
+        Play().SetCounters(velarin::ekColours, {0, 3});
         QPointer<TExerciseForm> w = Open(velarin::ekColours, Length, false);
         const QString box = OnTheBox([&] { w->MenuItem()->trigger(); }, [](QMessageBox* b) { b->reject(); });
         QCOMPARE(box, QString());
@@ -552,7 +553,7 @@ private Q_SLOTS:
         QVERIFY(!w);
         QVERIFY(!OnlyRun());
         QVERIFY(!QFile::exists(FDir.Results()));
-        QCOMPARE(velarin::Counters(velarin::ekColours).Cards, 3);
+        QCOMPARE(Play().Counters(velarin::ekColours).Cards, 3);
     }
 
     // In a data folder others may write to nothing is written: the test's
@@ -570,7 +571,7 @@ private Q_SLOTS:
         });
         SetResultsFilePath((folder + QStringLiteral("/Rezult.rzt")).toStdString(), true);
         ResetJournal();
-        velarin::SetCounters(velarin::ekDigits, {1, 1});
+        Play().SetCounters(velarin::ekDigits, {1, 1});
         QStringList told;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&told] {
@@ -586,12 +587,12 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         const int hits = w->Test()->Hits();
         QVERIFY(w->TestResult()->isVisible());
-        QCOMPARE(velarin::Counters(velarin::ekDigits).Hits, 1 + hits);
-        QCOMPARE(velarin::Counters(velarin::ekDigits).Cards, 1 + Length);
+        QCOMPARE(Play().Counters(velarin::ekDigits).Hits, 1 + hits);
+        QCOMPARE(Play().Counters(velarin::ekDigits).Cards, 1 + Length);
         w->MenuItem()->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w);
-        QCOMPARE(velarin::Counters(velarin::ekDigits).Cards, 1 + Length);
+        QCOMPARE(Play().Counters(velarin::ekDigits).Cards, 1 + Length);
         QVERIFY2(QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), "nothing written there");
         QVERIFY2(told.isEmpty(), qPrintable(told.join(u',')));   // the journal's box has said it, once
     }
@@ -681,7 +682,7 @@ private Q_SLOTS:
             for (const std::int64_t hits : {needed.At5 - 1, needed.At5, needed.At1 - 1, needed.At1}) {
                 if (hits < 0 || hits > n)
                     continue;
-                const QString result = TExerciseForm::TestResultText(hits, n, options);
+                const QString result = TTestPanel::ResultText(hits, n, options);
                 const QString figureLine = QStringLiteral("Вероятность наугад угадать %1 или больше из %2: ").arg(hits).arg(n);
                 const double percent = number(result, figureLine);
                 const QString tip = ChanceTip(QStringLiteral("Проверка"), velarin::ScoreChance({hits, n, options}), {},
@@ -753,7 +754,7 @@ private Q_SLOTS:
 
         const int n = velarin::TestMaxLength, options = Options(k);
         for (const int hits : {0, n / options, n / 2, n}) {
-            w->TestResult()->setPlainText(TExerciseForm::TestResultText(hits, n, options));
+            w->TestResult()->setPlainText(TTestPanel::ResultText(hits, n, options));
             QCoreApplication::processEvents();
             QVERIFY2(w->TestResult()->verticalScrollBar()->maximum() == 0, qPrintable(QString::number(hits)));
         }

@@ -15,6 +15,7 @@
 
 #include "core/cards/cards.h"
 #include "core/cards/kinds.h"
+#include "core/results/results.h"
 
 namespace velarin {
 
@@ -123,6 +124,9 @@ struct TJournalTest {
     auto operator<=>(const TJournalTest&) const = default;
 };
 
+// What "Rezult.rzt" holds before a run's save and what the save will make it hold.
+struct TResultsChange { TResultsTable Before {}; TResultsTable After {}; };
+
 // What closing the writer left unwritten.
 struct TJournalClosing {
     TJournalStatus Status;        // of the last write tried
@@ -175,6 +179,11 @@ public:
     // may not be in "Rezult.rzt". (A test's last planned answer writes its
     // end, completed, with the answer itself.)
     TJournalStatus SaveBegins(TRunId run, bool completed, std::int64_t endedMs = JournalNowMs());
+    TJournalStatus SaveBegins(TRunId run, bool completed, const TResultsChange& change, std::int64_t endedMs = JournalNowMs())
+    {
+        (void)change;   // TEMPORARY until the journal's side lands
+        return SaveBegins(run, completed, endedMs);
+    }
     // Writes what waits, waiting up to `waitMs` for another copy.
     TJournalStatus Flush(int waitMs);
     // At exit: writes what waits as Flush does, then drops what could not be

@@ -2,7 +2,7 @@
 
 #include "ui/exercises/cardshape.h"
 
-TCardForm::TCardForm(velarin::TExerciseKind kind, std::span<const TElement> layout,
+TCardForm::TCardForm(velarin::TExerciseKind kind, const TWindowLayout& layout,
                      std::span<const TCardOption> options, QWidget* parent)
     : TExerciseForm(kind, layout, parent), FOptions(options), Shape1(Element<TCardShape>("Shape1"))
 {

@@ -17,7 +17,7 @@ class TCardForm : public TExerciseForm
 {
     Q_OBJECT
 public:
-    TCardForm(velarin::TExerciseKind kind, std::span<const TElement> layout, std::span<const TCardOption> options,
+    TCardForm(velarin::TExerciseKind kind, const TWindowLayout& layout, std::span<const TCardOption> options,
               QWidget* parent = nullptr);
 
     TCardShape* Card() const { return Shape1; }

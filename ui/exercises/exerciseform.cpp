@@ -1,7 +1,5 @@
 #include "ui/exercises/exerciseform.h"
 
-#include <system_error>
-
 #include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
@@ -19,40 +17,23 @@
 #include "ui/exercises/cardshape.h"
 #include "ui/exercises/cgauge.h"
 #include "core/chance/chance.h"
+#include "core/exercise/play.h"
+#include "core/exercise/run.h"
 #include "ui/common/chancetext.h"
 #include "ui/common/exercisetable.h"
 #include "ui/common/hidpi.h"
 #include "ui/files/journalfile.h"
+#include "ui/files/play.h"
 #include "ui/exercises/optionkeys.h"
 #include "ui/common/look.h"
 #include "ui/common/messagebox.h"
 #include "ui/common/messages.h"
 #include "ui/exercises/picturebutton.h"
-#include "ui/files/resultsfile.h"
-#include "core/files/privatefolder.h"
 
 namespace {
 const char* const OptionProperty = "option";
 
 const char* const ResourceProperty = "resource";   // of a hidden picture
-
-// Where a test's words go in each window, in the kinds' order: its card count
-// near the window's card number, its result over the place of the option
-// buttons, each on ground the window's own layout leaves free for the longest
-// count and for the result.
-struct TTestPlaces {
-    QPoint Count;
-    QRect Result;
-};
-const TTestPlaces TestPlaces[] = {
-    {{96, 56}, {352, 88, 424, 248}},    // black-and-white cards: above "карта №"; the right half down to the score
-    {{88, 56}, {400, 64, 376, 248}},    // grey-black-white cards: above the card; from the buttons' panel down
-    {{56, 16}, {336, 48, 440, 320}},    // colour cards: above "карта №:"; right of the card down to the score
-    {{80, 32}, {304, 224, 472, 304}},   // digits: above the score; the ring's panel and above it
-    {{416, 512}, {408, 48, 376, 440}},  // figures: under the buttons' panel; the panel's place
-    {{360, 352}, {352, 32, 424, 305}},  // emotions: under the buttons' panel; the panel's place
-};
-static_assert(std::size(TestPlaces) == velarin::ExerciseKindCount, "a place for every exercise");
 
 // A modal box over `window`, named `name` for the tests. The frame may be
 // closed (and the window with it) while the box is up, so neither is assumed
@@ -65,14 +46,15 @@ bool ShowBox(QWidget* window, QMessageBox::Icon icon, const QString& text, const
 }
 }
 
-TExerciseForm::TExerciseForm(velarin::TExerciseKind kind, std::span<const TElement> layout, QWidget* parent)
-    : TChildForm(KindName(kind), QSize(792, 554), parent), FKind(kind)
+TExerciseForm::TExerciseForm(velarin::TExerciseKind kind, const TWindowLayout& layout, QWidget* parent)
+    : TChildForm(KindName(kind), QSize(792, 554), parent), FKind(kind), FPlay(Play()),
+      FRun(FPlay.StartExercise(kind)), FTestPlaces(layout.Test)
 {
     QPalette pal = palette();
     look::SetTextColours(pal, style());
     setPalette(pal);
 
-    Build(layout);
+    Build(layout.Elements);
     Label3 = Element<QLabel>("Label3");
     Label6 = Element<QLabel>("Label6");
     Label4 = Element<QLabel>("Label4");
@@ -105,6 +87,10 @@ TExerciseForm::TExerciseForm(velarin::TExerciseKind kind, std::span<const TEleme
     FSinceLast.start();   // until it is shown
 }
 
+TExerciseForm::~TExerciseForm() = default;
+
+const velarin::TRun* TExerciseForm::Test() const { return FRun->Plan() ? FRun.get() : nullptr; }
+
 void TExerciseForm::showEvent(QShowEvent* event)
 {
     if (!FShown) {
@@ -123,7 +109,8 @@ void TExerciseForm::changeEvent(QEvent* event)
         QPalette pal = palette();
         if (look::SetTextColours(pal, style()))
             setPalette(pal);
-        ColourTestResult();
+        if (FTestPanel)
+            FTestPanel->Recolour();
     }
     TChildForm::changeEvent(event);
 }
@@ -146,27 +133,21 @@ QString TExerciseForm::ScoreText() const
 
 void TExerciseForm::SpeakScore()
 {
-    if (!FTest)
+    if (!FTestPanel)
         Announce(this, ScoreText());
     // Once a test is over its result is the score in full; until then the
     // score (or that it is kept back) and how far the test has come.
-    else if (FTest->Complete())
-        Announce(this, FTestResult->toPlainText());
+    else if (FRun->Complete())
+        Announce(this, TestResult()->toPlainText());
     else
-        Announce(this, ScoreText() + QLatin1Char(' ') + FTestLabel->text() + QLatin1Char('.'));
+        Announce(this, ScoreText() + QLatin1Char(' ') + TestLabel()->text() + QLatin1Char('.'));
 }
 
 QString TExerciseForm::GaugeTip(const velarin::TChance& chance) const
 {
-    if (!FTest)
-        return ChanceTip(tr("Текущее упражнение"), chance, tr("Ответов пока нет."), TChanceWords::FreePlay);
-    // Without feedback the score is kept back until the end. A test is judged
-    // on its planned length only: a verdict before the end would be one more
-    // chance for luck to pass for a gift.
-    const bool kept = !FTest->Plan().Feedback && !FTest->Complete();
-    return ChanceTip(tr("Проверка"), kept ? velarin::TChance{} : chance,
-                     kept ? tr("Счёт будет показан в конце проверки.") : tr("Ответов пока нет."),
-                     FTest->Complete() ? TChanceWords::TestEnd : TChanceWords::TestUnderway);
+    if (FTestPanel)
+        return FTestPanel->GaugeTip(chance);
+    return ChanceTip(tr("Текущее упражнение"), chance, tr("Ответов пока нет."), TChanceWords::FreePlay);
 }
 
 QString TExerciseForm::FaceDownName() { return tr("карта рубашкой вверх"); }
@@ -292,17 +273,18 @@ void TExerciseForm::ShowValue(QLabel* label, int value)
 void TExerciseForm::Answer(int option)
 {
     // A test's result stands in the options' place: no card follows its last.
-    if (FTest && FTest->Complete())
+    if (FRun->Complete() || FRun->Ended())
         return;
     const std::int64_t thinkMs = FSinceLast.restart();
-    velarin::TAnswerResult r;
-    try {
-        r = FTest ? FTest->Answer(option) : velarin::AnswerCard(FKind, option);
-    } catch (const std::system_error&) {
-        OfferToEndTest();   // the card was never drawn: nothing counted
+    const velarin::TRunAnswer answer = FRun->AnswerCard(option, thinkMs);
+    if (answer.NoCard) {
+        // The card was never drawn: nothing counted.
+        if (TTestPanel::OfferToEnd(this) && EndRun())
+            Release();
         return;
     }
-    const bool feedback = !FTest || FTest->Plan().Feedback;
+    const velarin::TAnswerResult& r = answer.Score;
+    const bool feedback = !FTestPanel || FRun->Plan()->Feedback;
     QString words;
     if (feedback) {
         ShowFaceUp(r.Drawn);
@@ -325,32 +307,25 @@ void TExerciseForm::Answer(int option)
             words += QLatin1Char('.');
         words += QLatin1Char(' ') + more;
     };
-    const bool last = FTest && FTest->Complete();
-    if (FTest) {
-        ShowTestCount();
+    const bool last = FRun->Complete();
+    if (FTestPanel) {
+        FTestPanel->ShowCount();
         if (!last)
-            sayNext(tr("Дальше карта %1 из %2.").arg(QString::number(r.Cards + 1), QString::number(FTest->Plan().Length)));
+            sayNext(FTestPanel->NextCardWords());
     }
-    if (!last)
+    if (!last) {
         Announce(this, words);
-
-    // Written before the click is done; the card and the score above do not
-    // depend on it.
-    if (FJournalRun == 0)
-        FJournalRun = FTest ? Journal().BeginTest(FKind, {FTest->Plan().Length, velarin::TCardSource::System,
-                                                          FTest->Plan().Feedback})
-                            : Journal().BeginRun(FKind);
-    TellJournal(Journal().Answer(FJournalRun, option, r.Drawn, thinkMs), false);
-
-    if (!last)
+        TellJournal(answer.Journal, false);
         return;
+    }
+    TellJournal(answer.Journal, false);
     // The last card: the test ends by itself, its result in place of the options.
     if (!feedback)
         ShowScore(r);
-    ShowTestResult();
-    sayNext(FTestResult->toPlainText());
+    FTestPanel->ShowResult(FOptionButtons.first()->parentWidget());
+    sayNext(TestResult()->toPlainText());
     Announce(this, words);
-    EndAndSave(true);
+    EndRun();
 }
 
 void TExerciseForm::ShowScore(const velarin::TAnswerResult& r)
@@ -365,125 +340,11 @@ void TExerciseForm::ShowScore(const velarin::TAnswerResult& r)
 
 void TExerciseForm::StartTest(const velarin::TTestPlan& plan)
 {
-    if (FTest)
+    if (FTestPanel)
         return;   // a window plays one test
-    FTest.emplace(plan);
-    const QString caption = tr("Проверка: %1").arg(KindName(FKind));
-    setWindowTitle(caption);
-    setAccessibleName(caption);
+    FRun = FPlay.StartTest(plan);
+    FTestPanel = new TTestPanel(this, FTestPlaces, *FRun);
     CGauge1->setToolTip(GaugeTip({}));
-
-    const TTestPlaces& places = TestPlaces[static_cast<std::size_t>(FKind)];
-    FTestLabel = new QLabel(this);
-    FTestLabel->setObjectName(QStringLiteral("TestLabel"));
-    FTestLabel->setFont(LabelFont());
-    FTestLabel->move(places.Count);
-    ShowTestCount();
-    FTestLabel->show();
-
-    // Read-only text: it takes the focus, its lines can be read by the caret
-    // and copied, and a screen reader reads it as text.
-    FTestResult = new QTextEdit(this);
-    FTestResult->setObjectName(QStringLiteral("TestResult"));
-    FTestResult->setReadOnly(true);
-    FTestResult->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    FTestResult->setTabChangesFocus(true);
-    FTestResult->setFrameShape(QFrame::NoFrame);
-    FTestResult->setFont(ResultFont());
-    FTestResult->setAccessibleName(tr("Итог проверки"));
-    FTestResult->setGeometry(places.Result);
-    ColourTestResult();
-    FTestResult->hide();
-}
-
-QFont TExerciseForm::ResultFont() { return look::Sans(16, true); }
-
-void TExerciseForm::ColourTestResult()
-{
-    if (!FTestResult)
-        return;
-    // On the window's own ground, in its text colour, as the labels are.
-    QPalette pal = FTestResult->palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        pal.setColor(group, QPalette::Base, palette().color(group, QPalette::Window));
-        pal.setColor(group, QPalette::Text, palette().color(group, QPalette::WindowText));
-    }
-    FTestResult->setPalette(pal);
-}
-
-void TExerciseForm::ShowTestCount()
-{
-    const QString length = QString::number(FTest->Plan().Length);
-    FTestLabel->setText(FTest->Complete()
-                            ? tr("Проверка окончена: %1 из %2").arg(QString::number(FTest->Cards()), length)
-                            : tr("Проверка: карта %1 из %2").arg(QString::number(FTest->Cards() + 1), length));
-    FTestLabel->adjustSize();
-    // Heard with the window's name as the focus enters it, the start's "карта 1 из N" first of all.
-    setAccessibleName(FTest->Complete()
-                          ? windowTitle()
-                          : tr("%1, карта %2 из %3").arg(windowTitle(), QString::number(FTest->Cards() + 1), length));
-}
-
-void TExerciseForm::ShowTestResult()
-{
-    FTestResult->setPlainText(
-        TestResultText(FTest->Hits(), FTest->Cards(), velarin::KindInfo(FKind).Options));
-    FTestResult->show();
-    // The focus goes to the result before the options go, so that it never
-    // passes through another control on the way; the window hands it on there
-    // whenever it is given the focus.
-    FTestResult->setFocus(Qt::OtherFocusReason);
-    setFocusProxy(FTestResult);
-    FOptionButtons.first()->parentWidget()->hide();
-}
-
-QString TExerciseForm::TestResultText(std::int64_t hits, std::int64_t cards, std::int32_t options)
-{
-    const velarin::TTestJudgement j = velarin::JudgeTest(hits, cards, options);
-    const QString n = QString::number(cards);
-    QStringList lines;
-    lines << tr("Итог проверки: верно %1 из %2 (%3).")
-                 .arg(QString::number(hits), n, ShareText(static_cast<double>(hits) / static_cast<double>(cards)));
-    // What guessing gives, said by the counts the verdicts start at: a range
-    // of hits would cover more than its name says and could hold a count the
-    // verdict beside it calls unlikely.
-    const velarin::TNeededHits needed = velarin::NeededHits(cards, options);
-    const QString expected = ExpectedHitsText(j.Chance.Expected);
-    if (needed.At1 == needed.At5)   // one count reaches both levels: the stronger is said
-        lines << tr("Угадывание даёт в среднем %1 из %2; %3 или больше — реже чем в 1 % случаев.")
-                     .arg(expected, n, QString::number(needed.At1));
-    else if (needed.At1 <= cards)
-        lines << tr("Угадывание даёт в среднем %1 из %2; %3 или больше — реже чем в 5 % случаев, %4 или больше — реже "
-                    "чем в 1 %.")
-                     .arg(expected, n, QString::number(needed.At5), QString::number(needed.At1));
-    else if (needed.At5 <= cards)
-        lines << tr("Угадывание даёт в среднем %1 из %2; %3 или больше — реже чем в 5 % случаев.")
-                     .arg(expected, n, QString::number(needed.At5));
-    else
-        lines << tr("Угадывание даёт в среднем %1 из %2.").arg(expected, n);
-    if (j.Chance.Probability)
-        lines << tr("Вероятность наугад угадать %1 или больше из %2:").arg(QString::number(hits), n) + QLatin1Char(' ')
-                     + ProbabilityText(*j.Chance.Probability, j.Chance.Approximate) + QLatin1Char('.');
-    switch (j.Verdict) {
-    case velarin::TTestVerdict::Unlikely1:
-    case velarin::TTestVerdict::Unlikely5:
-        lines << TestVerdict(j.Verdict);
-        break;
-    case velarin::TTestVerdict::LikeGuessing:
-        lines << tr("Так бывает и при угадывании.");
-        break;
-    case velarin::TTestVerdict::BelowGuessing:
-        // Its own figure, the other side's: as few hits or fewer.
-        if (const std::optional<double> fewer = velarin::GuessLowerTail(hits, cards, options))
-            lines << tr("Вероятность наугад угадать %1 или меньше из %2:").arg(QString::number(hits), n) + QLatin1Char(' ')
-                         + ProbabilityText(*fewer, false) + QLatin1Char('.');
-        lines << tr("Меньше, чем обычно даёт угадывание: так мало наугад бывает реже чем в 2,5 % случаев.");
-        break;
-    }
-    // A percent sign or a dash never starts a line of its own ("38 %" wraps whole).
-    return lines.join(QLatin1Char('\n'))
-        .replace(QStringLiteral(" %"), QStringLiteral("\u00A0%"))
-        .replace(QStringLiteral(" —"), QStringLiteral("\u00A0—"));
 }
 
 void TExerciseForm::TellJournal(const velarin::TJournalStatus& status, bool runEnded)
@@ -509,7 +370,7 @@ void TExerciseForm::TellJournal(const velarin::TJournalStatus& status, bool runE
 void TExerciseForm::Timer1Timer()
 {
     Timer1->stop();
-    velarin::EndReveal(FKind);
+    FRun->EndReveal();
     ShowFaceDown();
     CardView()->setAccessibleName(FaceDownName());
 }
@@ -518,14 +379,14 @@ void TExerciseForm::N1Click()
 {
     if (Releasing())
         return;
-    if (FTest && FTest->Complete()) {
+    if (FRun->Complete()) {
         // Saved when its last card was answered.
         Release();
         return;
     }
-    if (FTest && FTest->Cards() > 0 && !ConfirmBreakOff())
+    if (FTestPanel && FRun->Cards() > 0 && !TTestPanel::ConfirmBreakOff(this))
         return;
-    if (EndAndSave(false)) {
+    if (EndRun()) {
         SayWhenGone(SavedWords());
         Release();
     }
@@ -533,10 +394,9 @@ void TExerciseForm::N1Click()
 
 QString TExerciseForm::SavedWords() const
 {
-    const QString file = QFileInfo(QString::fromStdString(ResultsFilePath())).fileName();
-    if (FTest)
-        return FSaved ? tr("Проверка прервана, результаты сохранены в «%1».").arg(file)
-                      : tr("Проверка прервана и записана в дневник.");
+    const QString file = QFileInfo(QString::fromStdString(FPlay.Place().Path)).fileName();
+    if (FTestPanel)
+        return FTestPanel->BrokenOffWords(FSaved, file);
     // A run without a hit is not saved (the usual rule): nothing to confirm.
     return FSaved ? tr("Результаты сохранены в «%1».").arg(file) : QString();
 }
@@ -555,97 +415,40 @@ void TExerciseForm::SayWhenGone(const QString& words)
     connect(this, &QObject::destroyed, frame, [frame, words] { Announce(frame, words); });
 }
 
-bool TExerciseForm::ConfirmBreakOff()
+bool TExerciseForm::EndRun()
 {
-    QPointer<TExerciseForm> self(this);
-    QMessageBox* box = NewMessageBox(QMessageBox::Question,
-                                     tr("Прервать проверку? Она будет записана в дневник как прерванная."),
-                                     QMessageBox::Yes | QMessageBox::No, this, "BreakOffBox");
-    box->setDefaultButton(QMessageBox::No);
-    box->setEscapeButton(QMessageBox::No);
-    const QMessageBox::StandardButton answer = ExecMessageBox(box);
-    return self && answer == QMessageBox::Yes;
+    const velarin::TRunEnding end = FRun->EndExercise();
+    FSaved = end.Saved;
+    return TellEnd(end);
 }
 
-void TExerciseForm::OfferToEndTest()
+bool TExerciseForm::TellEnd(const velarin::TRunEnding& end)
 {
-    QPointer<TExerciseForm> self(this);
-    QMessageBox* box = NewMessageBox(
-        QMessageBox::Warning,
-        tr("Компьютер не дал случайного числа для следующей карты, поэтому проверка не может продолжаться. "
-           "Закончить проверку? Она будет записана в дневник как прерванная."),
-        QMessageBox::Yes | QMessageBox::No, this, "NoRandomBox");
-    box->button(QMessageBox::Yes)->setText(tr("Закончить проверку"));
-    box->button(QMessageBox::No)->setText(tr("Попробовать ещё раз"));
-    box->setDefaultButton(QMessageBox::Yes);
-    box->setEscapeButton(QMessageBox::No);
-    const bool ending = ExecMessageBox(box) == QMessageBox::Yes;
-    if (self && ending && EndAndSave(false))
-        Release();
-}
-
-bool TExerciseForm::EndAndSave(bool completed)
-{
-    const std::string path = ResultsFilePath();
-    // Only a run that will be saved makes the user's data folder. A test's
-    // hits join the kind's counters at its end.
-    const bool toSave = velarin::Counters(FKind).Hits != 0 || (FTest && FTest->Hits() != 0);
-    const int folderError = toSave ? PrepareResultsFolder() : 0;
-    // A folder of another user's, or one others may write to, is not written
-    // to: the run stays in the counters, as after any failed save.
-    const bool sharedFolder = folderError == velarin::FolderNotPrivate;
-    velarin::TEndResult r;
-    velarin::TJournalStatus saving;
-    if (sharedFolder) {
-        if (FTest) {
-            // As its End would, short of the save.
-            const velarin::TExerciseCounters c = velarin::Counters(FKind);
-            velarin::SetCounters(FKind, {velarin::SaturatingAdd(c.Hits, FTest->Hits()),
-                                         velarin::SaturatingAdd(c.Cards, FTest->Cards())});
-        }
-        r.SaveAttempted = true;
-        r.Save.Ok = false;
-    } else {
-        // Should the program stop during the save, the journal says the test
-        // may or may not be in the file.
-        if (FTest && toSave && FJournalRun != 0)
-            saving = Journal().SaveBegins(FJournalRun, completed);
-        r = FTest ? FTest->End(path) : velarin::EndExercise(FKind, path);
-    }
-    // The run's end goes into the journal at once, whatever the boxes below
-    // meet (the frame may be closed while one is up).
-    velarin::TJournalStatus journal;
-    const bool saved = r.SaveAttempted && r.Save.Ok;
-    FSaved = saved;
-    if (FJournalRun != 0)
-        journal = FTest ? Journal().EndTest(FJournalRun, saved, completed) : Journal().EndRun(FJournalRun, saved);
-    if (journal.DamagedAs.empty())
-        journal.DamagedAs = saving.DamagedAs;   // set aside by the first of the two writes
-    if (r.SaveAttempted && !r.Save.Ok && folderError != 0)
-        r.Save.Error = folderError;   // why the folder is missing, not that it is
+    const std::string& path = FPlay.Place().Path;
     // A save that replaced the file is a save, its run counted and gone from
     // the counters, even when the system did not confirm it reached the disk;
     // that doubt is told in the box that tells of failures.
-    const bool unconfirmed = r.SaveAttempted && r.Save.Ok && !r.Save.UnsyncedFolder.empty();
-    if (sharedFolder) {
+    const bool unconfirmed = end.Saved && !end.Save.UnsyncedFolder.empty();
+    if (end.SharedFolder) {
         if (!FFolderTold) {
             FFolderTold = true;
             if (!ShowBox(this, QMessageBox::Warning, SharedFolderText(path.substr(0, path.rfind('/'))),
                          "FolderErrorBox"))
                 return false;
         }
-    } else if ((r.SaveAttempted && !r.Save.Ok) || unconfirmed) {
+    } else if ((end.SaveAttempted && !end.Save.Ok) || unconfirmed) {
         if (!ShowBox(this, QMessageBox::Warning,
-                     unconfirmed ? UnconfirmedSaveText(path, r.Save) : SaveFailedText(path, r.Save), "SaveErrorBox"))
+                     unconfirmed ? UnconfirmedSaveText(path, end.Save) : SaveFailedText(path, end.Save),
+                     "SaveErrorBox"))
             return false;
     }
     // Told once: the save just made leaves a file that reads whole again.
-    if (r.SaveAttempted && !r.Save.KeptAs.empty()
-        && !ShowBox(this, QMessageBox::Information, KeptFileText(r.Save.KeptAs), "KeptFileBox"))
+    if (end.SaveAttempted && !end.Save.KeptAs.empty()
+        && !ShowBox(this, QMessageBox::Information, KeptFileText(end.Save.KeptAs), "KeptFileBox"))
         return false;
-    if (FJournalRun != 0) {
+    if (end.InJournal) {
         QPointer<TExerciseForm> self(this);
-        TellJournal(journal, true);
+        TellJournal(end.Journal, true);
         if (!self)
             return false;
     }

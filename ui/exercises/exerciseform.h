@@ -2,13 +2,17 @@
 // What the six exercise windows share: the score display (Label2/Label3 card
 // number, Label5/Label6 wrong answers, Label1/Label4 correct answers, the gauge
 // CGauge1), the one-shot reveal timer Timer1, the single menu item N1
-// "Завершение упражнения", and the answer / reveal / end cycle of the core.
+// "Завершение упражнения". The window is a view of its run (core/exercise/run.h):
+// it builds its widgets from its layout table, forwards each click to the
+// run's AnswerCard and N1 to its EndExercise, shows what they return (the
+// card, the score, a box for whatever went wrong), and times the reveal.
 //
 // How a window plugs in:
-//  1. Derive from TExerciseForm and pass the kind and the layout (the caption
-//     is the kind's name in ui/common/exercisetable.h):
-//     a table of TElement rows (kind of element, object name, parent's object
-//     name, position, size, text, option index). Rows are built in order, so a
+//  1. Derive from TExerciseForm and pass the kind and its TWindowLayout (the
+//     caption is the kind's name in ui/common/exercisetable.h): a table of
+//     TElement rows (kind of element, object name, parent's object name,
+//     position, size, text, option index) and the places of a test's words
+//     (TTestPlaces, ui/exercises/testpanel.h). Rows are built in order, so a
 //     parent comes before its children and a later sibling lies on top of an
 //     earlier one. The table must contain the score elements: Label3, Label6,
 //     Label4 as TElementKind::Value and CGauge1 as TElementKind::Gauge (their
@@ -28,14 +32,14 @@
 //  5. Override CardView() with the widget that is the card: a screen reader
 //     finds it named "карта рубашкой вверх" face down and "карта: <option>"
 //     face up, <option> being the name of the option's button.
-// The base runs the rest: Answer() → velarin::AnswerCard → ShowFaceUp, the
+// The base runs the rest: Answer() → the run's AnswerCard → ShowFaceUp, the
 // labels, the gauge, Timer1 (started, never restarted while running);
-// Timer1Timer → velarin::EndReveal → ShowFaceDown; N1Click →
-// velarin::EndExercise → a message box when the save failed (or was not
-// confirmed on the disk; the words are ui/common/messages.h's) → Release().
+// Timer1Timer → the run's EndReveal → ShowFaceDown; N1Click → the run's
+// EndExercise → a message box when the save failed (or was not confirmed
+// on the disk; the words are ui/common/messages.h's) → Release().
 //
-// A test (StartTest, before the window is shown) runs in the same window:
-// Answer() → TTestRun::Answer, with a label "Проверка: карта k из N"; with
+// A test (StartTest, before the window is shown) runs in the same window as
+// a test's run, its words in a TTestPanel: "Проверка: карта k из N"; with
 // the plan's feedback off no card turns and the score stays empty until the
 // end. The N-th answer ends the test at once (saved as N1 saves), and its
 // result, judged against guessing, takes the option buttons' place until N1
@@ -48,9 +52,13 @@
 #include <optional>
 #include <span>
 
-#include "ui/common/childform.h"
+#include <memory>
+
 #include "core/exercise/exercise.h"
+#include "core/exercise/run.h"
 #include "core/journal/journal.h"
+#include "ui/common/childform.h"
+#include "ui/exercises/testpanel.h"
 
 class QLabel;
 class QTextEdit;
@@ -58,6 +66,9 @@ class QTimer;
 class TCGauge;
 namespace velarin {
 struct TChance;
+struct TRunEnding;
+class TPlay;
+class TRun;
 }
 
 enum class TElementKind {
@@ -83,11 +94,18 @@ struct TElement {
     const char* Spoken = nullptr;  // UTF-8 accessible name of a button that shows a picture
 };
 
+// A window's whole layout: its elements, and where a test's words go.
+struct TWindowLayout {
+    std::span<const TElement> Elements;
+    TTestPlaces Test;
+};
+
 class TExerciseForm : public TChildForm
 {
     Q_OBJECT
 public:
-    TExerciseForm(velarin::TExerciseKind kind, std::span<const TElement> layout, QWidget* parent = nullptr);
+    TExerciseForm(velarin::TExerciseKind kind, const TWindowLayout& layout, QWidget* parent = nullptr);
+    ~TExerciseForm() override;
 
     velarin::TExerciseKind Kind() const { return FKind; }
     QTimer* Timer() const { return Timer1; }
@@ -111,16 +129,14 @@ public:
     // the plan's length, its cards from the system's random source, and its
     // end by itself after the last card.
     void StartTest(const velarin::TTestPlan& plan);
-    // The test this window plays, if it is one.
-    const velarin::TTestRun* Test() const { return FTest ? &*FTest : nullptr; }
+    // The run this window shows.
+    const velarin::TRun& Run() const { return *FRun; }
+    // The test this window plays, if it is one; null for an exercise.
+    const velarin::TRun* Test() const;
     // Its card count ("Проверка: карта k из N") and, once its last card is
     // answered, its result; null for an exercise.
-    QLabel* TestLabel() const { return FTestLabel; }
-    QTextEdit* TestResult() const { return FTestResult; }
-    // The result of `hits` of a test of `cards` cards of `options` options,
-    // against guessing: hits, the guessing average and 95 % range, the
-    // probability of as many by guessing, and a verdict in plain words.
-    static QString TestResultText(std::int64_t hits, std::int64_t cards, std::int32_t options);
+    QLabel* TestLabel() const { return FTestPanel ? FTestPanel->Label() : nullptr; }
+    QTextEdit* TestResult() const { return FTestPanel ? FTestPanel->Result() : nullptr; }
 
     // The look every window's texts share.
     static QFont LabelFont();
@@ -171,35 +187,24 @@ private:
     // One word per window about the journal at most; `runEnded` when the
     // window is about to go, so the box must be answered first.
     void TellJournal(const velarin::TJournalStatus& status, bool runEnded);
-    // The run's end as N1 makes it: merged into "Rezult.rzt" by the usual
-    // rule, the journal told (a test `completed` or broken off), and a box
-    // for whatever went wrong. False when the window went while a box was up.
-    bool EndAndSave(bool completed);
-    // A test's last card answered: the result in place of the options.
-    void ShowTestResult();
-    // "Проверка: карта k из N", or that the test is over.
-    void ShowTestCount();
-    // Whether N1 may break the test off; asked only once a card was answered.
-    // False also when the window went while the question was up.
-    bool ConfirmBreakOff();
-    // The system gave no random number for a test's card: the player may end
-    // the test (broken off, saved by the usual rule) or try the card again.
-    void OfferToEndTest();
+    // The run ended as N1 ends it, and a box for whatever went wrong. False
+    // when the window went while a box was up.
+    bool EndRun();
+    // The boxes after the run's end; false when the window went meanwhile.
+    bool TellEnd(const velarin::TRunEnding& end);
     // What N1's end saved, in one sentence for a screen reader ("Результаты
     // сохранены в «Rezult.rzt»."); empty when there is nothing to confirm.
     QString SavedWords() const;
     // Speaks `words` once this window has gone and the frame has the focus.
     void SayWhenGone(const QString& words);
-    // The result's colours: the window's text on the window's ground.
-    void ColourTestResult();
     // The labels and the gauge after answer `r`.
     void ShowScore(const velarin::TAnswerResult& r);
-    // The gauge's tooltip: the run in progress against guessing (for a test
-    // without feedback, nothing before its end).
+    // The gauge's tooltip: the run in progress against guessing.
     QString GaugeTip(const velarin::TChance& chance) const;
-    static QFont ResultFont();
 
     velarin::TExerciseKind FKind;
+    velarin::TPlay& FPlay;
+    std::unique_ptr<velarin::TRun> FRun;
     QLabel* Label3 = nullptr;
     QLabel* Label6 = nullptr;
     QLabel* Label4 = nullptr;
@@ -207,8 +212,8 @@ private:
     QTimer* Timer1 = nullptr;
     QAction* N1 = nullptr;
     QList<QAbstractButton*> FOptionButtons;
-    // This window's run in the journal; none until its first answer.
-    velarin::TJournal::TRunId FJournalRun = 0;
+    TTestPlaces FTestPlaces;
+    TTestPanel* FTestPanel = nullptr;
     bool FJournalTold = false;
     // Told that the results' folder is not the user's own (SharedFolderText).
     bool FFolderTold = false;
@@ -217,7 +222,4 @@ private:
     // Since the window was shown or the last answer: the user's thinking time.
     QElapsedTimer FSinceLast;
     bool FShown = false;
-    std::optional<velarin::TTestRun> FTest;
-    QLabel* FTestLabel = nullptr;
-    QTextEdit* FTestResult = nullptr;
 };

@@ -45,6 +45,9 @@ const TElement Layout[] = {
     {K::TextButton, "BitBtn10", "Panel1", 180, 112, 75, 40, "0", 9, DigitFont},
 };
 
+// A test's count, then its result: above the score; the ring's panel and above it.
+const TWindowLayout WindowLayout{Layout, {{80, 32}, {304, 224, 472, 304}}};
+
 // The focused digit button shows a dotted rectangle inside its edge, whether
 // the focus came by mouse or keyboard, instead of the style's own marking.
 class TDottedFocusStyle : public QProxyStyle
@@ -82,7 +85,7 @@ QStyle* DottedFocusStyle()
 } // namespace
 
 TFormCifra::TFormCifra(QWidget* parent)
-    : TExerciseForm(velarin::ekDigits, Layout, parent)
+    : TExerciseForm(velarin::ekDigits, WindowLayout, parent)
 {
     setObjectName(QStringLiteral("FormCifra"));
     Panel2 = Element<TCaptionPanel>("Panel2");

@@ -29,6 +29,9 @@ const TElement Layout[] = {
     {K::Gauge, "CGauge1", nullptr, 488, 416, 100, 100},
 };
 
+// A test's count, then its result: above "карта №:"; right of the card down to the score.
+const TWindowLayout WindowLayout{Layout, {{56, 16}, {336, 48, 440, 320}}};
+
 const TCardOption Options[] = {
     {QColor(255, 255, 255)},
     {QColor(0, 0, 0)},
@@ -42,7 +45,7 @@ const TCardOption Options[] = {
 } // namespace
 
 TFormCveta::TFormCveta(QWidget* parent)
-    : TCardForm(velarin::ekColours, Layout, Options, parent)
+    : TCardForm(velarin::ekColours, WindowLayout, Options, parent)
 {
     setObjectName(QStringLiteral("FormCveta"));
     WireOptions(&TFormCveta::ButtonBlueClick);

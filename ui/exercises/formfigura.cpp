@@ -33,10 +33,13 @@ const TElement Layout[] = {
     {K::Value, "Label4", nullptr, 304, 440},
     {K::Gauge, "CGauge1", nullptr, 160, 440, 100, 100},
 };
+
+// A test's count, then its result: under the buttons' panel; the panel's place.
+const TWindowLayout WindowLayout{Layout, {{416, 512}, {408, 48, 376, 440}}};
 } // namespace
 
 TFormFigura::TFormFigura(QWidget* parent)
-    : TPictureForm(velarin::ekFigures, Layout, parent)
+    : TPictureForm(velarin::ekFigures, WindowLayout, parent)
 {
     setObjectName(QStringLiteral("FormFigura"));
     WireOptions(&TFormFigura::SpeedButtonsClick);

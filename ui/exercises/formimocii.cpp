@@ -59,10 +59,13 @@ const TElement Layout[] = {
     {K::Value, "Label4", nullptr, 680, 440},
     {K::Gauge, "CGauge1", nullptr, 504, 424, 100, 100},
 };
+
+// A test's count, then its result: under the buttons' panel; the panel's place.
+const TWindowLayout WindowLayout{Layout, {{360, 352}, {352, 32, 424, 305}}};
 } // namespace
 
 TFormImocii::TFormImocii(QWidget* parent)
-    : TPictureForm(velarin::ekEmotions, Layout, parent)
+    : TPictureForm(velarin::ekEmotions, WindowLayout, parent)
 {
     setObjectName(QStringLiteral("FormImocii"));
     WireOptions(&TFormImocii::SpeedButtonsClick);

@@ -22,6 +22,9 @@ const TElement Layout[] = {
     {K::Gauge, "CGauge1", nullptr, 472, 376, 100, 100},
 };
 
+// A test's count, then its result: above the card; from the buttons' panel down.
+const TWindowLayout WindowLayout{Layout, {{88, 56}, {400, 64, 376, 248}}};
+
 const TCardOption Options[] = {
     {QColor(255, 255, 255)},
     {QColor(0, 0, 0)},
@@ -30,7 +33,7 @@ const TCardOption Options[] = {
 } // namespace
 
 TFormSerajaCarta::TFormSerajaCarta(QWidget* parent)
-    : TCardForm(velarin::ekGreyBlackWhite, Layout, Options, parent)
+    : TCardForm(velarin::ekGreyBlackWhite, WindowLayout, Options, parent)
 {
     setObjectName(QStringLiteral("FormSerajaCarta"));
     WireOptions(&TFormSerajaCarta::SpeedButton);

@@ -21,6 +21,9 @@ const TElement Layout[] = {
     {K::Gauge, "CGauge1", nullptr, 464, 392, 100, 100},
 };
 
+// A test's count, then its result: above "карта №"; the right half down to the score.
+const TWindowLayout WindowLayout{Layout, {{96, 56}, {352, 88, 424, 248}}};
+
 const TCardOption Options[] = {
     {QColor(255, 255, 255)},
     {QColor(0, 0, 0)},
@@ -28,7 +31,7 @@ const TCardOption Options[] = {
 } // namespace
 
 TFormTemplate::TFormTemplate(QWidget* parent)
-    : TCardForm(velarin::ekBlackWhite, Layout, Options, parent)
+    : TCardForm(velarin::ekBlackWhite, WindowLayout, Options, parent)
 {
     setObjectName(QStringLiteral("FormTemplate"));
     WireOptions(&TFormTemplate::SpeedButtons);

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-TPictureForm::TPictureForm(velarin::TExerciseKind kind, std::span<const TElement> layout, QWidget* parent)
+TPictureForm::TPictureForm(velarin::TExerciseKind kind, const TWindowLayout& layout, QWidget* parent)
     : TExerciseForm(kind, layout, parent)
 {
     const int count = velarin::KindInfo(kind).Options;

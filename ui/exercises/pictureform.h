@@ -11,7 +11,7 @@ class TPictureForm : public TExerciseForm
 {
     Q_OBJECT
 public:
-    TPictureForm(velarin::TExerciseKind kind, std::span<const TElement> layout, QWidget* parent = nullptr);
+    TPictureForm(velarin::TExerciseKind kind, const TWindowLayout& layout, QWidget* parent = nullptr);
 
     // Image1 … ImageN in option order.
     const QList<QLabel*>& Pictures() const { return FPictures; }

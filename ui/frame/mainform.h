@@ -27,6 +27,7 @@
 
 #include "core/cards/kinds.h"
 #include "core/exercise/exercise.h"
+#include "ui/files/play.h"
 
 class QAction;
 class QMdiArea;
@@ -87,6 +88,9 @@ private:
     void ChildDestroyed(QObject* child);
     void SubWindowActivated(QMdiSubWindow* window);
 
+    // What the windows share for the frame's life: each exercise's counters,
+    // the results place and the journal writer.
+    TFramePlay FPlay;
     QMdiArea* FClient = nullptr;
     QList<QAction*> FFrameItems;                 // the bar's own items, in order
     // Children whose item holds the bar, oldest first. The child is kept only
