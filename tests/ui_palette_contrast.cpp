@@ -193,8 +193,8 @@ class TestPaletteContrast : public QObject
     TExerciseForm* Open(const TWindowCase& c)
     {
         velarin::SeedCardsFrom(1'000'000);
-        Play().SetCounters(c.Kind, {40, 122});
         FFrame = velarin::uitesting::ShowFrame();
+        Play().SetCounters(c.Kind, {40, 122});
         auto* w = static_cast<TExerciseForm*>(c.Open());
         FFrame->ShowChild(w);
         w->Answer(velarin::uitesting::NextDraw(velarin::KindInfo(c.Kind).Options));

@@ -336,8 +336,8 @@ private Q_SLOTS:
         // A run whose save failed earlier waits in the counters; the test's
         // end merges it with the test's own, so something is saved whatever
         // the cards.
-        Play().SetCounters(velarin::ekColours, {1, 1});
         QPointer<TExerciseForm> w = Open(velarin::ekColours, Length, true);
+        Play().SetCounters(velarin::ekColours, {1, 1});
         PlayToTheEnd(w);
         const int hits = w->Test()->Hits();
         const QByteArray saved = ReadAll(FDir.Results());
@@ -488,8 +488,8 @@ private Q_SLOTS:
     // inside the save, at the moments before and after its rename.
     void a_tests_end_is_in_the_journal_before_its_save()
     {
-        Play().SetCounters(velarin::ekDigits, {1, 2});   // saved whatever the test's own hits
         QPointer<TExerciseForm> w = Open(velarin::ekDigits, Length, true);
+        Play().SetCounters(velarin::ekDigits, {1, 2});   // saved whatever the test's own hits
         QStringList seen;
         velarin::SetRenameHookForTests([&](bool renamed) {
             const std::optional<velarin::TJournalRun> run = OnlyRun();
@@ -526,8 +526,8 @@ private Q_SLOTS:
     {
         QFETCH(int, hits);
         QFETCH(QString, said);
-        Play().SetCounters(velarin::ekColours, {hits, 3});
         FFrame = ShowFrame();
+        Play().SetCounters(velarin::ekColours, {hits, 3});
         QPointer<TExerciseForm> w = static_cast<TExerciseForm*>(ExerciseRow(velarin::ekColours).Open());
         FFrame->ShowChild(w);
         QCoreApplication::processEvents();
@@ -544,8 +544,8 @@ private Q_SLOTS:
     // and a hitless run waiting in the counters waits on.
     void ending_before_the_first_answer_just_closes()
     {
-        Play().SetCounters(velarin::ekColours, {0, 3});
         QPointer<TExerciseForm> w = Open(velarin::ekColours, Length, false);
+        Play().SetCounters(velarin::ekColours, {0, 3});
         const QString box = OnTheBox([&] { w->MenuItem()->trigger(); }, [](QMessageBox* b) { b->reject(); });
         QCOMPARE(box, QString());
         QVERIFY(w->Releasing());
@@ -571,7 +571,6 @@ private Q_SLOTS:
         });
         SetResultsFilePath((folder + QStringLiteral("/Rezult.rzt")).toStdString(), true);
         ResetJournal();
-        Play().SetCounters(velarin::ekDigits, {1, 1});
         QStringList told;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&told] {
@@ -583,6 +582,7 @@ private Q_SLOTS:
         poll.start(20);
 
         QPointer<TExerciseForm> w = Open(velarin::ekDigits, Length, true);
+        Play().SetCounters(velarin::ekDigits, {1, 1});
         PlayToTheEnd(w);
         QCoreApplication::processEvents();
         const int hits = w->Test()->Hits();
