@@ -41,13 +41,6 @@ std::string ResultsFilePath()
 
 bool ResultsFolderMustBePrivate() { return OverridePath.empty() ? !Decided().BesideExecutable : OverrideIsDataFolder; }
 
-int PrepareResultsFolder()
-{
-    if (!ResultsFolderMustBePrivate())
-        return 0;
-    return velarin::CreatePrivateFolderFor(ResultsFilePath());
-}
-
 void SetResultsFilePath(const std::string& path, bool dataFolder)
 {
     OverridePath = path;

@@ -10,11 +10,6 @@
 void DecideResultsFile();
 // The full path of the results file.
 std::string ResultsFilePath();
-// Before a save: creates the user's data folder (mode 0700) when the file goes
-// there. 0, the errno of the folder that could not be made, or
-// velarin::FolderNotPrivate for a data folder that is another user's or
-// that others may write to (nothing may be written there).
-int PrepareResultsFolder();
 // Whether the results' folder must be the user's own, writable by no one else:
 // the user's data folder. Beside the executable the place was chosen by rules
 // of its own.
