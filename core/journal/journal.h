@@ -138,7 +138,11 @@ struct TJournalClosing {
 // (or on Flush), not at every answer. Before each write the writer makes sure
 // the file it has open is still the one at the path (another copy may have
 // set it aside or replaced it); when the file it writes to changes, a run
-// still open goes on as a new row there, its answers numbered from 1.
+// still open goes on as a new row there, its answers numbered from 1 —
+// unless that file holds a row the run wrote (a copy of the journal renamed
+// over it, a file it wrote before put back): a run's rows are known by their
+// kind, started_ms, start_ms and pid, and it goes on in its own row, its
+// answers numbered as that row numbers them, so that it stays one run.
 class TJournal {
 public:
     using TRunId = int;

@@ -5,6 +5,7 @@
 #include "core/journal/journalwriter.h"
 
 #include <cerrno>
+#include <tuple>
 #include <utility>
 
 namespace velarin {
@@ -102,6 +103,8 @@ void TJournal::TImpl::StartWriting(TSqliteDb&& db)
     UpdateEnd.emplace(*Db, "UPDATE runs SET ended_ms = ?, saved = ?, completed = ? WHERE id = ?");
     CountTest.emplace(*Db, "INSERT INTO meta(key, value) VALUES (?, '1') "
                            "ON CONFLICT(key) DO UPDATE SET value = CAST(value AS INTEGER) + 1");
+    FindRow.emplace(*Db, "SELECT id, coalesce(continued, 0) FROM runs "
+                         "WHERE kind = ? AND start_ms = ? AND pid = ? AND started_ms = ? ORDER BY id DESC LIMIT 1");
     WriteTransaction.emplace(*Db, "BEGIN IMMEDIATE");
 }
 
@@ -210,12 +213,31 @@ TJournalStatus TJournal::TImpl::Write(int waitMs)
     return *failed;
 }
 
+std::pair<std::int64_t, std::int32_t> TJournal::TImpl::OwnRow(const TRunState& run)
+{
+    // Its latest row first: where it went on last.
+    for (auto start = run.RowStarts.rbegin(); start != run.RowStarts.rend(); ++start) {
+        FindRow->Reset();
+        FindRow->Bind(1, static_cast<std::int64_t>(run.Kind));
+        FindRow->Bind(2, StartMs);
+        FindRow->Bind(3, Pid);
+        FindRow->Bind(4, *start);
+        const bool there = FindRow->Step();
+        const std::pair<std::int64_t, std::int32_t> row {there ? FindRow->Int64(0) : 0, there ? FindRow->Int(1) : 0};
+        FindRow->Reset();
+        if (there)
+            return row;
+    }
+    return {0, 0};
+}
+
 // One transaction of everything waiting; its failure, if any.
 std::optional<TJournalStatus> TJournal::TImpl::WriteWaiting(int waitMs, const std::string& path)
 {
     sqlite3* handle = Db->Handle();
     Db->SetBusyTimeout(waitMs);
-    std::map<TRunId, std::int64_t> inserted;
+    std::map<TRunId, std::int64_t> inserted;   // the rows begun, by their first answer
+    std::map<TRunId, std::pair<std::int64_t, std::int32_t>> found;   // the rows written to: id, continued
     // A write that must reach the disk before it returns; back to NORMAL
     // however it ends (failing to switch costs only speed).
     const bool sync = std::exchange(SyncNext, false);
@@ -231,6 +253,16 @@ std::optional<TJournalStatus> TJournal::TImpl::WriteWaiting(int waitMs, const st
         TSqliteTransaction transaction(*WriteTransaction);
         for (auto& [id, run] : Runs) {
             std::int64_t dbId = run.DbId;
+            std::int32_t elsewhere = run.Elsewhere;
+            // In a file new to it, the run looks for a row of its own first.
+            if (dbId == 0 && !run.RowStarts.empty() && (!run.Waiting.empty() || run.EndWaiting)) {
+                const auto [own, continued] = OwnRow(run);
+                if (own != 0) {
+                    dbId = own;
+                    elsewhere = continued;
+                    found[id] = {own, continued};
+                }
+            }
             if (dbId == 0 && !run.Waiting.empty()) {
                 InsertRun->Bind(1, static_cast<std::int64_t>(run.Kind));
                 // Its first answer in this file.
@@ -253,6 +285,7 @@ std::optional<TJournalStatus> TJournal::TImpl::WriteWaiting(int waitMs, const st
                 InsertRun->Exec();
                 dbId = Db->LastInsertRowid();
                 inserted[id] = dbId;
+                found[id] = {dbId, run.Elsewhere};
                 // A test begun here is counted with its row: should the row
                 // be deleted, the count still says it was begun.
                 if (run.Test && run.Elsewhere == 0) {
@@ -263,7 +296,7 @@ std::optional<TJournalStatus> TJournal::TImpl::WriteWaiting(int waitMs, const st
             }
             for (const TAnswerRow& a : run.Waiting) {
                 InsertAnswer->Bind(1, dbId);
-                InsertAnswer->Bind(2, std::int64_t{a.Number - run.Elsewhere});
+                InsertAnswer->Bind(2, std::int64_t{a.Number - elsewhere});
                 InsertAnswer->Bind(3, a.AtMs);
                 InsertAnswer->Bind(4, std::int64_t{a.Chosen});
                 InsertAnswer->Bind(5, std::int64_t{a.Drawn});
@@ -293,8 +326,10 @@ std::optional<TJournalStatus> TJournal::TImpl::WriteWaiting(int waitMs, const st
     // Written: what was waiting is gone from memory, and ended runs with it.
     for (auto it = Runs.begin(); it != Runs.end();) {
         TRunState& run = it->second;
-        if (const auto found = inserted.find(it->first); found != inserted.end())
-            run.DbId = found->second;
+        if (const auto row = found.find(it->first); row != found.end())
+            std::tie(run.DbId, run.Elsewhere) = row->second;
+        if (inserted.contains(it->first))
+            run.RowStarts.push_back(run.Waiting.front().AtMs);
         run.Waiting.clear();
         run.EndWaiting = false;
         it = run.Ended ? Runs.erase(it) : std::next(it);

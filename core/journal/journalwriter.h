@@ -31,8 +31,14 @@ struct TRunState {
     std::int64_t DbId = 0;          // 0 until its row is written
     std::int32_t Answers = 0;       // numbered so far
     // Answers written into an earlier file than the one open: in this one the
-    // run is a row of its own, its answers numbered from 1 again.
+    // run is a row of its own, its answers numbered from 1 again. In a row of
+    // its own that it finds again (RowStarts), that row's continued.
     std::int32_t Elsewhere = 0;
+    // The started_ms of every row it has inserted: with the kind and this
+    // start's start_ms and pid, its rows. A file that comes back (a copy of
+    // itself renamed over the journal, one written before put back) holds
+    // one of them, and the run goes on in it instead of beside it.
+    std::vector<std::int64_t> RowStarts;
     std::vector<TAnswerRow> Waiting;
     bool EndWaiting = false;
     std::int64_t EndedMs = 0;
@@ -51,7 +57,7 @@ struct TJournal::TImpl {
     std::string Path;
     TJournalOptions Options;
     std::optional<TSqliteDb> Db;
-    std::optional<TSqliteStatement> InsertRun, InsertAnswer, UpdateEnd, CountTest;
+    std::optional<TSqliteStatement> InsertRun, InsertAnswer, UpdateEnd, CountTest, FindRow;
     std::optional<TSqliteTransaction::TPrepared> WriteTransaction;
     std::map<TRunId, TRunState> Runs;
     TRunId NextRun = 1;
@@ -75,6 +81,8 @@ struct TJournal::TImpl {
     TJournalStatus Settle(TJournalStatus status);
     TJournalStatus Write(int waitMs);
     std::optional<TJournalStatus> WriteWaiting(int waitMs, const std::string& path);
+    // The run's own row in the file open, its id and continued, or 0.
+    std::pair<std::int64_t, std::int32_t> OwnRow(const TRunState& run);
     // The next write reaches the disk before it returns (synchronous FULL).
     bool SyncNext = false;
     bool StillAtPath() const
@@ -103,6 +111,7 @@ struct TJournal::TImpl {
         InsertAnswer.reset();
         UpdateEnd.reset();
         CountTest.reset();
+        FindRow.reset();
         Db.reset();
     }
 };
