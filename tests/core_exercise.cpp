@@ -402,7 +402,7 @@ TEST_F(ExerciseRun, AKillAtAnyMomentOfATestsEndLeavesTheJournalAndTheFileAgreein
                 if ((c.At == BeforeRename && !renamed) || (c.At == AfterRename && renamed))
                     kill();
             });
-            journal.SaveBegins(run, c.Complete);
+            journal.SaveBegins(run, c.Complete, {});
             const TEndResult end = test.End(results);
             journal.EndTest(run, end.SaveAttempted && end.Save.Ok, c.Complete);
             kill();

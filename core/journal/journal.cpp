@@ -96,12 +96,13 @@ TJournalStatus TJournal::EndTest(TRunId run, bool saved, bool completed, std::in
     state.EndedMs = endedMs;
     state.Saved = saved;
     state.SaveUnderway = false;
+    state.SaveChange.clear();
     if (state.Test)
         state.Completed = completed;
     return Impl->Write(Impl->Options.EndWaitMs);
 }
 
-TJournalStatus TJournal::SaveBegins(TRunId run, bool completed, std::int64_t endedMs)
+TJournalStatus TJournal::SaveBegins(TRunId run, bool completed, const TResultsChange& change, std::int64_t endedMs)
 {
     const auto found = Impl->Runs.find(run);
     if (found == Impl->Runs.end() || found->second.Ended)
@@ -114,6 +115,9 @@ TJournalStatus TJournal::SaveBegins(TRunId run, bool completed, std::int64_t end
     if (state.Test)
         state.Completed = completed;
     state.SaveUnderway = true;
+    state.SaveChange = change.Before == change.After
+                           ? std::string()
+                           : FormatResults(change.Before) + "\n" + FormatResults(change.After);
     // On the disk before "Rezult.rzt" is replaced, as the rename will be.
     Impl->SyncNext = true;
     TJournalStatus status = Impl->Write(Impl->Options.EndWaitMs);

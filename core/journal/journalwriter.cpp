@@ -105,6 +105,8 @@ void TJournal::TImpl::StartWriting(TSqliteDb&& db)
                            "ON CONFLICT(key) DO UPDATE SET value = CAST(value AS INTEGER) + 1");
     FindRow.emplace(*Db, "SELECT id, coalesce(continued, 0) FROM runs "
                          "WHERE kind = ? AND start_ms = ? AND pid = ? AND started_ms = ? ORDER BY id DESC LIMIT 1");
+    PutSave.emplace(*Db, "INSERT OR REPLACE INTO meta(key, value) VALUES (?, ?)");
+    DropSave.emplace(*Db, "DELETE FROM meta WHERE key = ?");
     WriteTransaction.emplace(*Db, "BEGIN IMMEDIATE");
 }
 
@@ -312,6 +314,17 @@ std::optional<TJournalStatus> TJournal::TImpl::WriteWaiting(int waitMs, const st
                     UpdateEnd->BindNull(3);
                 UpdateEnd->Bind(4, dbId);
                 UpdateEnd->Exec();
+                // The save's change beside its end while it is under way;
+                // gone with the end that says how it went.
+                const std::string key = SaveUnderwayKey + std::to_string(dbId);
+                if (run.SaveUnderway && !run.SaveChange.empty()) {
+                    PutSave->Bind(1, key);
+                    PutSave->Bind(2, run.SaveChange);
+                    PutSave->Exec();
+                } else {
+                    DropSave->Bind(1, key);
+                    DropSave->Exec();
+                }
             }
         }
         transaction.Commit();

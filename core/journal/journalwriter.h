@@ -46,6 +46,9 @@ struct TRunState {
     // "Rezult.rzt" is being written with it (saved 2) until EndTest says how
     // that went: a run left so had its program stop during the save.
     bool SaveUnderway = false;
+    // With SaveUnderway: the change the save makes, as SaveUnderwayKey's
+    // value; empty when it tells nothing.
+    std::string SaveChange;
     bool Ended = false;
 };
 
@@ -57,7 +60,7 @@ struct TJournal::TImpl {
     std::string Path;
     TJournalOptions Options;
     std::optional<TSqliteDb> Db;
-    std::optional<TSqliteStatement> InsertRun, InsertAnswer, UpdateEnd, CountTest, FindRow;
+    std::optional<TSqliteStatement> InsertRun, InsertAnswer, UpdateEnd, CountTest, FindRow, PutSave, DropSave;
     std::optional<TSqliteTransaction::TPrepared> WriteTransaction;
     std::map<TRunId, TRunState> Runs;
     TRunId NextRun = 1;
@@ -112,6 +115,8 @@ struct TJournal::TImpl {
         UpdateEnd.reset();
         CountTest.reset();
         FindRow.reset();
+        PutSave.reset();
+        DropSave.reset();
         Db.reset();
     }
 };

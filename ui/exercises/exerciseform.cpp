@@ -609,7 +609,7 @@ bool TExerciseForm::EndAndSave(bool completed)
         // Should the program stop during the save, the journal says the test
         // may or may not be in the file.
         if (FTest && toSave && FJournalRun != 0)
-            saving = Journal().SaveBegins(FJournalRun, completed);
+            saving = Journal().SaveBegins(FJournalRun, completed, {});
         r = FTest ? FTest->End(path) : velarin::EndExercise(FKind, path);
     }
     // The run's end goes into the journal at once, whatever the boxes below
