@@ -600,7 +600,9 @@ TEST(ReadJournal, TellsASaveUnderwayFromTheResultsFile)
         const std::string results = dir.File(), path = dir.File(JournalFileName);
         testing::WriteFile(results, FormatResults(before));
         {
-            TJournal journal(path, {.ResultsPath = results});
+            TJournalOptions options;
+            options.ResultsPath = results;
+            TJournal journal(path, options);
             const TJournal::TRunId run =
                 c.Test ? journal.BeginTest(ekDigits, {3, TCardSource::System, true}) : journal.BeginRun(ekDigits);
             for (int i = 0; i < 3; ++i)

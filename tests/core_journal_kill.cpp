@@ -144,8 +144,9 @@ TEST(JournalKill, TheJournalAgreesWithTheResultsFileWhereverTheSaveIsKilled)
             ::kill(driver, SIGKILL);
         ::kill(strace, SIGKILL);
         WaitFor(strace);
-        if (driver > 0)
+        if (driver > 0) {
             ASSERT_TRUE(Await([&] { return Gone(driver); }));
+        }
         ASSERT_TRUE(held) << ReadFile(log) << ReadFile(dir.File("driver.log"));
         // Killed while held: the journal says the save was under way.
         EXPECT_EQ(Rows(journalPath, "SELECT saved FROM runs"), std::vector<std::string>{"2"});
@@ -156,7 +157,8 @@ TEST(JournalKill, TheJournalAgreesWithTheResultsFileWhereverTheSaveIsKilled)
         const TJournalRun& run = read.History.Runs[0];
         ASSERT_EQ(run.Cards, 3);
         ASSERT_GE(run.Hits, 1);
-        EXPECT_EQ(run.End(), c.AfterRename ? TRunEnd::Saved : TRunEnd::NotSaved);
+        EXPECT_EQ(static_cast<int>(run.End()), static_cast<int>(c.AfterRename ? TRunEnd::Saved : TRunEnd::NotSaved))
+            << "0 saved, 1 not saved, 2 never ended, 3 unknown";
         EXPECT_EQ(run.Completed, c.Test);
         const TChoiceTotals totals = ChoiceTotals(read.History, std::nullopt);
         EXPECT_EQ(std::tie(totals.InResults, totals.SaveUnknown, totals.NeverEnded),

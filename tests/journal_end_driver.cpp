@@ -49,7 +49,9 @@ int main(int argc, char** argv)
         std::fclose(pid);
     }
     const std::string results = ResultsPathIn(folder);
-    TJournal journal(JournalPathBeside(results), {.ResultsPath = results});
+    TJournalOptions options;
+    options.ResultsPath = results;
+    TJournal journal(JournalPathBeside(results), options);
     const TJournal::TRunId run =
         test ? journal.BeginTest(Kind, {Cards, TCardSource::System, true}) : journal.BeginRun(Kind);
     SeedCardsFrom(1);
