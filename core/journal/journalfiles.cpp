@@ -3,9 +3,11 @@
 // user's, which file it is (TFileId), and setting a damaged one aside under a
 // dated name, copies taking turns in the folder. Kept apart from SQLite so
 // that the rules about files read in one place, for the writer and the readers.
+// Where the journal lives, and its clock, too.
 #include "core/journal/journalinternal.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -206,3 +208,22 @@ int SetAside(const std::string& path, TFileId inspected, int waitMs, std::string
 }
 
 } // namespace velarin::journal_detail
+
+namespace velarin {
+
+std::string JournalPathBeside(const std::string& resultsPath)
+{
+    const auto slash = resultsPath.rfind('/');
+    if (slash == std::string::npos)
+        return JournalFileName;
+    return resultsPath.substr(0, slash + 1) + JournalFileName;
+}
+
+std::int64_t JournalNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace velarin

@@ -1,14 +1,132 @@
-// The writer's work: opening the journal (checked, laid out or brought up to
-// this version, a damaged one set aside and begun anew), following the file
-// when another copy moves or replaces it, and writing all that waits in one
-// transaction. What TJournal's calls keep in memory is written here.
-#include "core/journal/journalwriter.h"
+// The writer (TJournal, journal.h): the calls a window makes — a run begun,
+// an answer, the save begun, the end — kept in memory until written; opening
+// the journal (checked, laid out or brought up to this version, a damaged one
+// set aside and begun anew); following the file when another copy moves or
+// replaces it (a run goes on in its own row where the file holds it); and
+// writing all that waits in one transaction at each call.
+#include "core/journal/journal.h"
 
 #include <cerrno>
+#include <map>
+#include <optional>
+#include <sys/stat.h>
 #include <tuple>
+#include <unistd.h>
 #include <utility>
+#include <vector>
+
+#include "core/journal/journalinternal.h"
 
 namespace velarin {
+
+namespace journal_detail {
+namespace {
+
+struct TAnswerRow {
+    std::int32_t Number;
+    std::int64_t AtMs;
+    std::int32_t Chosen;
+    std::int32_t Drawn;
+    std::int64_t ThinkMs;
+};
+
+struct TRunState {
+    TExerciseKind Kind;
+    std::optional<TJournalTest> Test;   // on every row the run is written as
+    std::optional<bool> Completed;      // a test's, once ended
+    std::int64_t DbId = 0;          // 0 until its row is written
+    std::int32_t Answers = 0;       // numbered so far
+    // Answers written into an earlier file than the one open: in this one the
+    // run is a row of its own, its answers numbered from 1 again. In a row of
+    // its own that it finds again (RowStarts), that row's continued.
+    std::int32_t Elsewhere = 0;
+    // The started_ms of every row it has inserted: with the kind and this
+    // start's start_ms and pid, its rows. A file that comes back (a copy of
+    // itself renamed over the journal, one written before put back) holds
+    // one of them, and the run goes on in it instead of beside it.
+    std::vector<std::int64_t> RowStarts;
+    std::vector<TAnswerRow> Waiting;
+    bool EndWaiting = false;
+    std::int64_t EndedMs = 0;
+    bool Saved = false;
+    // "Rezult.rzt" is being written with it (saved 2) until EndTest says how
+    // that went: a run left so had its program stop during the save.
+    bool SaveUnderway = false;
+    // With SaveUnderway: the change the save makes, as SaveUnderwayKey's
+    // value; empty when it tells nothing.
+    std::string SaveChange;
+    bool Ended = false;
+};
+
+} // namespace
+} // namespace journal_detail
+
+struct TJournal::TImpl {
+    using TFileId = journal_detail::TFileId;
+    using TRunState = journal_detail::TRunState;
+    std::string Path;
+    TJournalOptions Options;
+    std::optional<TSqliteDb> Db;
+    std::optional<TSqliteStatement> InsertRun, InsertAnswer, UpdateEnd, CountTest, FindRow, PutSave, DropSave;
+    std::optional<TSqliteTransaction::TPrepared> WriteTransaction;
+    std::map<TRunId, TRunState> Runs;
+    TRunId NextRun = 1;
+    bool NewerSeen = false;   // a newer journal is left alone for the rest of the process
+    // A failure opening the journal that the next click would only meet again
+    // (a damaged file that cannot be set aside, a folder not writable, …):
+    // kept until a run begins or the journal is flushed, and not retried before.
+    std::optional<TJournalStatus> Unusable;
+    TFileId Opened;     // the file Db is on
+    TFileId RunsFile;   // the file the runs' DbIds belong to
+    // This start of the program, on every run it writes: the program makes
+    // its one writer once, and a kind's counters live as long as the process.
+    const std::int64_t StartMs = JournalNowMs();
+    const std::int64_t Pid = ::getpid();
+
+    TJournalStatus Open(int waitMs);
+    TJournalStatus OpenOnce(int waitMs, bool& damaged, TFileId& inspected);
+    TJournalStatus OpenFile(int waitMs, bool& damaged, TFileId& inspected, bool& replaced);
+    void StartWriting(TSqliteDb&& db);
+    TJournalStatus Replace(TJournalStatus why, TFileId damaged, int waitMs);
+    TJournalStatus Settle(TJournalStatus status);
+    TJournalStatus Write(int waitMs);
+    std::optional<TJournalStatus> WriteWaiting(int waitMs, const std::string& path);
+    // The run's own row in the file open, its id and continued, or 0.
+    std::pair<std::int64_t, std::int32_t> OwnRow(const TRunState& run);
+    // The next write reaches the disk before it returns (synchronous FULL).
+    bool SyncNext = false;
+    bool StillAtPath() const
+    {
+        struct stat st {};
+        return ::stat(Path.c_str(), &st) == 0 && journal_detail::IdOf(st) == Opened;
+    }
+    std::size_t Pending() const
+    {
+        std::size_t n = 0;
+        for (const auto& [id, run] : Runs)
+            n += run.Waiting.size() + (run.EndWaiting ? 1 : 0);
+        return n;
+    }
+    std::size_t PendingAnswers() const
+    {
+        std::size_t n = 0;
+        for (const auto& [id, run] : Runs)
+            n += run.Waiting.size();
+        return n;
+    }
+    void Close()
+    {
+        WriteTransaction.reset();
+        InsertRun.reset();
+        InsertAnswer.reset();
+        UpdateEnd.reset();
+        CountTest.reset();
+        FindRow.reset();
+        PutSave.reset();
+        DropSave.reset();
+        Db.reset();
+    }
+};
 
 using namespace journal_detail;
 
@@ -349,5 +467,125 @@ std::optional<TJournalStatus> TJournal::TImpl::WriteWaiting(int waitMs, const st
     }
     return std::nullopt;
 }
+
+TJournal::TJournal(std::string path, TJournalOptions options) : Impl(std::make_unique<TImpl>())
+{
+    Impl->Path = std::move(path);
+    Impl->Options = std::move(options);
+}
+
+TJournal::~TJournal()
+{
+    if (Impl->Pending() != 0)
+        Flush(Impl->Options.EndWaitMs);
+}
+
+TJournal::TRunId TJournal::BeginRun(TExerciseKind kind)
+{
+    const TRunId id = Impl->NextRun++;
+    Impl->Runs[id].Kind = kind;
+    // A new window: a journal that could not be used is tried again.
+    Impl->Unusable.reset();
+    return id;
+}
+
+TJournalStatus TJournal::Answer(TRunId run, std::int32_t chosen, std::int32_t drawn, std::int64_t thinkMs,
+                                std::int64_t atMs)
+{
+    const auto found = Impl->Runs.find(run);
+    if (found == Impl->Runs.end() || found->second.Ended)
+        return Fail(TJournalFailure::SystemError, EINVAL, "run");
+    TRunState& state = found->second;
+    if (state.Test && (state.Test->Planned < 1 || state.Test->Planned > JournalMaxPlanned
+                       || state.Answers >= state.Test->Planned || static_cast<int>(state.Test->Source) > 1))
+        return Fail(TJournalFailure::SystemError, EINVAL, "the test's plan");
+    ++state.Answers;
+    state.Waiting.push_back({state.Answers, atMs, chosen, drawn, thinkMs});
+    if (state.Test && state.Answers == state.Test->Planned) {
+        // A test's last planned answer is its end: written with it, so that no
+        // moment after it finds the test open (read as broken off).
+        state.EndWaiting = true;
+        state.EndedMs = atMs;
+        state.Completed = true;
+    }
+    return Impl->Write(Impl->Options.AnswerWaitMs);
+}
+
+TJournalStatus TJournal::EndRun(TRunId run, bool saved, std::int64_t endedMs)
+{
+    return EndTest(run, saved, false, endedMs);
+}
+
+TJournal::TRunId TJournal::BeginTest(TExerciseKind kind, const TJournalTest& test)
+{
+    const TRunId id = BeginRun(kind);
+    Impl->Runs[id].Test = test;
+    return id;
+}
+
+TJournalStatus TJournal::EndTest(TRunId run, bool saved, bool completed, std::int64_t endedMs)
+{
+    const auto found = Impl->Runs.find(run);
+    if (found == Impl->Runs.end() || found->second.Ended)
+        return Fail(TJournalFailure::SystemError, EINVAL, "run");
+    TRunState& state = found->second;
+    if (state.Answers == 0) {
+        Impl->Runs.erase(found);
+        return {};
+    }
+    state.Ended = true;
+    state.EndWaiting = true;
+    state.EndedMs = endedMs;
+    state.Saved = saved;
+    state.SaveUnderway = false;
+    state.SaveChange.clear();
+    if (state.Test)
+        state.Completed = completed;
+    return Impl->Write(Impl->Options.EndWaitMs);
+}
+
+TJournalStatus TJournal::SaveBegins(TRunId run, bool completed, const TResultsChange& change, std::int64_t endedMs)
+{
+    const auto found = Impl->Runs.find(run);
+    if (found == Impl->Runs.end() || found->second.Ended)
+        return Fail(TJournalFailure::SystemError, EINVAL, "run");
+    TRunState& state = found->second;
+    if (state.Answers == 0)
+        return {};
+    state.EndWaiting = true;
+    state.EndedMs = endedMs;
+    if (state.Test)
+        state.Completed = completed;
+    state.SaveUnderway = true;
+    state.SaveChange = change.Before == change.After
+                           ? std::string()
+                           : FormatResults(change.Before) + "\n" + FormatResults(change.After);
+    // On the disk before "Rezult.rzt" is replaced, as the rename will be.
+    Impl->SyncNext = true;
+    TJournalStatus status = Impl->Write(Impl->Options.EndWaitMs);
+    Impl->SyncNext = false;   // not written now: the end's write need not wait for the disk
+    return status;
+}
+
+TJournalStatus TJournal::Flush(int waitMs)
+{
+    Impl->Unusable.reset();
+    return Impl->Write(waitMs);
+}
+
+TJournalClosing TJournal::Close(int waitMs)
+{
+    TJournalClosing closing;
+    if (Impl->Pending() != 0)
+        closing.Status = Flush(waitMs);
+    closing.LostAnswers = Impl->PendingAnswers();
+    Impl->Runs.clear();
+    Impl->Close();
+    return closing;
+}
+
+std::size_t TJournal::Pending() const { return Impl->Pending(); }
+
+const std::string& TJournal::Path() const { return Impl->Path; }
 
 } // namespace velarin
