@@ -17,6 +17,7 @@
 #include "core/journal/journalexport.h"
 #include "core/journal/journalhistory.h"
 #include "core/journal/journalseries.h"
+#include "core/results/results.h"
 
 using namespace velarin;
 using namespace velarin::testing;
@@ -246,6 +247,28 @@ TEST(JournalTests, TestGoesOnInItsOwnRowWhenTheFileComesBack)
         const TTestsTotals totals = CombineTests(rows);
         EXPECT_EQ(std::tie(totals.Tests, totals.BrokenOff), std::make_tuple(std::int64_t{1}, std::int64_t{0}));
     }
+}
+
+// Its own row already ended in the file that comes back (its last planned
+// answer, the save begun) is still the run's until the run ends: the end
+// after the save goes into it, the save's change goes with it.
+TEST(JournalTests, TheEndAfterTheSaveReachesItsRowInACopyOfTheJournal)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite"), copy = dir.File("copy.sqlite");
+    TJournal journal(path);
+    const TJournal::TRunId test = journal.BeginTest(ekDigits, {5, TCardSource::System, true});
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_TRUE(journal.Answer(test, 1, i == 1 ? 1 : 2, 10, T0 + i).Ok);
+    TResultsTable before {};
+    ASSERT_TRUE(journal.SaveBegins(test, true, {before, MergeRun(before, ekDigits, 1, 5)}, T0 + 10).Ok);
+    Rows(path, "VACUUM INTO '" + copy + "'");
+    ASSERT_EQ(::rename(copy.c_str(), path.c_str()), 0);
+    ASSERT_TRUE(journal.EndTest(test, true, true, T0 + 20).Ok);
+    EXPECT_EQ(Rows(path, "SELECT planned, completed, saved, ended_ms - 1767225600000, "
+                         "(SELECT count(*) FROM answers WHERE run = id) FROM runs"),
+              std::vector<std::string>{"5|1|1|20|5"});
+    EXPECT_EQ(Rows(path, "SELECT count(*) FROM meta WHERE key GLOB 'save_underway.*'"), std::vector<std::string>{"0"});
 }
 
 // The journal counts the tests it begins, apart from their rows: a test

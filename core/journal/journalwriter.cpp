@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <map>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
@@ -356,7 +357,7 @@ std::optional<TJournalStatus> TJournal::TImpl::WriteWaiting(int waitMs, const st
 {
     sqlite3* handle = Db->Handle();
     Db->SetBusyTimeout(waitMs);
-    std::map<TRunId, std::int64_t> inserted;   // the rows begun, by their first answer
+    std::set<TRunId> begun;   // runs that began a row here, at their first answer waiting
     std::map<TRunId, std::pair<std::int64_t, std::int32_t>> found;   // the rows written to: id, continued
     // A write that must reach the disk before it returns; back to NORMAL
     // however it ends (failing to switch costs only speed).
@@ -404,7 +405,7 @@ std::optional<TJournalStatus> TJournal::TImpl::WriteWaiting(int waitMs, const st
                 }
                 InsertRun->Exec();
                 dbId = Db->LastInsertRowid();
-                inserted[id] = dbId;
+                begun.insert(id);
                 found[id] = {dbId, run.Elsewhere};
                 // A test begun here is counted with its row: should the row
                 // be deleted, the count still says it was begun.
@@ -459,7 +460,7 @@ std::optional<TJournalStatus> TJournal::TImpl::WriteWaiting(int waitMs, const st
         TRunState& run = it->second;
         if (const auto row = found.find(it->first); row != found.end())
             std::tie(run.DbId, run.Elsewhere) = row->second;
-        if (inserted.contains(it->first))
+        if (begun.contains(it->first))
             run.RowStarts.push_back(run.Waiting.front().AtMs);
         run.Waiting.clear();
         run.EndWaiting = false;
