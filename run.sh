@@ -28,7 +28,7 @@ if [ "$mode" = test ]; then
     packages+=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils faketime imagemagick
                clang libclang-rt-14-dev libx11-dev python3 lintian appstream desktop-file-utils
                at-spi2-core python3-pyatspi dbus qt6-gtk-platformtheme gnome-themes-extra
-               orca speech-dispatcher openbox)
+               orca speech-dispatcher openbox strace)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <random>
 #include <sys/stat.h>
+#include <tuple>
+
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include "core_support.h"
 #include "journal_fixture.h"
@@ -564,6 +567,91 @@ TEST(ReadJournal, KeepsRunsWithTheirEndsAndCounts)
 // by time, and among equal times in the order of the file, the first run's
 // before the second's. Enough of them that a sort that is not stable would
 // mix them up.
+// A run whose program stopped during its save (saved 2) is told from
+// "Rezult.rzt" beside the journal by the change its end recorded: the file as
+// the save makes it, saved; as before it, not saved; otherwise, or with no
+// change recorded (an earlier release's row), unknown. The totals follow.
+TEST(ReadJournal, TellsASaveUnderwayFromTheResultsFile)
+{
+    enum TFile { AsAfter, AsBefore, Other, Missing };
+    struct TCase {
+        const char* Name;
+        bool Test;           // a test's run, or an exercise's
+        TFile File;          // what "Rezult.rzt" holds when the journal is read
+        bool OldRow;         // the change gone: saved 2 alone, as an earlier release wrote it
+        TRunEnd End;
+    };
+    const TCase cases[] = {
+        {"an exercise's run, the file saved", false, AsAfter, false, TRunEnd::Saved},
+        {"an exercise's run, the file as before", false, AsBefore, false, TRunEnd::NotSaved},
+        {"a test, the file saved", true, AsAfter, false, TRunEnd::Saved},
+        {"a test, the file as before", true, AsBefore, false, TRunEnd::NotSaved},
+        {"a test, another copy saved since", true, Other, false, TRunEnd::SaveUnknown},
+        {"a test, the file gone", true, Missing, false, TRunEnd::SaveUnknown},
+        {"an earlier release's row, the file saved", true, AsAfter, true, TRunEnd::SaveUnknown},
+    };
+    TResultsTable before {};
+    before[Slot(ekDigits, TotalHits)] = 7;
+    before[Slot(ekDigits, TotalCards)] = 40;
+    const TResultsTable after = MergeRun(before, ekDigits, 2, 3), other = MergeRun(after, ekDigits, 1, 1);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScratchDir dir;
+        const std::string results = dir.File(), path = dir.File(JournalFileName);
+        testing::WriteFile(results, FormatResults(before));
+        {
+            TJournalOptions options;
+            options.ResultsPath = results;
+            TJournal journal(path, options);
+            const TJournal::TRunId run =
+                c.Test ? journal.BeginTest(ekDigits, {3, TCardSource::System, true}) : journal.BeginRun(ekDigits);
+            for (int i = 0; i < 3; ++i)
+                ASSERT_TRUE(journal.Answer(run, i % 2, 0, 100, T0 + i * 1000).Ok);
+            ASSERT_TRUE(journal.SaveBegins(run, true, {before, after}, T0 + 5000).Ok);
+            // The program stops here: no end after the save.
+        }
+        EXPECT_EQ(testing::Rows(path, "SELECT key, value FROM meta WHERE key GLOB 'save_underway.*'"),
+                  std::vector<std::string>{"save_underway.1|" + FormatResults(before) + "\n" + FormatResults(after)});
+        if (c.OldRow) {
+            SQLite::Database db(path, SQLite::OPEN_READWRITE);
+            db.exec("DELETE FROM meta WHERE key GLOB 'save_underway.*'");
+        }
+        if (c.File == Missing)
+            ASSERT_EQ(std::remove(results.c_str()), 0);
+        else
+            testing::WriteFile(results, FormatResults(c.File == AsAfter ? after : c.File == AsBefore ? before : other));
+        const TJournalHistory h = Read(path);
+        ASSERT_EQ(h.Runs.size(), 1u);
+        EXPECT_EQ(h.Runs[0].End(), c.End);
+        const TChoiceTotals t = ChoiceTotals(h, std::nullopt);
+        EXPECT_EQ(std::tie(t.InResults, t.SaveUnknown),
+                  std::make_tuple(std::int64_t{c.End == TRunEnd::Saved ? 3 : 0},
+                                  std::int64_t{c.End == TRunEnd::SaveUnknown ? 3 : 0}));
+    }
+}
+
+// The end after the save says how it went and takes the change away with it,
+// in the same file; a save that changes nothing records no change.
+TEST(JournalWriter, TheEndAfterTheSaveDropsTheChange)
+{
+    TScratchDir dir;
+    const std::string path = dir.File(JournalFileName);
+    TResultsTable before {};
+    const TResultsTable after = MergeRun(before, ekColours, 1, 2);
+    const auto changes = [&] { return testing::Rows(path, "SELECT key FROM meta WHERE key GLOB 'save_underway.*'"); };
+    TJournal journal(path);
+    const TJournal::TRunId saved = journal.BeginRun(ekColours), same = journal.BeginRun(ekEmotions);
+    ASSERT_TRUE(journal.Answer(saved, 1, 1, 100, T0).Ok);
+    ASSERT_TRUE(journal.Answer(saved, 1, 2, 100, T0 + 1).Ok);
+    ASSERT_TRUE(journal.Answer(same, 1, 2, 100, T0 + 2).Ok);
+    ASSERT_TRUE(journal.SaveBegins(saved, false, {before, after}).Ok);
+    ASSERT_TRUE(journal.SaveBegins(same, false, {after, after}).Ok);
+    EXPECT_EQ(changes(), std::vector<std::string>{"save_underway.1"});
+    ASSERT_TRUE(journal.EndRun(saved, true).Ok);
+    EXPECT_EQ(changes(), std::vector<std::string>{});
+    EXPECT_EQ(testing::Rows(path, "SELECT id, saved FROM runs ORDER BY id"), (std::vector<std::string>{"1|1", "2|2"}));
+}
+
 TEST(ReadJournal, EqualTimesKeepTheirOrder)
 {
     TScratchDir dir;

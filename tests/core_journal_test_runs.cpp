@@ -17,6 +17,7 @@
 #include "core/journal/journalexport.h"
 #include "core/journal/journalhistory.h"
 #include "core/journal/journalseries.h"
+#include "core/results/results.h"
 
 using namespace velarin;
 using namespace velarin::testing;
@@ -185,6 +186,89 @@ TEST(JournalTests, TestGoesOnAsANewRowWithItsPlanWhenTheFileIsReplaced)
                        rows[0].Missing),
               std::make_tuple(ekColours, 6, 6, 3, 4, true, false));
     EXPECT_EQ(Rows(path, "SELECT count(*) FROM meta WHERE key GLOB 'tests_begun.*'"), (std::vector<std::string>{"0"}));
+}
+
+// The file the writer comes to may already hold the run's own row: the
+// journal replaced by a copy of itself (a backup put back, a sync tool), or
+// a file it wrote before put back at the path. The run goes on in that row,
+// its answers numbered as the row numbers them: one test, not an open one
+// (read as broken off) and a continued one beside it.
+TEST(JournalTests, TestGoesOnInItsOwnRowWhenTheFileComesBack)
+{
+    struct TCase {
+        const char* Name;
+        bool CopyOfItself;   // otherwise the file it wrote before, after another
+        std::vector<std::string> Rows;   // kind, planned, completed, saved, continued, the answers' numbers
+        int Answered, Hits;
+    };
+    const TCase cases[] = {
+        // Every answer in the one row, numbered 1 to 10.
+        {"replaced by a copy of itself", true, {"2|10|1|1|0|1,2,3,4,5,6,7,8,9,10"}, 10, 5},
+        // The three written into the other file meanwhile are that file's;
+        // this one goes on at the eighth.
+        {"the file it wrote before comes back", false, {"2|10|1|1|0|1,2,3,4,8,9,10"}, 7, 3},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScratchDir dir;
+        const std::string path = dir.File("journal.sqlite"), kept = dir.File("kept.sqlite");
+        TJournal journal(path);
+        const TJournal::TRunId test = journal.BeginTest(ekColours, {10, TCardSource::System, true});
+        // A hit at every odd card.
+        const auto answer = [&](int i) { return journal.Answer(test, 0, i % 2 ? 0 : 1, 10, T0 + i).Ok; };
+        for (int i = 1; i <= 4; ++i)
+            ASSERT_TRUE(answer(i));
+        int next = 5;
+        if (c.CopyOfItself) {
+            // Copied whole (its log included), then renamed over it.
+            Rows(path, "VACUUM INTO '" + kept + "'");
+        } else {
+            // Moved away: the writer begins a new file, and goes on there...
+            ASSERT_EQ(::rename(path.c_str(), kept.c_str()), 0);
+            for (; next <= 7; ++next)
+                ASSERT_TRUE(answer(next));
+            ASSERT_EQ(Rows(path, "SELECT continued FROM runs"), (std::vector<std::string>{"4"}));
+        }
+        // ...until the file comes back.
+        ASSERT_EQ(::rename(kept.c_str(), path.c_str()), 0);
+        for (; next <= 10; ++next)
+            ASSERT_TRUE(answer(next));
+        ASSERT_TRUE(journal.EndTest(test, true, true, T0 + 20).Ok);
+        EXPECT_EQ(Rows(path, "SELECT kind, planned, completed, saved, continued, "
+                             "(SELECT group_concat(number) FROM answers WHERE run = id) FROM runs ORDER BY id"),
+                  c.Rows);
+        const TJournalRead read = ReadJournal(path);
+        ASSERT_TRUE(read.Status.Ok) << read.Status.Detail;
+        EXPECT_EQ(read.History.LeftOut, 0);
+        const std::vector<TTestRow> rows = TestRows(read.History);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(std::tie(rows[0].Planned, rows[0].Answered, rows[0].Hits, rows[0].Continued, rows[0].Completed),
+                  std::make_tuple(10, c.Answered, c.Hits, 0, true));
+        const TTestsTotals totals = CombineTests(rows);
+        EXPECT_EQ(std::tie(totals.Tests, totals.BrokenOff), std::make_tuple(std::int64_t{1}, std::int64_t{0}));
+    }
+}
+
+// Its own row already ended in the file that comes back (its last planned
+// answer, the save begun) is still the run's until the run ends: the end
+// after the save goes into it, the save's change goes with it.
+TEST(JournalTests, TheEndAfterTheSaveReachesItsRowInACopyOfTheJournal)
+{
+    TScratchDir dir;
+    const std::string path = dir.File("journal.sqlite"), copy = dir.File("copy.sqlite");
+    TJournal journal(path);
+    const TJournal::TRunId test = journal.BeginTest(ekDigits, {5, TCardSource::System, true});
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_TRUE(journal.Answer(test, 1, i == 1 ? 1 : 2, 10, T0 + i).Ok);
+    TResultsTable before {};
+    ASSERT_TRUE(journal.SaveBegins(test, true, {before, MergeRun(before, ekDigits, 1, 5)}, T0 + 10).Ok);
+    Rows(path, "VACUUM INTO '" + copy + "'");
+    ASSERT_EQ(::rename(copy.c_str(), path.c_str()), 0);
+    ASSERT_TRUE(journal.EndTest(test, true, true, T0 + 20).Ok);
+    EXPECT_EQ(Rows(path, "SELECT planned, completed, saved, ended_ms - 1767225600000, "
+                         "(SELECT count(*) FROM answers WHERE run = id) FROM runs"),
+              std::vector<std::string>{"5|1|1|20|5"});
+    EXPECT_EQ(Rows(path, "SELECT count(*) FROM meta WHERE key GLOB 'save_underway.*'"), std::vector<std::string>{"0"});
 }
 
 // The journal counts the tests it begins, apart from their rows: a test

@@ -482,10 +482,10 @@ private Q_SLOTS:
         QCOMPARE(QFile::exists(FDir.Results()), hits > 0);
     }
 
-    // The journal holds a test's end before "Rezult.rzt" is replaced, and
-    // says the save is under way until it is over: a program killed at either
-    // moment leaves a journal that does not contradict the file. Seen from
-    // inside the save, at the moments before and after its rename.
+    // The journal holds a test's end before "Rezult.rzt" is replaced, with
+    // what the save will make of the file: a program killed at either moment
+    // leaves a journal that reads as the file stands, not saved before the
+    // rename and saved after it. Seen from inside the save.
     void a_tests_end_is_in_the_journal_before_its_save()
     {
         QPointer<TExerciseForm> w = Open(velarin::ekDigits, Length, true);
@@ -496,14 +496,16 @@ private Q_SLOTS:
             seen << QStringLiteral("%1: %2")
                         .arg(renamed ? QStringLiteral("after") : QStringLiteral("before"),
                              !run                 ? QStringLiteral("no run")
-                             : run->End() == velarin::TRunEnd::SaveUnknown && run->Completed && run->Cards == Length
-                                 ? QStringLiteral("completed, save under way")
+                             : run->End() == velarin::TRunEnd::NotSaved && run->Completed && run->Cards == Length
+                                 ? QStringLiteral("completed, not saved")
+                             : run->End() == velarin::TRunEnd::Saved && run->Completed && run->Cards == Length
+                                 ? QStringLiteral("completed, saved")
                                  : QStringLiteral("end %1, completed %2").arg(int(run->End())).arg(run->Completed));
         });
         const auto noHook = qScopeGuard([] { velarin::SetRenameHookForTests({}); });
         PlayToTheEnd(w);
-        QCOMPARE(seen, (QStringList{QStringLiteral("before: completed, save under way"),
-                                    QStringLiteral("after: completed, save under way")}));
+        QCOMPARE(seen, (QStringList{QStringLiteral("before: completed, not saved"),
+                                    QStringLiteral("after: completed, saved")}));
         const std::optional<velarin::TJournalRun> run = OnlyRun();
         QVERIFY(run);
         QCOMPARE(run->End(), velarin::TRunEnd::Saved);

@@ -274,100 +274,8 @@
         <translation>%1, wrong. %2 of %3</translation>
     </message>
     <message>
-        <source>Проверка</source>
-        <translation>Test</translation>
-    </message>
-    <message>
-        <source>Счёт будет показан в конце проверки.</source>
-        <translation>The score is shown at the end of the test.</translation>
-    </message>
-    <message>
         <source>Ответ принят.</source>
         <translation>Answer taken.</translation>
-    </message>
-    <message>
-        <source>Дальше карта %1 из %2.</source>
-        <translation>Next: card %1 of %2.</translation>
-    </message>
-    <message>
-        <source>Проверка: %1</source>
-        <translation>Test: %1</translation>
-    </message>
-    <message>
-        <source>Итог проверки</source>
-        <translation>Test result</translation>
-    </message>
-    <message>
-        <source>Проверка окончена: %1 из %2</source>
-        <translation>Test over: %1 of %2</translation>
-    </message>
-    <message>
-        <source>Проверка: карта %1 из %2</source>
-        <translation>Test: card %1 of %2</translation>
-    </message>
-    <message>
-        <source>Итог проверки: верно %1 из %2 (%3).</source>
-        <translation>Test result: %1 of %2 right (%3).</translation>
-    </message>
-    <message>
-        <source>Вероятность наугад угадать %1 или больше из %2:</source>
-        <translation>The chance of guessing %1 or more of %2:</translation>
-    </message>
-    <message>
-        <source>Так бывает и при угадывании.</source>
-        <translation>Guessing alone does this too.</translation>
-    </message>
-    <message>
-        <source>Прервать проверку? Она будет записана в дневник как прерванная.</source>
-        <translation>Break off the test? It will be recorded in the journal as broken off.</translation>
-    </message>
-    <message>
-        <source>Компьютер не дал случайного числа для следующей карты, поэтому проверка не может продолжаться. Закончить проверку? Она будет записана в дневник как прерванная.</source>
-        <translation>The computer gave no random number for the next card, so the test cannot go on. End the test? It will be recorded in the journal as broken off.</translation>
-    </message>
-    <message>
-        <source>Закончить проверку</source>
-        <translation>End the test</translation>
-    </message>
-    <message>
-        <source>Попробовать ещё раз</source>
-        <translation>Try again</translation>
-    </message>
-    <message>
-        <source>Угадывание даёт в среднем %1 из %2; %3 или больше — реже чем в 5 % случаев, %4 или больше — реже чем в 1 %.</source>
-        <translation>Guessing gives %1 of %2 on average; %3 or more: less than 5% of the time, %4 or more: less than 1%.</translation>
-    </message>
-    <message>
-        <source>Угадывание даёт в среднем %1 из %2; %3 или больше — реже чем в 5 % случаев.</source>
-        <translation>Guessing gives %1 of %2 on average; %3 or more: less than 5% of the time.</translation>
-    </message>
-    <message>
-        <source>Угадывание даёт в среднем %1 из %2.</source>
-        <translation>Guessing gives %1 of %2 on average.</translation>
-    </message>
-    <message>
-        <source>Вероятность наугад угадать %1 или меньше из %2:</source>
-        <translation>The chance of guessing %1 or fewer of %2:</translation>
-    </message>
-    <message>
-        <source>Меньше, чем обычно даёт угадывание: так мало наугад бывает реже чем в 2,5 % случаев.</source>
-        <translation>Fewer than guessing usually gives: guessing gets so few less than 2.5% of the time.</translation>
-    </message>
-    <message>
-        <source>Угадывание даёт в среднем %1 из %2; %3 или больше — реже чем в 1 % случаев.</source>
-        <translation>Guessing gives %1 of %2 on average; %3 or more: less than 1% of the time.</translation>
-    </message>
-    <message>
-        <source>%1, карта %2 из %3</source>
-        <translation>%1, card %2 of %3</translation>
-    </message>
-    <message>
-        <source>Проверка прервана, результаты сохранены в «%1».</source>
-        <translation>Test broken off; results saved in &quot;%1&quot;.</translation>
-    </message>
-    <message>
-        <source>Проверка прервана и записана в дневник.</source>
-        <translation>Test broken off and recorded in the journal.</translation>
     </message>
     <message>
         <source>Результаты сохранены в «%1».</source>
@@ -1128,13 +1036,6 @@ The answers will be written as soon as it is done</translation>
     </message>
 </context>
 <context>
-    <name>TVelarinApp</name>
-    <message>
-        <source>Неизвестная ошибка.</source>
-        <translation>Unknown error.</translation>
-    </message>
-</context>
-<context>
     <name>TTestPanel</name>
     <message>
         <source>Ответов пока нет.</source>
@@ -1231,6 +1132,13 @@ The answers will be written as soon as it is done</translation>
     <message>
         <source>Проверка прервана и записана в дневник.</source>
         <translation>Test broken off and recorded in the journal.</translation>
+    </message>
+</context>
+<context>
+    <name>TVelarinApp</name>
+    <message>
+        <source>Неизвестная ошибка.</source>
+        <translation>Unknown error.</translation>
     </message>
 </context>
 </TS>

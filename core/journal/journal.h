@@ -32,7 +32,12 @@ inline constexpr int JournalVersion = 4;
 // Version 3 did not say which test went on from an earlier file: continued
 // came with version 4 (NULL in the runs before it), and the count of tests
 // begun in meta (tests_begun.<kind>.<planned>), so that a test whose row is
-// deleted is still counted.
+// deleted is still counted. A run's end written while "Rezult.rzt" is being
+// saved (saved 2) has beside it in meta, from version 4 on, what the file
+// held before that save and what the save makes it hold
+// (save_underway.<the run's id>), until the end after the save removes it:
+// a reader tells from the file which of the two it holds. No schema change:
+// an older release neither writes nor reads that key.
 inline constexpr const char* JournalSchema =
     "CREATE TABLE runs(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, started_ms INTEGER NOT NULL, "
     "ended_ms INTEGER, saved INTEGER NOT NULL DEFAULT 0, start_ms INTEGER, pid INTEGER, "
@@ -49,6 +54,13 @@ inline constexpr const char* JournalSchema =
 // this, the kind's number, a dot and the planned cards ("tests_begun.3.25");
 // the value the count, written with the test's row, in its transaction.
 inline constexpr const char* TestsBegunKey = "tests_begun.";
+
+// A run's save under way, in meta: the key is this and the run's id
+// ("save_underway.12"); the value the results table before the save and the
+// table the save writes, each as FormatResults writes it, one a line. Written
+// with the end that says saved 2, in its transaction; the end that says how
+// the save went removes it in its own.
+inline constexpr const char* SaveUnderwayKey = "save_underway.";
 
 // The longest test the journal holds (the exercises' tests go up to 1 000 cards).
 inline constexpr std::int32_t JournalMaxPlanned = 1000;
@@ -124,7 +136,7 @@ struct TJournalTest {
     auto operator<=>(const TJournalTest&) const = default;
 };
 
-// What "Rezult.rzt" holds before a run's save and what the save will make it hold.
+// What "Rezult.rzt" holds before a run's save and what the save will make it hold (its 24 numbers).
 struct TResultsChange { TResultsTable Before {}; TResultsTable After {}; };
 
 // What closing the writer left unwritten.
@@ -142,7 +154,11 @@ struct TJournalClosing {
 // (or on Flush), not at every answer. Before each write the writer makes sure
 // the file it has open is still the one at the path (another copy may have
 // set it aside or replaced it); when the file it writes to changes, a run
-// still open goes on as a new row there, its answers numbered from 1.
+// still open goes on as a new row there, its answers numbered from 1 —
+// unless that file holds a row the run wrote (a copy of the journal renamed
+// over it, a file it wrote before put back): a run's rows are known by their
+// kind, started_ms, start_ms and pid, and it goes on in its own row, its
+// answers numbered as that row numbers them, so that it stays one run.
 class TJournal {
 public:
     using TRunId = int;
@@ -173,17 +189,18 @@ public:
     // exercise's run it is EndRun.
     TJournalStatus EndTest(TRunId run, bool saved, bool completed, std::int64_t endedMs = JournalNowMs());
     // Called just before "Rezult.rzt" is written at a run's end: the end as
-    // EndTest writes it, with saved 2 (the save under way), synced to the
-    // disk before this returns; EndTest afterwards says how the save went. A
-    // run left with saved 2 had its program stop during the save: it may or
-    // may not be in "Rezult.rzt". (A test's last planned answer writes its
-    // end, completed, with the answer itself.)
-    TJournalStatus SaveBegins(TRunId run, bool completed, std::int64_t endedMs = JournalNowMs());
-    TJournalStatus SaveBegins(TRunId run, bool completed, const TResultsChange& change, std::int64_t endedMs = JournalNowMs())
-    {
-        (void)change;   // TEMPORARY until the journal's side lands
-        return SaveBegins(run, completed, endedMs);
-    }
+    // EndTest writes it, with saved 2 (the save under way), and beside it
+    // `change`, what the file holds now and what the save makes it hold
+    // (SaveUnderwayKey), in one transaction synced to the disk before this
+    // returns; EndRun or EndTest afterwards says how the save went and drops
+    // the change. A run left with saved 2 had its program stop during the
+    // save: a reader finds it saved when the file holds change.After, not
+    // saved when it holds change.Before, and unknown otherwise (another copy
+    // saved since; or Before and After the same, which tell nothing). For an
+    // exercise's run `completed` is ignored. (A test's last planned answer
+    // writes its end, completed, with the answer itself.)
+    TJournalStatus SaveBegins(TRunId run, bool completed, const TResultsChange& change,
+                              std::int64_t endedMs = JournalNowMs());
     // Writes what waits, waiting up to `waitMs` for another copy.
     TJournalStatus Flush(int waitMs);
     // At exit: writes what waits as Flush does, then drops what could not be

@@ -4,7 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <map>
 #include <memory>
+#include <string_view>
+
+#include "core/results/results.h"
 
 
 namespace velarin {
@@ -210,8 +214,66 @@ void ReadTestsBegun(TSqliteDb& db, TJournalHistory& h)
     }
 }
 
+// The changes of the saves under way (SaveUnderwayKey), by run id, in the
+// same snapshot as the rows; only those of runs that still say saved 2.
+using TSaveChanges = std::map<std::int64_t, std::string>;
+void ReadSaveChanges(TSqliteDb& db, const TJournalHistory& h, TSaveChanges& changes)
+{
+    if (std::none_of(h.Runs.begin(), h.Runs.end(), [](const TJournalRun& r) { return r.SaveUnknown; }))
+        return;
+    const std::string prefix = SaveUnderwayKey;
+    TSqliteStatement q(db, "SELECT key, value FROM meta WHERE substr(key, 1, length(?1)) = ?1 AND typeof(value) = 'text'");
+    q.Bind(1, prefix);
+    std::map<std::string, std::string> found;
+    while (q.Step())
+        found[q.Text(0)] = q.Text(1);
+    for (const TJournalRun& r : h.Runs)
+        if (const auto it = found.find(prefix + std::to_string(r.Id)); r.SaveUnknown && it != found.end())
+            changes[r.Id] = it->second;
+}
+
+// One of the change's two tables as FormatResults wrote it, or nothing.
+std::optional<TResultsTable> TableLine(std::string_view line)
+{
+    const TResultsTable table = ParseResults(line);
+    return FormatResults(table) == line ? std::optional(table) : std::nullopt;
+}
+
+// A save under way when its program stopped is told from "Rezult.rzt" beside
+// the journal: holding what the save would make it hold, it was saved;
+// holding what it held before, it was not; anything else (another copy has
+// saved since, the file cannot be read) leaves it unknown. Only read.
+void ResolveSaves(const std::string& journalPath, TJournalHistory& h, const TSaveChanges& changes)
+{
+    if (changes.empty())
+        return;
+    const auto slash = journalPath.rfind('/');
+    const std::string results =
+        slash == std::string::npos ? std::string(ResultsFileName) : ResultsPathIn(journalPath.substr(0, slash));
+    TResultsTable file {};
+    if (ReadResultsFile(results, file) != 0)
+        return;
+    for (TJournalRun& r : h.Runs) {
+        const auto it = changes.find(r.Id);
+        if (it == changes.end())
+            continue;
+        const std::string_view value = it->second;
+        const auto newline = value.find('\n');
+        if (newline == std::string_view::npos)
+            continue;
+        const std::optional<TResultsTable> before = TableLine(value.substr(0, newline)),
+                                           after = TableLine(value.substr(newline + 1));
+        if (!before || !after || *before == *after)
+            continue;
+        if (file == *after || file == *before) {
+            r.SaveUnknown = false;
+            r.Saved = file == *after;
+        }
+    }
+}
+
 // Every run and every answer, in one snapshot of the database.
-void ReadHistory(TSqliteDb& db, TJournalHistory& h)
+void ReadHistory(TSqliteDb& db, TJournalHistory& h, TSaveChanges& changes)
 {
     // A file made but not yet given its tables holds no answers.
     if (!HasTable(db, "runs") || !HasTable(db, "answers"))
@@ -248,6 +310,7 @@ void ReadHistory(TSqliteDb& db, TJournalHistory& h)
     ReadAnswers(db, h, ids);
     DropEmptyRuns(h);
     ReadTestsBegun(db, h);
+    ReadSaveChanges(db, h, changes);
 }
 
 } // namespace
@@ -255,9 +318,12 @@ void ReadHistory(TSqliteDb& db, TJournalHistory& h)
 TJournalRead ReadJournal(const std::string& path)
 {
     TJournalRead out;
-    out.Status = ReadCheckedJournal(path, [&out](TSqliteDb& db) { ReadHistory(db, out.History); });
+    TSaveChanges changes;
+    out.Status = ReadCheckedJournal(path, [&](TSqliteDb& db) { ReadHistory(db, out.History, changes); });
     if (!out.Status.Ok)
         out.History = {};
+    else
+        ResolveSaves(path, out.History, changes);
     return out;
 }
 

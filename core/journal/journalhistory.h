@@ -20,7 +20,9 @@ enum class TRunEnd : std::uint8_t {
     NotSaved,   // ended without writing it (no hit, or the save failed)
     Open,       // never ended: still open, or the program closed first
     // ended, and the program stopped while it wrote "Rezult.rzt" (saved 2):
-    // the file may or may not hold it
+    // the file may or may not hold it. A run whose end recorded the save's
+    // change (SaveUnderwayKey) reads as Saved or NotSaved instead when the
+    // file beside the journal holds the table after or before that save.
     SaveUnknown,
 };
 
@@ -37,7 +39,7 @@ struct TJournalRun {
     std::int64_t StartedMs = 0;           // Unix time, UTC
     std::optional<std::int64_t> EndedMs;
     bool Saved = false;
-    bool SaveUnknown = false;             // saved 2: its save was under way
+    bool SaveUnknown = false;             // saved 2: its save was under way, and the file does not tell
     std::int32_t Cards = 0, Hits = 0;     // its answers in the journal
     // Empty for runs written before the journal kept it (version 1).
     std::optional<TRunStart> Start;
@@ -92,8 +94,8 @@ struct TJournalRead {
 };
 
 // Reads the whole journal at `path`, opened as OpenJournalForReading opens
-// it. Every fault is reported in the result; nothing is thrown, and the file
-// is never changed.
+// it, and "Rezult.rzt" beside it where a save was under way. Every fault is
+// reported in the result; nothing is thrown, and no file is ever changed.
 TJournalRead ReadJournal(const std::string& path);
 
 } // namespace velarin
