@@ -16,7 +16,7 @@ namespace {
 // sits on the gains a trainee is likely to have (4 … 9 points): seven
 // values from 3 to 40 points weighed alike needed about a tenth more answers
 // for the same verdict; 14, 22 and 35 points keep a strong player's quick. The
-// README's table gives what it costs each exercise (tests/core_anytime.cpp
+// table in docs/chance.md gives what it costs each exercise (tests/core_anytime.cpp
 // works it out again).
 struct TPoint {
     double Excess, Weight;

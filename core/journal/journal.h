@@ -25,7 +25,7 @@ inline constexpr const char* JournalFileName = "journal.sqlite";
 // first write.
 inline constexpr int JournalVersion = 4;
 
-// Version 4, part of the program's interface (the README documents it).
+// Version 4, part of the program's interface (docs/journal-schema.md documents it).
 // Version 1 had no start_ms and pid: which start of the program wrote a run
 // was not known. Version 2 had no tests: planned, source, feedback and
 // completed came with version 3 (NULL, 0, NULL, NULL in the runs before it).

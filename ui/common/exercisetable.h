@@ -2,9 +2,9 @@
 // One row per exercise: what the windows call it and where the frame's menu
 // offers it. The exercise windows take their caption from here, the frame
 // builds the exercises' commands from here, and the statistics and the
-// journal name the exercises by it. A seventh exercise is a row here, a
-// window that defines its opener (ui/common/openers.h), and its handler in
-// the frame.
+// journal name the exercises by it. A seventh exercise is a row here and a
+// window that defines its opener (ui/common/openers.h); its menu command is
+// made from the row (the N…Click handlers are the six's design names).
 
 #include <array>
 
