@@ -52,6 +52,7 @@ TRunAnswer TRun::AnswerCard(std::int32_t chosen, std::int64_t thinkMs)
 TRunEnding TRun::EndExercise()
 {
     TRunEnding e;
+    e.ResultsPath = FPlay.Place().Path;
     if (FEnded)   // a second end would put a test's cards in the file twice
         return e;
     FEnded = true;

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "core/exercise/exercise.h"
 #include "core/journal/journal.h"
@@ -45,6 +46,8 @@ struct TRunEnding {
     bool SharedFolder = false;
     // "Rezult.rzt" was replaced with the run in it.
     bool Saved = false;
+    // Where "Rezult.rzt" is (or would have been), for the words about it.
+    std::string ResultsPath;
     // Whether the run was in the journal, and how its end went there; a
     // journal set aside by either of the end's two writes is in DamagedAs.
     bool InJournal = false;

@@ -394,7 +394,7 @@ void TExerciseForm::N1Click()
 
 QString TExerciseForm::SavedWords() const
 {
-    const QString file = QFileInfo(QString::fromStdString(FPlay.Place().Path)).fileName();
+    const QString file = QFileInfo(QString::fromStdString(FSavedPath)).fileName();
     if (FTestPanel)
         return FTestPanel->BrokenOffWords(FSaved, file);
     // A run without a hit is not saved (the usual rule): nothing to confirm.
@@ -419,12 +419,13 @@ bool TExerciseForm::EndRun()
 {
     const velarin::TRunEnding end = FRun->EndExercise();
     FSaved = end.Saved;
+    FSavedPath = end.ResultsPath;
     return TellEnd(end);
 }
 
 bool TExerciseForm::TellEnd(const velarin::TRunEnding& end)
 {
-    const std::string& path = FPlay.Place().Path;
+    const std::string& path = end.ResultsPath;
     // A save that replaced the file is a save, its run counted and gone from
     // the counters, even when the system did not confirm it reached the disk;
     // that doubt is told in the box that tells of failures.

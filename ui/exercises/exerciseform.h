@@ -217,8 +217,9 @@ private:
     bool FJournalTold = false;
     // Told that the results' folder is not the user's own (SharedFolderText).
     bool FFolderTold = false;
-    // The last end's save replaced "Rezult.rzt".
+    // The last end's save replaced "Rezult.rzt", at this path.
     bool FSaved = false;
+    std::string FSavedPath;
     // Since the window was shown or the last answer: the user's thinking time.
     QElapsedTimer FSinceLast;
     bool FShown = false;

@@ -28,6 +28,12 @@ velarin::TPlay& Play()
     return *Installed;
 }
 
-TFramePlay::TFramePlay() : FPlay(MakePlay()), FBefore(Installed) { Installed = FPlay.get(); }
+TFramePlay::TFramePlay() : FPlay(MakePlay()) { Installed = FPlay.get(); }
 
-TFramePlay::~TFramePlay() { Installed = FBefore; }
+// A later frame's play stays; with this one gone, the windows made without a
+// frame have the process's own again.
+TFramePlay::~TFramePlay()
+{
+    if (Installed == FPlay.get())
+        Installed = nullptr;
+}

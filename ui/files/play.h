@@ -9,7 +9,8 @@
 
 velarin::TPlay& Play();
 
-// The frame's play: made with the frame, the windows' for the frame's life.
+// The frame's play: made with the frame, the windows' for the frame's life
+// (the latest frame's, should a test make a second before the first goes).
 class TFramePlay {
 public:
     TFramePlay();
@@ -20,5 +21,4 @@ public:
 
 private:
     std::unique_ptr<velarin::TPlay> FPlay;
-    velarin::TPlay* FBefore = nullptr;
 };
