@@ -9,7 +9,6 @@
 #include "core/cards/cards.h"
 #include "core_support.h"
 #include "core_system_random.h"
-#include "core/exercise/play.h"
 #include "core/exercise/run.h"
 #include "core/journal/journal.h"
 #include "core/journal/journalhistory.h"

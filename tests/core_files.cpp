@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "core_support.h"
-#include "core/files/folderlock.h"
+#include "core/files/privatefolder.h"
 
 using namespace velarin;
 using namespace velarin::testing;

@@ -18,7 +18,7 @@
 #include "core/journal/journalexport.h"
 #include "core/journal/journalhistory.h"
 #include "core/journal/journalread.h"
-#include "core/files/folderlock.h"
+#include "core/files/privatefolder.h"
 #include "journal_fixture.h"
 
 using namespace velarin;

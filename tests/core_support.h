@@ -23,8 +23,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/files/folderlock.h"
-#include "core/files/safereplace.h"
+#include "core/files/privatefolder.h"
+#include "core/files/safefile.h"
 
 namespace velarin::testing {
 

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "core/cards/cards.h"
-#include "core/exercise/play.h"
 #include "core/exercise/run.h"
 #include "core/results/results.h"
 #include "core_system_random.h"

@@ -24,7 +24,7 @@
 #include "ui/files/journalfile.h"
 #include "ui/common/openers.h"
 #include "core/results/results.h"
-#include "core/files/folderlock.h"
+#include "core/files/privatefolder.h"
 #include "core/chance/anytime.h"
 #include "core/chance/statistics.h"
 #include "ui/common/chancetext.h"

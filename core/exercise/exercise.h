@@ -1,7 +1,7 @@
 #pragma once
 // What an exercise's run is made of: the answer's and the end's results, and
-// what makes a run a test. The run itself is core/exercise/run.h; what the
-// whole program shares between runs, core/exercise/play.h.
+// what makes a run a test. The run itself, and what the whole program shares
+// between runs, are core/exercise/run.h's.
 
 #include <array>
 #include <cstdint>

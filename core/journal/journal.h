@@ -95,6 +95,19 @@ struct TJournalStatus {
     // Set when a damaged journal was renamed aside to this name and a new one
     // started; Ok may still be true.
     std::string DamagedAs;
+
+    // Whether it is worth a word to the user: a failure, or a damaged file
+    // set aside. An answer that merely waits for another copy is not, while
+    // the run goes on (it is written with the next one); at a run's end
+    // (`runEnded`) nothing waits any more, so it is.
+    bool NeedsTelling(bool runEnded) const
+    {
+        if (!DamagedAs.empty())
+            return true;
+        if (Ok)
+            return false;
+        return runEnded || (Failure != TJournalFailure::InUse && Failure != TJournalFailure::SettingAside);
+    }
 };
 
 // All answers of each exercise in the journal, ended runs or not, counted

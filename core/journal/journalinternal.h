@@ -7,7 +7,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "core/files/folderlock.h"
+#include "core/files/privatefolder.h"
 #include "core/journal/journal.h"
 #include "core/journal/sqlitedb.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/cards/kinds.h"
-#include "core/files/safereplace.h"
+#include "core/files/safefile.h"
 
 namespace velarin {
 
@@ -99,7 +99,7 @@ std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b);
 TResultsTable MergeRun(TResultsTable table, int kind, std::int32_t hits, std::int32_t cards);
 
 // Merges one run into the file: last run replaced, totals added, through
-// ReplaceRegularFile (core/files/safereplace.h): locked, atomic, links kept, only a regular
+// ReplaceRegularFile (core/files/safefile.h): locked, atomic, links kept, only a regular
 // file replaced. What follows the 24th number (a later release's) is written
 // back after the 24 numbers byte for byte. A file whose reading stopped at a
 // token that is not a number, or with more after its 24th number than

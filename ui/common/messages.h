@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/journal/journal.h"
-#include "core/files/safereplace.h"
+#include "core/files/safefile.h"
 
 // Why a file could not be written: one sentence per error number met in
 // practice, the number itself for the rest.

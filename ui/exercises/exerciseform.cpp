@@ -17,12 +17,10 @@
 #include "ui/exercises/cardshape.h"
 #include "ui/exercises/cgauge.h"
 #include "core/chance/chance.h"
-#include "core/exercise/play.h"
 #include "core/exercise/run.h"
 #include "ui/common/chancetext.h"
 #include "ui/common/exercisetable.h"
 #include "ui/common/hidpi.h"
-#include "ui/files/journalfile.h"
 #include "ui/files/play.h"
 #include "ui/exercises/optionkeys.h"
 #include "ui/common/look.h"
@@ -349,7 +347,7 @@ void TExerciseForm::StartTest(const velarin::TTestPlan& plan)
 
 void TExerciseForm::TellJournal(const velarin::TJournalStatus& status, bool runEnded)
 {
-    if (FJournalTold || !JournalNeedsTelling(status, runEnded))
+    if (FJournalTold || !status.NeedsTelling(runEnded))
         return;
     FJournalTold = true;
     if (status.Failure == velarin::TJournalFailure::SharedFolder) {

@@ -43,14 +43,3 @@ std::optional<velarin::TJournalTotals> JournalTotalsIfAny()
         return std::nullopt;
     return read.Totals;
 }
-
-bool JournalNeedsTelling(const velarin::TJournalStatus& status, bool runEnded)
-{
-    if (!status.DamagedAs.empty())
-        return true;
-    if (status.Ok)
-        return false;
-    return runEnded
-           || (status.Failure != velarin::TJournalFailure::InUse
-               && status.Failure != velarin::TJournalFailure::SettingAside);
-}

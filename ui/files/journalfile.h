@@ -33,8 +33,3 @@ void CloseJournalAtExit(QWidget* parent, int waitMs = JournalExitWaitMs);
 // says why; the chart does not).
 std::optional<velarin::TJournalTotals> JournalTotalsIfAny();
 
-// Whether a status is worth a word to the user: a failure, or a damaged file
-// set aside. An answer that merely waits for another copy is not, while the
-// exercise goes on (it is written with the next one). The words are
-// JournalMessage's (ui/common/messages.h).
-bool JournalNeedsTelling(const velarin::TJournalStatus& status, bool runEnded);

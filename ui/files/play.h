@@ -1,11 +1,11 @@
 #pragma once
-// The program's play (core/exercise/play.h) as the windows reach it: the
+// The program's play (core/exercise/run.h) as the windows reach it: the
 // frame's own for as long as the frame lives; without a frame (a window on
 // its own, as tests of one window make it), one made at first use. Either
 // follows the results place of resultsfile.h, so a test that moves the
 // place moves the journal with it.
 
-#include "core/exercise/play.h"
+#include "core/exercise/run.h"
 
 velarin::TPlay& Play();
 
