@@ -293,3 +293,55 @@ TEST(TogetherSession, EitherSideBreaksItOffAndTheAnswersSoFarAreKept)
         EXPECT_FALSE(game.Sender.ShownCard());
     }
 }
+
+TEST(TogetherSession, ASenderOutOfTurnBreaksTheTestOff)
+{
+    using T = TMessageType;
+    const TTestPlan plan{ekDigits, 10, true};
+    auto msg = [&](T type, std::int32_t index = 0) {
+        TTogetherMessage m;
+        m.Type = type;
+        m.Index = index;
+        m.Plan = plan;
+        return m;
+    };
+    const auto hello = msg(T::Hello), commitment = msg(T::Commitment);
+    auto told0 = msg(T::Recorded);
+    told0.Card = 3;
+    auto reveal = msg(T::Reveal);
+    reveal.Cards.assign(10, 3);
+    auto receiverRole = hello;
+    receiverRole.Role = TTogetherRole::Receiver;
+    const struct {
+        const char* What;
+        std::vector<TTogetherMessage> Frames;
+        bool AnswerFirst;   // the receiver answers card 0 after the first two frames
+    } cases[] = {
+        {"a commitment before the hello", {commitment, hello}, false},
+        {"a hello as a receiver", {receiverRole}, false},
+        {"a second commitment", {hello, commitment, commitment}, false},
+        {"a record of an answer not given", {hello, commitment, told0}, false},
+        {"the cards revealed before the last answer", {hello, commitment, reveal}, true},
+        {"a record of another card", {hello, commitment, msg(T::Recorded, 1)}, true},
+        {"a record without its card when cards are shown", {hello, commitment, msg(T::Recorded)}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TQueue toSender;
+        TReceiverSession receiver(toSender);
+        TFrameWriter sender;
+        for (std::size_t i = 0; i < c.Frames.size(); ++i) {
+            if (i == 2 && c.AnswerFirst) {
+                EXPECT_TRUE(receiver.Answer(5));
+            }
+            receiver.Received(sender.Frame(c.Frames[i]));
+        }
+        EXPECT_EQ(receiver.Outcome().End, TTogetherEnd::BrokenOff);
+        EXPECT_EQ(receiver.Outcome().Reason, TBreakReason::Protocol);
+        EXPECT_TRUE(receiver.Cards().empty());
+        EXPECT_FALSE(receiver.AwaitingAnswer() && receiver.Answer(0));
+        const auto sent = Messages(toSender.Bytes);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back().Type, T::BrokenOff);
+    }
+}
