@@ -6,7 +6,9 @@
 // either player may break it off, the answers so far kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <random>
 #include <utility>
 #include <vector>
@@ -344,4 +346,63 @@ TEST(TogetherSession, ASenderOutOfTurnBreaksTheTestOff)
         ASSERT_FALSE(sent.empty());
         EXPECT_EQ(sent.back().Type, T::BrokenOff);
     }
+}
+
+// The streams of an honest test, mutated, against a fresh side of each role
+// that answers whenever it may: it never crashes or hangs, it writes only
+// well-formed frames whatever it is sent, and it ends broken off or waits;
+// a test that ends otherwise has every answer recorded.
+TEST(TogetherSession, MutatedStreamsNeverMakeASideWriteGarbage)
+{
+    const TTestPlan plan{ekGreyBlackWhite, 8, true};
+    TGame honest(plan);
+    TBytes toReceiver, toSender;
+    honest.ToReceiver.Watch = [&](const TBytes& f) { toReceiver.insert(toReceiver.end(), f.begin(), f.end()); };
+    honest.ToSender.Watch = [&](const TBytes& f) { toSender.insert(toSender.end(), f.begin(), f.end()); };
+    honest.Sender.Start();
+    honest.Pump();
+    honest.Play(plan.Length, [](std::int32_t k) { return k % 3; });
+    ASSERT_EQ(honest.Receiver.Outcome().End, TTogetherEnd::Completed);
+
+    std::mt19937 random(4343);
+    auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    std::map<TTogetherEnd, int> ends;
+    for (int round = 0; round < 3000; ++round) {
+        const bool toTheReceiver = round % 2 == 0;
+        TBytes bytes = toTheReceiver ? toReceiver : toSender;
+        // Mostly one byte changed, so that some rounds get far into the test.
+        for (std::size_t flips = round % 5 == 0 ? 1 + below(3) : 1; flips > 0; --flips)
+            bytes[below(bytes.size())] = static_cast<std::uint8_t>(below(256));
+        if (round % 3 == 0)
+            bytes.resize(below(bytes.size()));
+        TQueue out;
+        TSenderSession sender(out, honest.Deck);
+        TReceiverSession receiver(out);
+        TTogetherSession& side = toTheReceiver ? static_cast<TTogetherSession&>(receiver) : sender;
+        if (!toTheReceiver)
+            sender.Start();
+        // The receiver byte by byte, answering as soon as it may; the sender in pieces.
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t piece = toTheReceiver ? 1 : std::min(bytes.size() - at, 1 + below(40));
+            side.Received(std::span(bytes).subspan(at, piece));
+            at += piece;
+            if (toTheReceiver && receiver.AwaitingAnswer())
+                receiver.Answer(receiver.Index() % 3);
+        }
+        TFrameReader written;
+        written.Feed(out.Bytes);
+        auto r = written.Next();
+        while (r.Status == TFrameReader::TStatus::Message)
+            r = written.Next();
+        ASSERT_EQ(r.Status, TFrameReader::TStatus::NeedMore) << "round " << round << ": " << RefusalWords(r.Refusal);
+        const TTogetherOutcome& o = side.Outcome();
+        ++ends[o.End];
+        if (o.End == TTogetherEnd::Completed || o.End == TTogetherEnd::Unverified) {
+            EXPECT_EQ(o.Answered, plan.Length) << "round " << round;
+        }
+    }
+    // The rounds reached every end.
+    EXPECT_GT(ends[TTogetherEnd::BrokenOff], 100);
+    EXPECT_GT(ends[TTogetherEnd::None], 100);
+    EXPECT_GT(ends[TTogetherEnd::Unverified], 10);
 }
