@@ -1,5 +1,8 @@
 #include "core/together/session.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace velarin {
 
 namespace {
@@ -94,6 +97,10 @@ void TTogetherSession::EndBrokenOff(TBreakReason reason, bool byPartner, TFrameR
 TSenderSession::TSenderSession(TBytePipe& pipe, TDeck deck) : TTogetherSession(pipe), FDeck(std::move(deck))
 {
     FPlan = FDeck.Plan;
+    const bool fits = FDeck.Cards.size() == static_cast<std::size_t>(FPlan->Length) &&
+                      std::all_of(FDeck.Cards.begin(), FDeck.Cards.end(), [&](std::uint8_t card) { return card < Options(); });
+    if (!fits)
+        throw std::invalid_argument("a deck that is not its plan's");
 }
 
 void TSenderSession::Start()

@@ -71,7 +71,9 @@ public:
 
     // Empty until the sender's hello has reached the receiver.
     const std::optional<TTestPlan>& Plan() const { return FPlan; }
-    // The card being played (0-based): answered ones before it.
+    // The answers so far, and so the card being played (0-based); on the
+    // receiver's side an answer counts from when it is given, on the
+    // sender's from when it is recorded.
     std::int32_t Index() const { return static_cast<std::int32_t>(FAnswers.size()); }
     const std::vector<std::int32_t>& Answers() const { return FAnswers; }
     bool Ended() const { return FOutcome.End != TTogetherEnd::None; }
@@ -101,7 +103,8 @@ private:
 
 class TSenderSession final : public TTogetherSession {
 public:
-    // The deck is drawn before (DrawDeck), so every card exists before the first.
+    // The deck is drawn before (DrawDeck), so every card exists before the
+    // first. Throws std::invalid_argument for a deck that is not its plan's.
     TSenderSession(TBytePipe& pipe, TDeck deck);
     // Says hello and sends the commitment.
     void Start();
