@@ -19,7 +19,7 @@ esac
 # functions; Qt's own Russian texts for its dialogs); the package needs dpkg-shlibdeps (dpkg-dev)
 # and file; the tests need the rest as well.
 packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libjpeg62-turbo-dev libboost-dev
-          libsqlite3-dev libsqlitecpp-dev
+          libsqlite3-dev libsqlitecpp-dev libsodium-dev libbotan-2-dev
           fonts-liberation qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
 if [ "$mode" != run ]; then
     packages+=(dpkg-dev file)
