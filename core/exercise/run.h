@@ -146,7 +146,7 @@ public:
     // FolderNotPrivate for one that must not be written to.
     int PrepareFolder() const;
 
-    // The spec's two steps on a kind's counters. AnswerCard: one more card,
+    // The two steps on a kind's counters. AnswerCard: one more card,
     // drawn from the process's generator, scored against `chosen`.
     TAnswerResult AnswerCard(TExerciseKind kind, std::int32_t chosen);
     // EndExercise: the kind's run saved into "Rezult.rzt" when it has a
