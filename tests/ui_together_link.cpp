@@ -5,6 +5,7 @@
 // bytes that are no pairing or no sealed frame, a few or endless, are
 // refused without a hang and without the buffer growing past its limit.
 
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QtTest>
@@ -207,9 +208,11 @@ void TTogetherLinkTest::GarbageIsRefusedAndTheBufferStaysBounded()
 
     qint64 mostBuffered = 0;
     if (endless) {
-        // Keep writing while the link reads; it must refuse and close, not swallow all.
+        // Keep writing, after the refusal too, until the link closes: what it
+        // holds must stay under its limit all the while.
         qint64 written = 0;
-        while (!refusedOrGone() && written < 64 * 1024 * 1024 && wire->state() == QAbstractSocket::ConnectedState) {
+        QDeadlineTimer deadline(3000);
+        while (!deadline.hasExpired() && written < 64 * 1024 * 1024 && wire->state() == QAbstractSocket::ConnectedState) {
             if (wire->bytesToWrite() < 256 * 1024)
                 written += wire->write(garbage(64 * 1024));
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
