@@ -77,7 +77,11 @@ void TTogetherLink::Attach(QTcpSocket* socket)
     FSocket = socket;
     FWire.Socket = socket;
     socket->setReadBufferSize(LinkReadLimit);
+    // Frames are small and each waits for the other's: without this, Nagle and
+    // the delayed acknowledgement hold an answer back some 40 ms.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::connected, this, [this] {
+        FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         FPairing = std::make_unique<TPairing>(FRole, FWire, FCode);
         FPairing->Start();
     });
