@@ -48,6 +48,7 @@ private slots:
     void AWrongCodeIsRefusedOnBothSides();
     void ThePortClosesOnceThePartnerIsIn();
     void APartnerThatVanishesLeavesTheOtherBrokenOffWithItsAnswers();
+    void ASilentPartnerIsLetGoAfterThePairingTimeout();
     void GarbageIsRefusedAndTheBufferStaysBounded_data();
     void GarbageIsRefusedAndTheBufferStaysBounded();
 };
@@ -139,6 +140,20 @@ void TTogetherLinkTest::APartnerThatVanishesLeavesTheOtherBrokenOffWithItsAnswer
         QCOMPARE(stays.Session()->Answers().size(), std::size_t{3});
         QVERIFY(!p.Receiver.Answer(0));
     }
+}
+
+void TTogetherLinkTest::ASilentPartnerIsLetGoAfterThePairingTimeout()
+{
+    TTogetherLink sender(TTogetherRole::Sender, "555555", DrawDeck({ekColours, 10, true}));
+    sender.SetPairingTimeout(200);
+    QVERIFY(sender.Listen(Loopback));
+    QSignalSpy lost(&sender, &TTogetherLink::ConnectionLost);
+    QTcpSocket silent;
+    silent.connectToHost(Loopback, sender.Port());
+    QVERIFY(silent.waitForConnected(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QAbstractSocket::UnconnectedState, 5000);
+    QVERIFY(!sender.IsPaired());
 }
 
 void TTogetherLinkTest::GarbageIsRefusedAndTheBufferStaysBounded_data()

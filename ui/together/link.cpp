@@ -1,5 +1,6 @@
 #include "ui/together/link.h"
 
+#include <stdexcept>
 #include <vector>
 
 namespace velarin {
@@ -13,7 +14,15 @@ void TTogetherLink::TSocketPipe::Send(std::span<const std::uint8_t> bytes)
 TTogetherLink::TTogetherLink(TTogetherRole role, std::string code, std::optional<TDeck> deck, QObject* parent)
     : QObject(parent), FRole(role), FCode(std::move(code)), FDeck(std::move(deck))
 {
+    if (FRole == TTogetherRole::Sender && !FDeck)
+        throw std::invalid_argument("a sender needs its deck");
     connect(&FServer, &QTcpServer::newConnection, this, &TTogetherLink::Accept);
+    FPairingTimer.setSingleShot(true);
+    FPairingTimer.setInterval(60000);
+    connect(&FPairingTimer, &QTimer::timeout, this, [this] {
+        if (!IsPaired())
+            Lost();
+    });
 }
 
 TTogetherLink::~TTogetherLink()
@@ -70,6 +79,7 @@ void TTogetherLink::Accept()
     Attach(first);
     FPairing = std::make_unique<TPairing>(FRole, FWire, FCode);
     FPairing->Start();
+    FPairingTimer.start();
 }
 
 void TTogetherLink::Attach(QTcpSocket* socket)
@@ -84,6 +94,7 @@ void TTogetherLink::Attach(QTcpSocket* socket)
         FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         FPairing = std::make_unique<TPairing>(FRole, FWire, FCode);
         FPairing->Start();
+        FPairingTimer.start();
     });
     connect(socket, &QTcpSocket::readyRead, this, &TTogetherLink::Read);
     connect(socket, &QTcpSocket::disconnected, this, &TTogetherLink::Lost);

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -32,7 +33,7 @@ inline constexpr qint64 LinkReadLimit = 16 * 1024;
 class TTogetherLink : public QObject {
     Q_OBJECT
 public:
-    // The sender plays `deck`; the receiver has none.
+    // The sender plays `deck` (std::invalid_argument without one); the receiver has none.
     TTogetherLink(TTogetherRole role, std::string code, std::optional<TDeck> deck = {}, QObject* parent = nullptr);
     ~TTogetherLink() override;
 
@@ -40,6 +41,9 @@ public:
     bool Listen(const QHostAddress& address, quint16 port = 0);
     quint16 Port() const;
     bool Listening() const { return FServer.isListening(); }
+    // How long a partner that connected may take to pair before it is let
+    // go: the port takes one partner only, so a silent one would hold it.
+    void SetPairingTimeout(int milliseconds) { FPairingTimer.setInterval(milliseconds); }
     // The receiver: connects to the sender.
     void Connect(const QHostAddress& address, quint16 port);
 
@@ -88,6 +92,7 @@ private:
     std::string FCode;
     std::optional<TDeck> FDeck;
     QTcpServer FServer;
+    QTimer FPairingTimer;
     QTcpSocket* FSocket = nullptr;
     TSocketPipe FWire;
     std::unique_ptr<TPairing> FPairing;
